@@ -46,5 +46,5 @@ fi
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 if [ ! -d "$here/tools/peers/node_modules/7z-wasm" ]; then
   echo "install-deps: installing 7z-wasm"
-  (cd "$here/tools/peers" && npm install --no-audit --no-fund --silent)
+  (cd "$here/tools/peers" && npm install --no-audit --no-fund --no-package-lock --silent)
 fi
