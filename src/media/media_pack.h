@@ -1,0 +1,34 @@
+#pragma once
+// Media packs: archives in the RAR 2.0 format carried as resources of the executable and read
+// entirely in memory. A MediaPack is the blob as the reader sees it; PackExtract finds one file
+// by name, decodes it, checks its CRC-32 and hands back a malloc'd buffer the caller frees.
+
+#include <cstdint>
+
+struct MediaPack {
+  const std::uint8_t* data;  // first byte of the resource; null when the resource is missing
+  std::uint32_t size;        // byte length; 0 when missing
+  std::uint32_t cursor;      // read position, owned by the reader (reset by every extraction)
+};
+
+// The resource type both packs are stored under (matched without regard to case).
+constexpr const char* kMediaPackResourceType = "MediaData";
+constexpr int kMediaPackInterface = 452;  // clock digits and the loading picture, all stored
+constexpr int kMediaPackScene = 453;      // data, models, shaders and textures
+
+// The password every pack request passes: a build setting, never spelt out in the code.
+constexpr const char* kMediaPackPassword = QUELLORIN_PACK_PASSWORD;
+
+// Fills *pack from the program's own resource `id` of type "MediaData"; leaves it empty
+// (null, 0, 0) when the resource is missing. An empty pack makes every extraction fail.
+void LoadMediaPack(MediaPack* pack, int id);
+
+// Extracts the first entry whose name matches `name` (see PackNamesEqual). On success stores a
+// malloc'd buffer of exactly the entry's unpacked size in *out and that size in *outLength and
+// returns 1; on any failure stores null and 0 and returns 0. `password` may be null.
+int PackExtract(std::uint8_t** out, std::uint32_t* outLength, const char* name, MediaPack* pack,
+                const char* password);
+
+// True when the two names are equal once both separators ('\\' and '/') are read as '_' and
+// ASCII letters are upper-cased.
+bool PackNamesEqual(const char* requested, const char* stored);

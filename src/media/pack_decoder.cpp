@@ -1,0 +1,410 @@
+#include "media/pack_decoder.h"
+
+#include <cstring>
+
+#include "media/pack_reader_state.h"
+
+namespace {
+
+constexpr std::uint8_t kLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,   7,   8,   10,
+                                          12, 14, 16, 20, 24, 28, 32,  40,  48,  56,
+                                          64, 80, 96, 112, 128, 160, 192, 224};
+constexpr std::uint8_t kLengthBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,
+                                          2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
+constexpr std::uint8_t kShortBase[8] = {0, 4, 8, 16, 32, 64, 128, 192};
+constexpr std::uint8_t kShortBits[8] = {2, 2, 3, 4, 5, 6, 6, 6};
+
+struct DistanceCodes {
+  std::uint32_t base[48];
+  std::uint8_t bits[48];
+  constexpr DistanceCodes() : base(), bits() {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 48; ++i) {
+      std::uint8_t width = i < 4 ? 0 : (i < 36 ? static_cast<std::uint8_t>(i / 2 - 1) : 16);
+      base[i] = value;
+      bits[i] = width;
+      value += 1u << width;
+    }
+  }
+};
+constexpr DistanceCodes kDistance;
+static_assert(kDistance.base[35] == 196608 && kDistance.base[36] == 262144 &&
+              kDistance.base[47] == 983040);
+
+constexpr std::uint32_t kRefillMainLoop = 8162;
+constexpr std::uint32_t kRefillTableStart = 8167;
+constexpr std::uint32_t kRefillTableLoop = 8187;
+constexpr std::uint32_t kRefillKeep = 32;
+constexpr std::uint32_t kFlushMargin = 270;
+
+inline std::uint32_t Peek16(const PackDecoder* d) {
+  const std::uint8_t* in = d->input + d->inputAddress;
+  std::uint32_t v = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
+  return (v >> (8 - d->inputBit)) & 0xFFFF;
+}
+
+inline void Skip(PackDecoder* d, std::uint32_t n) {
+  d->inputAddress += (d->inputBit + n) >> 3;
+  d->inputBit = (d->inputBit + n) & 7;
+}
+
+inline std::uint32_t ReadBits(PackDecoder* d, std::uint32_t width) {
+  if (width == 0) return 0;
+  std::uint32_t v = Peek16(d) >> (16 - width);
+  Skip(d, width);
+  return v;
+}
+
+void FirstFill(PackReaderState* r) {
+  PackDecoder* d = &r->decoder;
+  std::uint32_t n = PackReadPacked(r, d->input, kPackInputSize);
+  d->inputAddress = 0;
+  d->inputTop = static_cast<std::int32_t>(n);
+  d->inputValidEnd = n;
+}
+
+void ResetForEntry(PackDecoder* d);
+
+void Refill(PackReaderState* r) {
+  PackDecoder* d = &r->decoder;
+  constexpr std::uint32_t kept = kPackInputSize - kRefillKeep;
+  std::memmove(d->input, d->input + kept, kRefillKeep);
+  // The kept bytes hold the unread tail; the read position moves with them.
+  d->inputAddress = d->inputAddress >= kept ? d->inputAddress - kept : (d->inputAddress & 31);
+  std::uint32_t n = PackReadPacked(r, d->input + kRefillKeep, kept);
+  if (n > 0) {
+    d->inputTop = static_cast<std::int32_t>(n + kRefillKeep);
+    d->inputValidEnd = n + kRefillKeep;
+  } else {
+    d->inputTop = static_cast<std::int32_t>(d->inputAddress);
+    d->inputValidEnd = d->inputValidEnd > kept ? d->inputValidEnd - kept : 0;
+  }
+}
+
+// The limit search: code length and symbol-list index for a left-aligned value b.
+inline void SearchCode(const DecodeTable* t, std::uint32_t b, std::uint32_t* length,
+                       std::uint32_t* index) {
+  std::uint32_t L = 15;
+  for (std::uint32_t k = 1; k < 15; ++k) {
+    if (b < t->limits[k]) {
+      L = k;
+      break;
+    }
+  }
+  std::uint32_t i = t->positions[L] + ((b - t->limits[L - 1]) >> (16 - L));
+  *length = L;
+  *index = i >= t->count ? 0 : i;
+}
+
+inline std::uint32_t DecodeSymbol(PackDecoder* d, const DecodeTable* t) {
+  std::uint32_t b = Peek16(d) & 0xFFFE;
+  std::uint16_t q = t->quick[b >> (16 - kPackQuickBits)];
+  if (q != 0) {
+    Skip(d, q & 15u);
+    return q >> 4;
+  }
+  std::uint32_t length, index;
+  SearchCode(t, b, &length, &index);
+  Skip(d, length);
+  return t->symbols[index];
+}
+
+void Flush(PackReaderState* r) {
+  PackDecoder* d = &r->decoder;
+  if (r->output != nullptr) {
+    std::uint32_t from = d->flushedPosition, to = d->unpackPosition;
+    std::uint64_t first = to < from ? kPackWindowSize - from : to - from;
+    std::uint64_t second = to < from ? to : 0;
+    std::uint64_t delivered = *r->outputLength;
+    if (delivered + first + second > r->entry.unpackedSize) {
+      d->remaining = -1;
+      return;
+    }
+    std::memcpy(r->output + delivered, d->window + from, first);
+    std::memcpy(r->output + delivered + first, d->window, second);
+    *r->outputLength = static_cast<std::uint32_t>(delivered + first + second);
+  }
+  d->flushedPosition = d->unpackPosition;
+}
+
+void ReadTables(PackReaderState* r) {
+  PackDecoder* d = &r->decoder;
+  if (d->inputAddress > kRefillTableStart) Refill(r);
+  std::uint32_t f = Peek16(d);
+  d->audioMode = (f & 0x8000) != 0;
+  if ((f & 0x4000) == 0) std::memset(d->previousLengths, 0, sizeof d->previousLengths);
+  Skip(d, 2);
+  std::uint32_t tableSize;
+  if (d->audioMode) {
+    d->channelCount = ((f >> 12) & 3) + 1;
+    if (d->currentChannel >= d->channelCount) d->currentChannel = 0;
+    Skip(d, 2);
+    tableSize = kPackAudioSymbols * d->channelCount;
+  } else {
+    tableSize = kPackLzTableSize;
+  }
+
+  std::uint8_t bitLengths[kPackBitLengthSymbols];
+  for (std::uint32_t i = 0; i < kPackBitLengthSymbols; ++i) bitLengths[i] = static_cast<std::uint8_t>(ReadBits(d, 4));
+  PackMakeDecodeTable(&d->bitLengthTable, bitLengths, kPackBitLengthSymbols);
+
+  std::uint8_t lengths[kPackMaxTableSize];
+  std::uint32_t i = 0;
+  while (i < tableSize) {
+    if (d->inputAddress > kRefillTableLoop) Refill(r);
+    std::uint32_t s = DecodeSymbol(d, &d->bitLengthTable);
+    if (s < 16) {
+      lengths[i] = static_cast<std::uint8_t>((s + d->previousLengths[i]) & 15);
+      ++i;
+    } else if (s == 16) {
+      std::uint32_t n = ReadBits(d, 2) + 3;
+      // A repeat at the very start has nothing to repeat: it repeats a zero length.
+      std::uint8_t value = i > 0 ? lengths[i - 1] : 0;
+      for (; n > 0 && i < tableSize; --n) lengths[i++] = value;
+    } else {
+      std::uint32_t n = s == 17 ? ReadBits(d, 3) + 3 : ReadBits(d, 7) + 11;
+      for (; n > 0 && i < tableSize; --n) lengths[i++] = 0;
+    }
+  }
+
+  if (d->audioMode) {
+    for (std::uint32_t c = 0; c < d->channelCount; ++c)
+      PackMakeDecodeTable(&d->audioTables[c], lengths + kPackAudioSymbols * c, kPackAudioSymbols);
+  } else {
+    PackMakeDecodeTable(&d->literalTable, lengths, kPackLiteralSymbols);
+    PackMakeDecodeTable(&d->distanceTable, lengths + kPackLiteralSymbols, kPackDistanceSymbols);
+    PackMakeDecodeTable(&d->repeatTable, lengths + kPackLiteralSymbols + kPackDistanceSymbols,
+                        kPackRepeatSymbols);
+  }
+  std::memcpy(d->previousLengths, lengths, tableSize);
+}
+
+void StoreMatch(PackDecoder* d, std::uint32_t length, std::uint32_t distance) {
+  d->distanceCache[d->distanceCacheCounter & 3] = distance;
+  d->distanceCacheCounter += 1;
+  d->lastDistance = distance;
+  d->lastLength = length;
+  d->remaining -= length;
+  std::uint8_t* w = d->window;
+  std::uint32_t to = d->unpackPosition;
+  std::uint32_t from = (to - distance) & kPackWindowMask;
+  if (to + length <= kPackWindowSize && from + length <= kPackWindowSize) {
+    // No wrap on either side: a plain forward byte copy (it repeats bytes just written when
+    // the distance is shorter than the length).
+    if (distance >= length) {
+      std::memcpy(w + to, w + from, length);
+    } else {
+      for (std::uint32_t k = 0; k < length; ++k) w[to + k] = w[from + k];
+    }
+    d->unpackPosition = (to + length) & kPackWindowMask;
+    return;
+  }
+  for (std::uint32_t k = 0; k < length; ++k) {
+    w[to] = w[(to - distance) & kPackWindowMask];
+    to = (to + 1) & kPackWindowMask;
+  }
+  d->unpackPosition = to;
+}
+
+}  // namespace
+
+void PackResetDecoder(PackDecoder* d) {
+  std::memset(&d->literalTable, 0, sizeof d->literalTable);
+  std::memset(&d->distanceTable, 0, sizeof d->distanceTable);
+  std::memset(&d->repeatTable, 0, sizeof d->repeatTable);
+  std::memset(d->audioTables, 0, sizeof d->audioTables);
+  d->audioMode = false;
+  d->channelCount = 1;
+  d->primed = false;
+  ResetForEntry(d);
+}
+
+namespace {
+
+void ResetForEntry(PackDecoder* d) {
+  d->currentChannel = 0;
+  d->channelDelta = 0;
+  std::memset(d->channels, 0, sizeof d->channels);
+  std::memset(d->distanceCache, 0, sizeof d->distanceCache);
+  d->distanceCacheCounter = 0;
+  d->lastDistance = 0;
+  d->lastLength = 0;
+  std::memset(d->window, 0, kPackWindowSize);
+  std::memset(d->previousLengths, 0, sizeof d->previousLengths);
+  d->unpackPosition = 0;
+  d->flushedPosition = 0;
+}
+
+}  // namespace
+
+void PackMakeDecodeTable(DecodeTable* table, const std::uint8_t* lengths, std::uint32_t n) {
+  std::uint32_t lenCount[16] = {};
+  for (std::uint32_t i = 0; i < n; ++i) lenCount[lengths[i] & 15] += 1;
+  lenCount[0] = 0;
+  std::uint32_t next[16] = {};
+  table->limits[0] = 0;
+  table->positions[0] = 0;
+  std::uint64_t N = 0;
+  for (std::uint32_t k = 1; k < 16; ++k) {
+    N = 2 * (N + lenCount[k]);
+    std::uint64_t M = N << (15 - k);
+    table->limits[k] = static_cast<std::uint32_t>(M > 0xFFFF ? 0xFFFF : M);
+    table->positions[k] = table->positions[k - 1] + lenCount[k - 1];
+    next[k] = table->positions[k];
+  }
+  std::memset(table->symbols, 0, sizeof table->symbols);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    std::uint32_t L = lengths[i] & 15;
+    if (L != 0) table->symbols[next[L]++] = i;
+  }
+  table->count = n;
+
+  // Prefixes whose whole range decodes to one short code get a direct entry; the search is
+  // monotone in the value, so agreeing ends mean the whole range agrees.
+  constexpr std::uint32_t shift = 16 - kPackQuickBits;
+  for (std::uint32_t p = 0; p < (1u << kPackQuickBits); ++p) {
+    std::uint32_t lo = p << shift, hi = (lo | ((1u << shift) - 1)) & 0xFFFE;
+    std::uint32_t loLength, loIndex, hiLength, hiIndex;
+    SearchCode(table, lo, &loLength, &loIndex);
+    SearchCode(table, hi, &hiLength, &hiIndex);
+    if (loLength == hiLength && loIndex == hiIndex && loLength <= static_cast<std::uint32_t>(kPackQuickBits))
+      table->quick[p] = static_cast<std::uint16_t>(table->symbols[loIndex] << 4 | loLength);
+    else
+      table->quick[p] = 0;
+  }
+}
+
+std::uint8_t PackDecodeAudioByte(AudioChannelState* v, std::int32_t* channelDelta,
+                                 std::uint32_t symbol) {
+  v->byteCount += 1;
+  v->D4 = v->D3;
+  v->D3 = v->D2;
+  v->D2 = v->lastDelta - v->D1;
+  v->D1 = v->lastDelta;
+  std::int32_t p = 8 * v->lastChar + v->K1 * v->D1 + v->K2 * v->D2 + v->K3 * v->D3 +
+                   v->K4 * v->D4 + v->K5 * *channelDelta;
+  p = (p >> 3) & 0xFF;
+  std::int32_t ch = p - static_cast<std::int32_t>(symbol);
+  std::int32_t d = static_cast<std::int32_t>(static_cast<std::int8_t>(symbol)) * 8;
+  const std::int32_t terms[11] = {d,           d - v->D1,      d + v->D1,     d - v->D2,
+                                  d + v->D2,   d - v->D3,      d + v->D3,     d - v->D4,
+                                  d + v->D4,   d - *channelDelta, d + *channelDelta};
+  for (int i = 0; i < 11; ++i)
+    v->Dif[i] += static_cast<std::uint32_t>(terms[i] < 0 ? -terms[i] : terms[i]);
+  v->lastDelta = static_cast<std::int8_t>(static_cast<std::uint8_t>(ch - v->lastChar));
+  *channelDelta = v->lastDelta;
+  v->lastChar = ch;
+
+  if ((v->byteCount & 0x1F) == 0) {
+    std::uint32_t minDif = v->Dif[0];
+    int m = 0;
+    for (int i = 1; i < 11; ++i) {
+      if (v->Dif[i] < minDif) {
+        minDif = v->Dif[i];
+        m = i;
+      }
+    }
+    std::memset(v->Dif, 0, sizeof v->Dif);
+    std::int32_t* weights[5] = {&v->K1, &v->K2, &v->K3, &v->K4, &v->K5};
+    if (m > 0) {
+      std::int32_t* k = weights[(m - 1) / 2];
+      if (m & 1) {
+        if (*k >= -16) *k -= 1;
+      } else {
+        if (*k < 16) *k += 1;
+      }
+    }
+  }
+  return static_cast<std::uint8_t>(ch & 0xFF);
+}
+
+bool PackDecodeEntry(PackReaderState* r, bool continuesSolid) {
+  PackDecoder* d = &r->decoder;
+  d->inputBit = 0;
+  d->inputAddress = 0;
+  d->inputOverrun = false;
+  std::memset(d->input + kPackInputSize, 0, kPackInputSlack);
+  if (!continuesSolid) {
+    ResetForEntry(d);
+  } else if (!d->primed) {
+    // Nothing earlier in this pack set up the stream it claims to continue: start from the
+    // zero state rather than from whatever the fresh window holds.
+    PackResetDecoder(d);
+  }
+  FirstFill(r);
+  if (!continuesSolid) ReadTables(r);
+  d->primed = true;
+
+  while (d->remaining > 0) {
+    d->unpackPosition &= kPackWindowMask;
+    if (d->inputAddress > kRefillMainLoop) Refill(r);
+    if (d->inputAddress > d->inputValidEnd) {
+      d->inputOverrun = true;
+      break;
+    }
+    if (d->flushedPosition != d->unpackPosition &&
+        ((d->flushedPosition - d->unpackPosition) & kPackWindowMask) < kFlushMargin) {
+      Flush(r);
+      if (d->remaining < 0) break;
+    }
+
+    if (d->audioMode) {
+      std::uint32_t s = DecodeSymbol(d, &d->audioTables[d->currentChannel]);
+      if (s == 256) {
+        ReadTables(r);
+        continue;
+      }
+      d->window[d->unpackPosition] =
+          PackDecodeAudioByte(&d->channels[d->currentChannel], &d->channelDelta, s);
+      d->unpackPosition += 1;
+      if (++d->currentChannel == d->channelCount) d->currentChannel = 0;
+      d->remaining -= 1;
+      continue;
+    }
+
+    std::uint32_t s = DecodeSymbol(d, &d->literalTable);
+    if (s < 256) {
+      d->window[d->unpackPosition] = static_cast<std::uint8_t>(s);
+      d->unpackPosition += 1;
+      d->remaining -= 1;
+    } else if (s >= 270) {
+      std::uint32_t i = s - 270;
+      std::uint32_t length = kLengthBase[i] + 3 + ReadBits(d, kLengthBits[i]);
+      std::uint32_t dc = DecodeSymbol(d, &d->distanceTable);
+      std::uint32_t distance = kDistance.base[dc] + 1 + ReadBits(d, kDistance.bits[dc]);
+      if (distance >= 0x2000) length += 1;
+      if (distance >= 0x40000) length += 1;
+      StoreMatch(d, length, distance);
+    } else if (s == 269) {
+      ReadTables(r);
+    } else if (s == 256) {
+      StoreMatch(d, d->lastLength, d->lastDistance);
+    } else if (s < 261) {
+      std::uint32_t distance = d->distanceCache[(d->distanceCacheCounter - (s - 256)) & 3];
+      std::uint32_t rc = DecodeSymbol(d, &d->repeatTable);
+      std::uint32_t length = kLengthBase[rc] + 2 + ReadBits(d, kLengthBits[rc]);
+      if (distance >= 0x101) length += 1;
+      if (distance >= 0x2000) length += 1;
+      if (distance >= 0x40000) length += 1;
+      StoreMatch(d, length, distance);
+    } else {
+      std::uint32_t i = s - 261;
+      std::uint32_t distance = kShortBase[i] + 1 + ReadBits(d, kShortBits[i]);
+      StoreMatch(d, 2, distance);
+    }
+  }
+
+  if (!d->inputOverrun && d->remaining >= 0) {
+    d->unpackPosition &= kPackWindowMask;
+    if (d->inputTop >= static_cast<std::int32_t>(d->inputAddress) + 5) {
+      if (d->audioMode) {
+        if (DecodeSymbol(d, &d->audioTables[d->currentChannel]) == 256) ReadTables(r);
+      } else if (DecodeSymbol(d, &d->literalTable) == 269) {
+        ReadTables(r);
+      }
+    }
+  }
+  d->unpackPosition &= kPackWindowMask;
+  Flush(r);
+  return !d->inputOverrun;
+}

@@ -1,0 +1,217 @@
+// The archive walk: finds the requested entry block by block, copies or decodes it and checks
+// its CRC-32. Every read goes through PackRead, which never reads outside the blob.
+
+#include <cstdlib>
+#include <cstring>
+
+#include "media/media_pack.h"
+#include "media/pack_reader_state.h"
+
+namespace {
+
+PackReaderState g_reader;
+
+constexpr std::uint8_t kSignature[7] = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00};
+constexpr std::uint8_t kAltSignature[7] = {0x55, 0x6E, 0x69, 0x71, 0x75, 0x45, 0x21};
+constexpr std::uint32_t kArchiveHeaderSize = 13;
+constexpr std::uint32_t kEntryHeaderSize = 32;
+constexpr std::uint32_t kMinBlockSize = 7;
+constexpr std::uint8_t kMinVersion = 13;
+constexpr std::uint8_t kMaxVersion = 20;
+// One bit of packed data can repeat the last match, at most 260 bytes: no entry can unpack to
+// more than this many bytes per packed byte.
+constexpr std::uint64_t kMaxExpansion = 8 * 260;
+
+inline std::uint16_t Get16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+inline std::uint32_t Get32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+         (std::uint32_t{p[3]} << 24);
+}
+
+bool OpenPack(PackReaderState* r) {
+  r->pack->cursor = 0;
+  r->wanted = false;
+  std::uint8_t signature[7];
+  if (PackRead(r->pack, signature, 7) != 7) return false;
+  // Only the two known signatures open; anything else (older formats included) fails at once.
+  if (std::memcmp(signature, kSignature, 7) != 0 && std::memcmp(signature, kAltSignature, 7) != 0)
+    return false;
+  std::uint8_t h[kArchiveHeaderSize];
+  if (PackRead(r->pack, h, kArchiveHeaderSize) != kArchiveHeaderSize) return false;
+  r->archive.headCrc = Get16(h);
+  r->archive.headType = h[2];
+  r->archive.flags = Get16(h + 3);
+  r->archive.headSize = Get16(h + 5);
+  // A header shorter than what was just read cannot be skipped forward over.
+  if (r->archive.headSize < kArchiveHeaderSize) return false;
+  r->decoder.window = static_cast<std::uint8_t*>(std::malloc(kPackWindowSize));
+  if (r->decoder.window == nullptr) return false;
+  r->decoder.primed = false;
+  r->pack->cursor += r->archive.headSize - kArchiveHeaderSize;
+  return true;
+}
+
+// Returns the header bytes read (0: no further entry). A sub-block is returned as such and
+// recognised by its head type.
+std::uint32_t FindNextEntry(PackReaderState* r) {
+  PackEntryHeader* e = &r->entry;
+  for (;;) {
+    r->blockStart = r->pack->cursor;
+    std::uint8_t h[kEntryHeaderSize];
+    if (PackRead(r->pack, h, kEntryHeaderSize) != kEntryHeaderSize) return 0;
+    e->headCrc = Get16(h);
+    e->headType = h[2];
+    e->flags = Get16(h + 3);
+    e->headSize = Get16(h + 5);
+    e->packSize = Get32(h + 7);
+    e->unpackedSize = Get32(h + 11);
+    e->hostOs = h[15];
+    e->fileCrc = Get32(h + 16);
+    e->fileTime = Get32(h + 20);
+    e->versionNeeded = h[24];
+    e->method = h[25];
+    e->nameSize = Get16(h + 26);
+    e->attributes = Get32(h + 28);
+    e->name[0] = 0;
+    if (e->headSize < kMinBlockSize) return 0;
+    std::uint32_t next = r->blockStart + e->headSize;
+    if (e->flags & kPackEntryHasData) next += e->packSize;
+    // Sizes that wrap the next block to or before this one would walk forever.
+    if (static_cast<std::int32_t>(next) <= static_cast<std::int32_t>(r->blockStart)) return 0;
+    r->nextBlock = next;
+    if (e->headType == kPackBlockEntry || e->headType == kPackBlockSub) break;
+    r->pack->cursor = next;
+  }
+  if (e->headType == kPackBlockSub) return kEntryHeaderSize;
+  std::uint32_t nameLength = e->nameSize < kPackNameBuffer - 1 ? e->nameSize : kPackNameBuffer - 1;
+  if (nameLength > 0 && PackRead(r->pack, e->name, nameLength) != nameLength) return 0;
+  e->name[nameLength] = 0;
+  return kEntryHeaderSize + nameLength;
+}
+
+bool CheckCrc(PackReaderState* r) {
+  std::uint32_t crc = PackCrc32Update(&r->crc, 0xFFFFFFFFu, r->output, r->entry.unpackedSize);
+  return ~crc == r->entry.fileCrc;
+}
+
+// Refuses sizes the entry's data could never produce, before anything is allocated for them.
+bool PlausibleSize(const PackReaderState* r) {
+  const PackEntryHeader& e = r->entry;
+  std::uint64_t dataStart = std::uint64_t{r->blockStart} + e.headSize;
+  std::uint64_t inPack = dataStart < r->pack->size ? r->pack->size - dataStart : 0;
+  std::uint64_t packed = e.packSize < inPack ? e.packSize : inPack;
+  if (e.method == kPackMethodStored) return e.unpackedSize <= packed;
+  return e.unpackedSize <= kMaxExpansion * (packed + 1);
+}
+
+bool ProcessEntry(PackReaderState* r) {
+  const PackEntryHeader& e = r->entry;
+  if (e.versionNeeded < kMinVersion || e.versionNeeded > kMaxVersion) return false;
+  // No pack of ours is encrypted; an encrypted entry is refused rather than read as garbage.
+  if (e.flags & kPackEntryEncrypted) return false;
+  r->encryptionLevel = 0;
+  // The data follows the whole header, which may be longer than the part that was read.
+  r->pack->cursor = r->blockStart + e.headSize;
+  r->packedRemaining = e.packSize;
+  if (e.method == kPackMethodStored) {
+    if (r->output != nullptr) *r->outputLength = PackReadPacked(r, r->output, e.unpackedSize);
+  } else {
+    r->decoder.remaining = e.unpackedSize;
+    if (!PackDecodeEntry(r, (e.flags & kPackEntryContinuesSolid) != 0)) return false;
+  }
+  if (r->output != nullptr) {
+    if (*r->outputLength != e.unpackedSize) return false;
+    if (!CheckCrc(r)) return false;
+  }
+  return true;
+}
+
+bool RunExtraction(PackReaderState* r) {
+  if (!OpenPack(r)) return false;
+  bool solid = (r->archive.flags & kPackArchiveSolid) != 0;
+  for (;;) {
+    if (FindNextEntry(r) == 0) return false;
+    if (r->entry.headType == kPackBlockSub) return false;
+    r->wanted = PackNamesEqual(r->requestedName, r->entry.name);
+    if (r->wanted) {
+      if (!PlausibleSize(r)) return false;
+      std::size_t bytes = r->entry.unpackedSize > 0 ? r->entry.unpackedSize : 1;
+      r->output = static_cast<std::uint8_t*>(std::malloc(bytes));
+      if (r->output == nullptr) return false;
+      *r->outputLength = 0;
+    }
+    if (r->wanted || solid) {
+      if (!ProcessEntry(r)) return false;
+    }
+    r->pack->cursor = r->nextBlock;
+    if (r->wanted) return true;
+  }
+}
+
+inline char NameKey(char c) {
+  if (c == '\\' || c == '/') return '_';
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  return c;
+}
+
+}  // namespace
+
+std::uint32_t PackRead(MediaPack* pack, void* destination, std::uint32_t n) {
+  if (n == 0 || pack->data == nullptr) return 0;
+  if (std::uint64_t{pack->cursor} + n > pack->size) return 0;
+  std::memcpy(destination, pack->data + pack->cursor, n);
+  pack->cursor += n;
+  return n;
+}
+
+std::uint32_t PackReadPacked(PackReaderState* r, std::uint8_t* destination, std::uint32_t count) {
+  std::uint32_t n = count < r->packedRemaining ? count : r->packedRemaining;
+  if (n == 0 || r->pack->data == nullptr) return 0;
+  std::uint32_t got = PackRead(r->pack, destination, n);
+  r->packedRemaining -= got;
+  return got;
+}
+
+bool PackNamesEqual(const char* requested, const char* stored) {
+  for (std::size_t i = 0;; ++i) {
+    if (NameKey(requested[i]) != NameKey(stored[i])) return false;
+    if (requested[i] == 0) return true;
+  }
+}
+
+int PackExtract(std::uint8_t** out, std::uint32_t* outLength, const char* name, MediaPack* pack,
+                const char* password) {
+  if (out == nullptr || outLength == nullptr) return 0;
+  PackReaderState* r = &g_reader;
+  PackCrc32BuildTable(&r->crc);
+
+  bool ok = name != nullptr && pack != nullptr;
+  // A request longer than any stored name can hold matches nothing; it is not truncated.
+  if (ok && std::strlen(name) >= kPackNameBuffer) ok = false;
+  if (ok) {
+    std::strcpy(r->requestedName, name);
+    r->pack = pack;
+    if (password != nullptr) {
+      std::strncpy(r->password, password, kPackPasswordBuffer - 1);
+      r->password[kPackPasswordBuffer - 1] = 0;
+    }
+    r->output = nullptr;
+    r->outputLength = outLength;
+    r->decoder.window = nullptr;
+    ok = RunExtraction(r);
+  }
+
+  std::memset(r->password, 0, sizeof r->password);
+  std::free(r->decoder.window);
+  r->decoder.window = nullptr;
+  std::uint8_t* result = ok ? r->output : nullptr;
+  if (!ok) {
+    std::free(r->output);
+    *outLength = 0;
+  }
+  r->output = nullptr;
+  *out = result;
+  return ok ? 1 : 0;
+}

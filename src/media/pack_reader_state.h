@@ -1,0 +1,73 @@
+#pragma once
+// The reader's single program-wide state: one extraction at a time, as the packs are read only
+// from the loading thread.
+
+#include <cstdint>
+
+#include "media/media_pack.h"
+#include "media/pack_crc32.h"
+#include "media/pack_decoder.h"
+
+constexpr std::uint32_t kPackNameBuffer = 260;      // names up to 259 bytes
+constexpr std::uint32_t kPackPasswordBuffer = 255;  // passwords up to 254 bytes
+
+struct PackArchiveHeader {
+  std::uint16_t headCrc;
+  std::uint8_t headType;
+  std::uint16_t flags;
+  std::uint16_t headSize;
+};
+
+struct PackEntryHeader {
+  std::uint16_t headCrc;
+  std::uint8_t headType;
+  std::uint16_t flags;
+  std::uint16_t headSize;
+  std::uint32_t packSize;
+  std::uint32_t unpackedSize;
+  std::uint8_t hostOs;
+  std::uint32_t fileCrc;
+  std::uint32_t fileTime;
+  std::uint8_t versionNeeded;
+  std::uint8_t method;
+  std::uint16_t nameSize;
+  std::uint32_t attributes;
+  char name[kPackNameBuffer];
+};
+
+constexpr std::uint16_t kPackArchiveSolid = 0x0008;
+constexpr std::uint16_t kPackEntryHasData = 0x8000;
+constexpr std::uint16_t kPackEntryEncrypted = 0x0004;
+constexpr std::uint16_t kPackEntryContinuesSolid = 0x0010;
+constexpr std::uint8_t kPackBlockEntry = 0x74;
+constexpr std::uint8_t kPackBlockSub = 0x77;
+constexpr std::uint8_t kPackMethodStored = 0x30;
+
+struct PackReaderState {
+  MediaPack* pack;
+  char requestedName[kPackNameBuffer];
+  char password[kPackPasswordBuffer];
+
+  PackArchiveHeader archive;
+  PackEntryHeader entry;
+  std::uint32_t blockStart;
+  std::uint32_t nextBlock;
+  bool wanted;
+
+  std::uint32_t packedRemaining;  // packed bytes of the current entry not yet read
+  std::uint32_t encryptionLevel;  // always 0: encrypted entries are refused
+
+  std::uint8_t* output;           // the wanted entry's buffer, null before it is found
+  std::uint32_t* outputLength;    // the caller's length: bytes delivered so far
+
+  PackCrc32Table crc;
+  PackDecoder decoder;
+};
+
+// Reads `count` bytes of the current entry's packed data (fewer at its end); 0 when none.
+std::uint32_t PackReadPacked(PackReaderState* reader, std::uint8_t* destination,
+                             std::uint32_t count);
+
+// Copies n bytes from the pack at its cursor; reads nothing and returns 0 when n is 0 or the
+// bytes are not all there.
+std::uint32_t PackRead(MediaPack* pack, void* destination, std::uint32_t n);
