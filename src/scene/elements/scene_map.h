@@ -1,0 +1,65 @@
+#pragma once
+// The map of placed models and creatures ("Data/Map.emp").
+
+#include <cstdint>
+
+#include "math/matrix.h"
+#include "math/vector_types.h"
+#include "scene/elements/mesh_model.h"
+
+class TrackFollower;
+struct IDirect3DDevice8;
+
+constexpr int kMaxMapModels = 50;
+constexpr int kMaxMapEntries = 200;
+
+struct MapModelSlot {
+    CMeshModel model;
+    char modelPath[108];      // "Models\" + a file name of at most 99 characters
+    char animationPath[108];
+    int32_t alphaRef;
+};
+
+struct MapEntry {
+    // Read from the file.
+    Vec3 position;
+    float height;
+    float fogStart;
+    float fogEnd;
+    float viewDistance;
+    float reservedA;
+    Mat4 rotation;
+    int32_t model;
+    float animationTime;
+    int32_t startSegment;
+    Vec3 trackOffset;
+    int32_t track;  // -1: a static entry
+    int32_t keepHeight;
+    int32_t reservedB;
+    int32_t watchFlag;
+    float animationSpeed;
+    // Kept at run time: the creature's TrackCursor and its moving flag.
+    int32_t currentSegment;
+    float distance;
+    Vec3 trackPosition;
+    float yaw;
+    float pitch;
+    bool moving;
+};
+
+class SceneMap {
+public:
+    SceneMap();
+
+    void LoadMap(const char* fileName, const uint8_t* buffer, uint32_t length);
+    void UpdateMap(float dt);
+    void DrawMap(IDirect3DDevice8* device);
+
+    uint8_t displaySwitch;
+    int32_t modelCount;
+    MapModelSlot models[kMaxMapModels];
+    int32_t entryCount;
+    MapEntry entries[kMaxMapEntries];
+    uint8_t creatureMotion;
+    TrackFollower* follower;
+};
