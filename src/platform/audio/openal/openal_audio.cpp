@@ -1,0 +1,770 @@
+#include "platform/audio/openal/openal_audio.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cfloat>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/openal/ogg_memory_decoder.h"
+#include "platform/audio/riff_wave.h"
+
+namespace {
+
+// Handles carry their kind in the top four bits and a 1-based slot number below; slots are
+// never reused, so a stale handle is refused rather than reaching a later sound.
+constexpr DWORD kSampleKind = 1;
+constexpr DWORD kChannelKind = 2;
+constexpr DWORD kStreamKind = 3;
+constexpr int kKindShift = 28;
+
+DWORD MakeHandle(DWORD kind, std::size_t slot) {
+  return (kind << kKindShift) | static_cast<DWORD>(slot + 1);
+}
+
+bool SlotOf(DWORD handle, DWORD kind, std::size_t count, std::size_t* slot) {
+  if ((handle >> kKindShift) != kind) return false;
+  DWORD n = handle & ((1u << kKindShift) - 1);
+  if (n == 0 || n > count) return false;
+  *slot = n - 1;
+  return true;
+}
+
+constexpr float kSpeedOfSound = 343.3f;  // metres per second
+constexpr int kStreamBuffers = 4;
+constexpr int kStreamBufferFrames = 4096;  // about 93 ms at 44100 Hz
+constexpr int kLoopbackSliceFrames = 1024;
+
+struct Spatial {
+  bool is3D = false;
+  int mode = AUDIO_3DMODE_NORMAL;
+  float minDistance = 1.0f;
+  float maxDistance = 0.0f;  // 0 or less: no limit
+  int innerAngle = 360;
+  int outerAngle = 360;
+  int outsideVolume = 100;
+  AudioVector position{0, 0, 0};
+  AudioVector orientation{0, 0, 0};
+  AudioVector velocity{0, 0, 0};
+  bool dirty = true;
+};
+
+struct SampleSlot {
+  bool live = false;
+  ALuint buffer = 0;
+  DWORD flags = 0;
+  DWORD maxPlaybacks = 1;
+  std::vector<std::size_t> channels;  // slots of its channels
+};
+
+struct ChannelSlot {
+  bool live = false;
+  ALuint source = 0;
+  std::size_t sample = 0;
+  DWORD flags = 0;
+  bool pausedByStop = false;
+  Spatial spatial;
+};
+
+struct StreamSlot {
+  std::mutex mutex;
+  bool live = false;
+  ALuint source = 0;
+  ALuint buffers[kStreamBuffers] = {};
+  std::vector<ALuint> idle;  // buffers not queued
+  OggMemoryDecoder decoder;
+  ALenum format = 0;
+  DWORD flags = 0;
+  bool wantPlaying = false;  // between ChannelPlay and the end (or StreamFree)
+  bool paused = false;
+  bool pausedByStop = false;
+  bool decoderEnded = false;  // everything decoded and no loop to follow
+  Spatial spatial;
+  std::vector<std::int16_t> pcm;
+};
+
+struct Backend {
+  ALCdevice* device = nullptr;
+  ALCcontext* context = nullptr;
+  bool loopback = false;
+  int rate = 0;
+  LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+  int lastError = AUDIO_OK;
+  int volume = 100;
+  float distanceFactor = 1.0f;
+  float rolloff = 1.0f;
+  float doppler = 1.0f;
+  bool factorsDirty = true;
+  std::vector<SampleSlot> samples;
+  std::vector<ChannelSlot> channels;
+  std::mutex streamsMutex;  // guards the vector itself; each stream has its own lock
+  std::vector<std::shared_ptr<StreamSlot>> streams;
+  std::thread feeder;
+  std::mutex feederMutex;
+  std::condition_variable feederWake;
+  bool feederRun = false;
+};
+
+Backend g;
+bool g_wantLoopback = false;
+
+BOOL Succeed() {
+  g.lastError = AUDIO_OK;
+  return TRUE;
+}
+
+BOOL Fail(int code) {
+  g.lastError = code;
+  return FALSE;
+}
+
+bool Ready() {
+  if (g.device != nullptr) return true;
+  g.lastError = AUDIO_ERROR_NOT_INIT;
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3D state, pushed to a source at Apply3D (and when a channel is handed out).
+
+void PushSpatial(ALuint source, Spatial& s) {
+  if (!s.is3D || s.mode == AUDIO_3DMODE_OFF) {
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(source, AL_POSITION, 0, 0, 0);
+    alSource3f(source, AL_VELOCITY, 0, 0, 0);
+    alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+  } else {
+    // The listener never leaves the origin, so both 3D modes place the source the same way.
+    alSourcei(source, AL_SOURCE_RELATIVE, s.mode == AUDIO_3DMODE_RELATIVE ? AL_TRUE : AL_FALSE);
+    alSource3f(source, AL_POSITION, s.position.x, s.position.y, -s.position.z);
+    alSource3f(source, AL_VELOCITY, s.velocity.x, s.velocity.y, -s.velocity.z);
+    alSource3f(source, AL_DIRECTION, s.orientation.x, s.orientation.y, -s.orientation.z);
+    alSourcef(source, AL_REFERENCE_DISTANCE, s.minDistance);
+    alSourcef(source, AL_MAX_DISTANCE, s.maxDistance > 0.0f ? s.maxDistance : FLT_MAX);
+    alSourcef(source, AL_ROLLOFF_FACTOR, g.rolloff);
+    alSourcef(source, AL_CONE_INNER_ANGLE, static_cast<float>(s.innerAngle));
+    alSourcef(source, AL_CONE_OUTER_ANGLE, static_cast<float>(s.outerAngle));
+    alSourcef(source, AL_CONE_OUTER_GAIN, s.outsideVolume / 100.0f);
+  }
+  s.dirty = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Streams: decoding into the buffer queue.
+
+// Decodes one buffer's worth; at the end of the data a looping stream goes on from its start.
+// Returns false when nothing was decoded.
+bool FillBuffer(StreamSlot& s, ALuint buffer) {
+  const int channels = s.decoder.Channels();
+  s.pcm.resize(static_cast<std::size_t>(kStreamBufferFrames) * channels);
+  long frames = 0;
+  int rewinds = 0;
+  while (frames < kStreamBufferFrames && !s.decoderEnded) {
+    long n = s.decoder.Read(s.pcm.data() + frames * channels, kStreamBufferFrames - frames);
+    if (n > 0) {
+      frames += n;
+      continue;
+    }
+    // n == 0 is the end of the data, n < 0 a decoding failure: both end a stream that does not
+    // loop. A looping stream that yields nothing twice in a row is empty and ends too.
+    if (n == 0 && (s.flags & AUDIO_SAMPLE_LOOP) && rewinds++ == 0 && s.decoder.Rewind()) continue;
+    s.decoderEnded = true;
+  }
+  if (frames == 0) return false;
+  alBufferData(buffer, s.format, s.pcm.data(),
+               static_cast<ALsizei>(frames * channels * sizeof(std::int16_t)), s.decoder.Rate());
+  return true;
+}
+
+// Refills processed buffers and restarts a source that ran dry while data remained.
+// Call with the stream's lock held.
+void FeedStream(StreamSlot& s) {
+  if (!s.live || !s.wantPlaying) return;
+  ALint processed = 0;
+  alGetSourcei(s.source, AL_BUFFERS_PROCESSED, &processed);
+  while (processed-- > 0) {
+    ALuint buffer = 0;
+    alSourceUnqueueBuffers(s.source, 1, &buffer);
+    s.idle.push_back(buffer);
+  }
+  while (!s.idle.empty() && !s.decoderEnded) {
+    ALuint buffer = s.idle.back();
+    if (!FillBuffer(s, buffer)) break;
+    alSourceQueueBuffers(s.source, 1, &buffer);
+    s.idle.pop_back();
+  }
+  ALint queued = 0, state = AL_STOPPED;
+  alGetSourcei(s.source, AL_BUFFERS_QUEUED, &queued);
+  alGetSourcei(s.source, AL_SOURCE_STATE, &state);
+  if (queued == 0 && s.decoderEnded) {
+    s.wantPlaying = false;  // played to its end
+  } else if (state != AL_PLAYING && !s.paused && queued > 0) {
+    alSourcePlay(s.source);  // ran dry: go on as soon as there is data again
+  }
+}
+
+// Stops a stream's source and takes back all its buffers.
+void ResetStreamQueue(StreamSlot& s) {
+  alSourceStop(s.source);
+  alSourcei(s.source, AL_BUFFER, 0);
+  s.idle.assign(s.buffers, s.buffers + kStreamBuffers);
+}
+
+std::vector<std::shared_ptr<StreamSlot>> SnapshotStreams() {
+  std::lock_guard<std::mutex> lock(g.streamsMutex);
+  return g.streams;
+}
+
+void FeedAllStreams() {
+  for (const auto& s : SnapshotStreams()) {
+    std::lock_guard<std::mutex> lock(s->mutex);
+    FeedStream(*s);
+  }
+}
+
+void FeederLoop() {
+  std::unique_lock<std::mutex> lock(g.feederMutex);
+  while (g.feederRun) {
+    lock.unlock();
+    FeedAllStreams();
+    lock.lock();
+    g.feederWake.wait_for(lock, std::chrono::milliseconds(10), [] { return !g.feederRun; });
+  }
+}
+
+std::shared_ptr<StreamSlot> StreamOf(DWORD handle) {
+  std::lock_guard<std::mutex> lock(g.streamsMutex);
+  std::size_t slot = 0;
+  if (!SlotOf(handle, kStreamKind, g.streams.size(), &slot)) return nullptr;
+  if (!g.streams[slot]->live) return nullptr;
+  return g.streams[slot];
+}
+
+ChannelSlot* ChannelOf(DWORD handle) {
+  std::size_t slot = 0;
+  if (!SlotOf(handle, kChannelKind, g.channels.size(), &slot)) return nullptr;
+  return g.channels[slot].live ? &g.channels[slot] : nullptr;
+}
+
+SampleSlot* SampleOf(DWORD handle) {
+  std::size_t slot = 0;
+  if (!SlotOf(handle, kSampleKind, g.samples.size(), &slot)) return nullptr;
+  return g.samples[slot].live ? &g.samples[slot] : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The table's functions.
+
+BOOL AlInit(int device, DWORD frequency, DWORD flags, HWND, const void*) {
+  if (g.device != nullptr) return Fail(AUDIO_ERROR_ALREADY);
+  if (device != -1 && device != 1) return Fail(AUDIO_ERROR_DEVICE);
+  if (frequency == 0) frequency = 44100;
+  if (frequency < 8000 || frequency > 192000) return Fail(AUDIO_ERROR_ARGUMENT);
+  (void)flags;  // every OpenAL device positions in 3D
+
+  ALCdevice* dev = nullptr;
+  std::vector<ALCint> attributes;
+  if (g_wantLoopback) {
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return Fail(AUDIO_ERROR_DEVICE);
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+        alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+    g.renderSamples =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!open || !supported || !g.renderSamples) return Fail(AUDIO_ERROR_DEVICE);
+    dev = open(nullptr);
+    if (dev == nullptr) return Fail(AUDIO_ERROR_DEVICE);
+    if (!supported(dev, static_cast<ALCsizei>(frequency), ALC_STEREO_SOFT, ALC_SHORT_SOFT)) {
+      alcCloseDevice(dev);
+      return Fail(AUDIO_ERROR_DEVICE);
+    }
+    // Plain stereo panning, so that what the tests measure is the mix and not a head model.
+    attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+                  ALC_FREQUENCY, static_cast<ALCint>(frequency), ALC_HRTF_SOFT, ALC_FALSE, 0};
+  } else {
+    dev = alcOpenDevice(nullptr);
+    if (dev == nullptr) return Fail(AUDIO_ERROR_DEVICE);
+    attributes = {ALC_FREQUENCY, static_cast<ALCint>(frequency), 0};
+  }
+  ALCcontext* context = alcCreateContext(dev, attributes.data());
+  if (context == nullptr || !alcMakeContextCurrent(context)) {
+    if (context) alcDestroyContext(context);
+    alcCloseDevice(dev);
+    return Fail(AUDIO_ERROR_DEVICE);
+  }
+  g.device = dev;
+  g.context = context;
+  g.loopback = g_wantLoopback;
+  g.rate = static_cast<int>(frequency);
+  g.volume = 100;
+  g.distanceFactor = g.rolloff = g.doppler = 1.0f;
+  g.factorsDirty = true;
+  alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  alListenerf(AL_GAIN, 1.0f);
+  alListener3f(AL_POSITION, 0, 0, 0);
+  {
+    std::lock_guard<std::mutex> lock(g.feederMutex);
+    g.feederRun = true;
+  }
+  g.feeder = std::thread(FeederLoop);
+  return Succeed();
+}
+
+int AlErrorGetCode() { return g.lastError; }
+
+BOOL AlStart() {
+  if (!Ready()) return FALSE;
+  for (ChannelSlot& c : g.channels) {
+    if (c.live && c.pausedByStop) alSourcePlay(c.source);
+    c.pausedByStop = false;
+  }
+  for (const auto& s : SnapshotStreams()) {
+    std::lock_guard<std::mutex> lock(s->mutex);
+    if (s->live && s->pausedByStop) {
+      s->paused = false;
+      alSourcePlay(s->source);
+    }
+    s->pausedByStop = false;
+  }
+  return Succeed();
+}
+
+BOOL AlStop() {
+  if (!Ready()) return FALSE;
+  for (ChannelSlot& c : g.channels) {
+    if (!c.live) continue;
+    ALint state = AL_STOPPED;
+    alGetSourcei(c.source, AL_SOURCE_STATE, &state);
+    if (state == AL_PLAYING) {
+      alSourcePause(c.source);
+      c.pausedByStop = true;
+    }
+  }
+  for (const auto& s : SnapshotStreams()) {
+    std::lock_guard<std::mutex> lock(s->mutex);
+    if (s->live && s->wantPlaying && !s->paused) {
+      alSourcePause(s->source);
+      s->paused = true;
+      s->pausedByStop = true;
+    }
+  }
+  return Succeed();
+}
+
+int AlGetVolume() {
+  if (!Ready()) return -1;
+  Succeed();
+  return g.volume;
+}
+
+BOOL AlSetVolume(DWORD volume) {
+  if (!Ready()) return FALSE;
+  if (volume > 100) return Fail(AUDIO_ERROR_ARGUMENT);
+  g.volume = static_cast<int>(volume);
+  alListenerf(AL_GAIN, g.volume / 100.0f);
+  return Succeed();
+}
+
+BOOL AlSet3DFactors(float distance, float rolloff, float doppler) {
+  if (!Ready()) return FALSE;
+  if (distance > 0.0f) g.distanceFactor = distance;
+  if (rolloff >= 0.0f) g.rolloff = rolloff;
+  if (doppler >= 0.0f) g.doppler = doppler;
+  g.factorsDirty = true;
+  return Succeed();
+}
+
+void AlApply3D() {
+  if (!Ready()) return;
+  if (g.factorsDirty) {
+    alDopplerFactor(g.doppler);
+    alSpeedOfSound(kSpeedOfSound * g.distanceFactor);
+    for (ChannelSlot& c : g.channels) c.spatial.dirty = true;
+    for (const auto& s : SnapshotStreams()) {
+      std::lock_guard<std::mutex> lock(s->mutex);
+      s->spatial.dirty = true;
+    }
+    g.factorsDirty = false;
+  }
+  for (ChannelSlot& c : g.channels) {
+    if (c.live && c.spatial.dirty) PushSpatial(c.source, c.spatial);
+  }
+  for (const auto& s : SnapshotStreams()) {
+    std::lock_guard<std::mutex> lock(s->mutex);
+    if (s->live && s->spatial.dirty) PushSpatial(s->source, s->spatial);
+  }
+  Succeed();
+}
+
+HAUDIOSAMPLE AlSampleLoad(BOOL fromMemory, const void* file, DWORD offset, DWORD length,
+                          DWORD maxPlaybacks, DWORD flags) {
+  if (!Ready()) return 0;
+  // Everything the program plays is in memory; there is no file system path here.
+  if (!fromMemory || file == nullptr) return Fail(AUDIO_ERROR_ARGUMENT), 0;
+  RiffWaveInfo info{};
+  if (!ParseRiffWave(static_cast<const std::uint8_t*>(file) + offset, length, &info)) {
+    return Fail(AUDIO_ERROR_FORMAT), 0;
+  }
+  // OpenAL positions mono data only.
+  if ((flags & AUDIO_SAMPLE_3D) && info.channels != 1) return Fail(AUDIO_ERROR_FORMAT), 0;
+  ALenum format = info.channels == 1 ? (info.bitsPerSample == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16)
+                                     : (info.bitsPerSample == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16);
+  alGetError();
+  ALuint buffer = 0;
+  alGenBuffers(1, &buffer);
+  alBufferData(buffer, format, info.samples, static_cast<ALsizei>(info.sampleBytes), info.sampleRate);
+  if (alGetError() != AL_NO_ERROR) {
+    alDeleteBuffers(1, &buffer);
+    return Fail(AUDIO_ERROR_MEMORY), 0;
+  }
+  SampleSlot slot;
+  slot.live = true;
+  slot.buffer = buffer;
+  slot.flags = flags;
+  slot.maxPlaybacks = maxPlaybacks == 0 ? 1 : maxPlaybacks;
+  g.samples.push_back(std::move(slot));
+  Succeed();
+  return MakeHandle(kSampleKind, g.samples.size() - 1);
+}
+
+// Gives a channel fresh defaults for a new playback of its sample.
+void PrepareChannel(ChannelSlot& c, const SampleSlot& sample) {
+  alSourceStop(c.source);
+  alSourcei(c.source, AL_BUFFER, static_cast<ALint>(sample.buffer));
+  c.flags = sample.flags;
+  alSourcei(c.source, AL_LOOPING, (sample.flags & AUDIO_SAMPLE_LOOP) ? AL_TRUE : AL_FALSE);
+  c.spatial = Spatial{};
+  c.spatial.is3D = (sample.flags & AUDIO_SAMPLE_3D) != 0;
+  c.pausedByStop = false;
+  PushSpatial(c.source, c.spatial);
+}
+
+float DistanceOf(const ChannelSlot& c) {
+  const AudioVector& p = c.spatial.position;
+  return c.spatial.is3D ? p.x * p.x + p.y * p.y + p.z * p.z : 0.0f;
+}
+
+HAUDIOCHANNEL AlSampleGetChannel(HAUDIOSAMPLE handle, BOOL onlyNew) {
+  if (!Ready()) return 0;
+  SampleSlot* sample = SampleOf(handle);
+  if (sample == nullptr) return Fail(AUDIO_ERROR_HANDLE), 0;
+  // A channel of this sample that has finished is handed out again.
+  for (std::size_t slot : sample->channels) {
+    ChannelSlot& c = g.channels[slot];
+    ALint state = AL_STOPPED;
+    alGetSourcei(c.source, AL_SOURCE_STATE, &state);
+    if (state == AL_STOPPED || state == AL_INITIAL) {
+      PrepareChannel(c, *sample);
+      Succeed();
+      return MakeHandle(kChannelKind, slot);
+    }
+  }
+  if (sample->channels.size() < sample->maxPlaybacks) {
+    alGetError();
+    ALuint source = 0;
+    alGenSources(1, &source);
+    if (alGetError() != AL_NO_ERROR) return Fail(AUDIO_ERROR_MEMORY), 0;
+    ChannelSlot c;
+    c.live = true;
+    c.source = source;
+    c.sample = static_cast<std::size_t>(sample - g.samples.data());
+    g.channels.push_back(c);
+    std::size_t slot = g.channels.size() - 1;
+    sample->channels.push_back(slot);
+    PrepareChannel(g.channels[slot], *sample);
+    Succeed();
+    return MakeHandle(kChannelKind, slot);
+  }
+  if (onlyNew || (sample->flags & AUDIO_SAMPLE_OVERRIDE) == 0) return Fail(AUDIO_ERROR_NO_CHANNEL), 0;
+  std::size_t farthest = sample->channels.front();
+  for (std::size_t slot : sample->channels) {
+    if (DistanceOf(g.channels[slot]) > DistanceOf(g.channels[farthest])) farthest = slot;
+  }
+  PrepareChannel(g.channels[farthest], *sample);
+  Succeed();
+  return MakeHandle(kChannelKind, farthest);
+}
+
+BOOL AlSampleStop(HAUDIOSAMPLE handle) {
+  if (!Ready()) return FALSE;
+  SampleSlot* sample = SampleOf(handle);
+  if (sample == nullptr) return Fail(AUDIO_ERROR_HANDLE);
+  for (std::size_t slot : sample->channels) {
+    alSourceStop(g.channels[slot].source);
+    g.channels[slot].pausedByStop = false;
+  }
+  return Succeed();
+}
+
+BOOL AlSampleFree(HAUDIOSAMPLE handle) {
+  if (!Ready()) return FALSE;
+  SampleSlot* sample = SampleOf(handle);
+  if (sample == nullptr) return Fail(AUDIO_ERROR_HANDLE);
+  for (std::size_t slot : sample->channels) {
+    ChannelSlot& c = g.channels[slot];
+    alSourceStop(c.source);
+    alDeleteSources(1, &c.source);
+    c.live = false;
+  }
+  sample->channels.clear();
+  alDeleteBuffers(1, &sample->buffer);
+  sample->live = false;
+  return Succeed();
+}
+
+HAUDIOSTREAM AlStreamCreateFile(BOOL fromMemory, const void* file, DWORD offset, DWORD length,
+                                DWORD flags) {
+  if (!Ready()) return 0;
+  if (!fromMemory || file == nullptr) return Fail(AUDIO_ERROR_ARGUMENT), 0;
+  auto s = std::make_shared<StreamSlot>();
+  if (!s->decoder.Open(static_cast<const std::uint8_t*>(file) + offset, length)) {
+    return Fail(AUDIO_ERROR_FORMAT), 0;
+  }
+  if ((flags & AUDIO_SAMPLE_3D) && s->decoder.Channels() != 1) return Fail(AUDIO_ERROR_FORMAT), 0;
+  alGetError();
+  alGenSources(1, &s->source);
+  alGenBuffers(kStreamBuffers, s->buffers);
+  if (alGetError() != AL_NO_ERROR) {
+    alDeleteBuffers(kStreamBuffers, s->buffers);
+    alDeleteSources(1, &s->source);
+    return Fail(AUDIO_ERROR_MEMORY), 0;
+  }
+  s->format = s->decoder.Channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+  s->flags = flags;
+  s->idle.assign(s->buffers, s->buffers + kStreamBuffers);
+  s->spatial.is3D = (flags & AUDIO_SAMPLE_3D) != 0;
+  PushSpatial(s->source, s->spatial);
+  s->live = true;
+  std::lock_guard<std::mutex> lock(g.streamsMutex);
+  g.streams.push_back(std::move(s));
+  Succeed();
+  return MakeHandle(kStreamKind, g.streams.size() - 1);
+}
+
+BOOL AlStreamFree(HAUDIOSTREAM handle) {
+  if (!Ready()) return FALSE;
+  std::shared_ptr<StreamSlot> s = StreamOf(handle);
+  if (!s) return Fail(AUDIO_ERROR_HANDLE);
+  std::lock_guard<std::mutex> lock(s->mutex);
+  ResetStreamQueue(*s);
+  alDeleteSources(1, &s->source);
+  alDeleteBuffers(kStreamBuffers, s->buffers);
+  s->live = false;
+  s->wantPlaying = false;
+  return Succeed();
+}
+
+DWORD AlChannelIsActive(DWORD handle) {
+  if (!Ready()) return AUDIO_ACTIVE_STOPPED;
+  if (ChannelSlot* c = ChannelOf(handle)) {
+    ALint state = AL_STOPPED;
+    alGetSourcei(c->source, AL_SOURCE_STATE, &state);
+    Succeed();
+    if (state == AL_PLAYING) return AUDIO_ACTIVE_PLAYING;
+    if (state == AL_PAUSED) return AUDIO_ACTIVE_PAUSED;
+    return AUDIO_ACTIVE_STOPPED;
+  }
+  if (std::shared_ptr<StreamSlot> s = StreamOf(handle)) {
+    std::lock_guard<std::mutex> lock(s->mutex);
+    Succeed();
+    if (!s->wantPlaying) return AUDIO_ACTIVE_STOPPED;
+    if (s->paused) return AUDIO_ACTIVE_PAUSED;
+    ALint state = AL_STOPPED, queued = 0, processed = 0;
+    alGetSourcei(s->source, AL_SOURCE_STATE, &state);
+    alGetSourcei(s->source, AL_BUFFERS_QUEUED, &queued);
+    alGetSourcei(s->source, AL_BUFFERS_PROCESSED, &processed);
+    if (state == AL_PLAYING) return AUDIO_ACTIVE_PLAYING;
+    if (s->decoderEnded && processed == queued) return AUDIO_ACTIVE_STOPPED;
+    return AUDIO_ACTIVE_STALLED;
+  }
+  Fail(AUDIO_ERROR_HANDLE);
+  return AUDIO_ACTIVE_STOPPED;
+}
+
+BOOL AlChannelPlay(DWORD handle, BOOL restart) {
+  if (!Ready()) return FALSE;
+  if (ChannelSlot* c = ChannelOf(handle)) {
+    ALint state = AL_STOPPED;
+    alGetSourcei(c->source, AL_SOURCE_STATE, &state);
+    if (restart) alSourceRewind(c->source);
+    if (restart || state != AL_PLAYING) alSourcePlay(c->source);
+    c->pausedByStop = false;
+    return Succeed();
+  }
+  if (std::shared_ptr<StreamSlot> s = StreamOf(handle)) {
+    std::lock_guard<std::mutex> lock(s->mutex);
+    bool finished = !s->wantPlaying;
+    if (restart || finished) {
+      ResetStreamQueue(*s);
+      if (!s->decoder.Rewind()) return Fail(AUDIO_ERROR_FORMAT);
+      s->decoderEnded = false;
+    }
+    s->wantPlaying = true;
+    s->paused = false;
+    s->pausedByStop = false;
+    FeedStream(*s);
+    alSourcePlay(s->source);
+    return Succeed();
+  }
+  return Fail(AUDIO_ERROR_HANDLE);
+}
+
+BOOL AlChannelSetFlags(DWORD handle, DWORD flags) {
+  if (!Ready()) return FALSE;
+  if (ChannelSlot* c = ChannelOf(handle)) {
+    c->flags = (c->flags & ~AUDIO_SAMPLE_LOOP) | (flags & AUDIO_SAMPLE_LOOP);
+    alSourcei(c->source, AL_LOOPING, (flags & AUDIO_SAMPLE_LOOP) ? AL_TRUE : AL_FALSE);
+    return Succeed();
+  }
+  if (std::shared_ptr<StreamSlot> s = StreamOf(handle)) {
+    std::lock_guard<std::mutex> lock(s->mutex);
+    s->flags = (s->flags & ~AUDIO_SAMPLE_LOOP) | (flags & AUDIO_SAMPLE_LOOP);
+    // A stream told to loop after its last data was decoded goes on from its start.
+    if ((flags & AUDIO_SAMPLE_LOOP) && s->decoderEnded && s->wantPlaying && s->decoder.Rewind()) {
+      s->decoderEnded = false;
+    }
+    return Succeed();
+  }
+  return Fail(AUDIO_ERROR_HANDLE);
+}
+
+// Runs f on the 3D state of a channel or stream; the stream's lock is held meanwhile.
+template <typename F>
+BOOL WithSpatial(DWORD handle, F f) {
+  if (!Ready()) return FALSE;
+  if (ChannelSlot* c = ChannelOf(handle)) {
+    if (!c->spatial.is3D) return Fail(AUDIO_ERROR_NO_3D);
+    f(c->spatial);
+    c->spatial.dirty = true;
+    return Succeed();
+  }
+  if (std::shared_ptr<StreamSlot> s = StreamOf(handle)) {
+    std::lock_guard<std::mutex> lock(s->mutex);
+    if (!s->spatial.is3D) return Fail(AUDIO_ERROR_NO_3D);
+    f(s->spatial);
+    s->spatial.dirty = true;
+    return Succeed();
+  }
+  return Fail(AUDIO_ERROR_HANDLE);
+}
+
+BOOL AlChannelSet3DAttributes(DWORD handle, int mode, float minDistance, float maxDistance,
+                              int innerAngle, int outerAngle, int outsideVolume) {
+  // Negative values leave a setting as it is.
+  return WithSpatial(handle, [&](Spatial& s) {
+    if (mode >= AUDIO_3DMODE_NORMAL && mode <= AUDIO_3DMODE_OFF) s.mode = mode;
+    if (minDistance > 0.0f) s.minDistance = minDistance;
+    if (maxDistance >= 0.0f) s.maxDistance = maxDistance;
+    if (innerAngle >= 0) s.innerAngle = std::min(innerAngle, 360);
+    if (outerAngle >= 0) s.outerAngle = std::min(outerAngle, 360);
+    if (outsideVolume >= 0) s.outsideVolume = std::min(outsideVolume, 100);
+  });
+}
+
+BOOL AlChannelSet3DPosition(DWORD handle, const AudioVector* position,
+                            const AudioVector* orientation, const AudioVector* velocity) {
+  return WithSpatial(handle, [&](Spatial& s) {
+    if (position) s.position = *position;
+    if (orientation) s.orientation = *orientation;
+    if (velocity) s.velocity = *velocity;
+  });
+}
+
+BOOL AlFree() {
+  if (!Ready()) return FALSE;
+  {
+    std::lock_guard<std::mutex> lock(g.feederMutex);
+    g.feederRun = false;
+  }
+  g.feederWake.notify_all();
+  if (g.feeder.joinable()) g.feeder.join();
+  for (const auto& s : SnapshotStreams()) {
+    std::lock_guard<std::mutex> lock(s->mutex);
+    if (!s->live) continue;
+    ResetStreamQueue(*s);
+    alDeleteSources(1, &s->source);
+    alDeleteBuffers(kStreamBuffers, s->buffers);
+    s->live = false;
+  }
+  for (ChannelSlot& c : g.channels) {
+    if (c.live) alDeleteSources(1, &c.source);
+  }
+  for (SampleSlot& sample : g.samples) {
+    if (sample.live) alDeleteBuffers(1, &sample.buffer);
+  }
+  alcMakeContextCurrent(nullptr);
+  alcDestroyContext(g.context);
+  alcCloseDevice(g.device);
+  {
+    std::lock_guard<std::mutex> lock(g.streamsMutex);
+    g.streams.clear();
+  }
+  g.samples.clear();
+  g.channels.clear();
+  g.device = nullptr;
+  g.context = nullptr;
+  g.loopback = false;
+  g.rate = 0;
+  g.renderSamples = nullptr;
+  return Succeed();
+}
+
+const AudioEntryPoints kTable = {
+    AlInit,          AlErrorGetCode,     AlStart,        AlGetVolume,       AlSetVolume,
+    AlSet3DFactors,  AlApply3D,          AlSampleLoad,   AlSampleGetChannel, AlSampleStop,
+    AlSampleFree,    AlStreamCreateFile, AlStreamFree,   AlChannelIsActive, AlChannelPlay,
+    AlChannelSetFlags, AlChannelSet3DAttributes, AlChannelSet3DPosition, AlStop, AlFree,
+};
+
+}  // namespace
+
+const AudioEntryPoints& OpenAlAudioEntryPoints() { return kTable; }
+
+void SetOpenAlLoopback(bool useLoopback) { g_wantLoopback = useLoopback; }
+
+bool OpenAlLoopbackActive() { return g.device != nullptr && g.loopback; }
+
+int OpenAlOutputRate() { return g.device != nullptr ? g.rate : 0; }
+
+bool RenderLoopbackAudio(std::int16_t* out, int frames) {
+  if (!OpenAlLoopbackActive() || out == nullptr || frames < 0) return false;
+  while (frames > 0) {
+    int n = std::min(frames, kLoopbackSliceFrames);
+    FeedAllStreams();
+    g.renderSamples(g.device, out, n);
+    out += static_cast<std::size_t>(n) * 2;
+    frames -= n;
+  }
+  return true;
+}
+
+bool QueryOpenAlSource(DWORD handle, OpenAlSourceState* state) {
+  if (g.device == nullptr || state == nullptr) return false;
+  ALuint source = 0;
+  if (ChannelSlot* c = ChannelOf(handle)) {
+    source = c->source;
+  } else if (std::shared_ptr<StreamSlot> s = StreamOf(handle)) {
+    source = s->source;
+  } else {
+    return false;
+  }
+  ALint relative = 0, looping = 0;
+  alGetSourcefv(source, AL_POSITION, state->position);
+  alGetSourcef(source, AL_REFERENCE_DISTANCE, &state->referenceDistance);
+  alGetSourcef(source, AL_MAX_DISTANCE, &state->maxDistance);
+  alGetSourcef(source, AL_ROLLOFF_FACTOR, &state->rolloff);
+  alGetSourcei(source, AL_SOURCE_RELATIVE, &relative);
+  alGetSourcei(source, AL_LOOPING, &looping);
+  state->relative = relative != 0;
+  state->looping = looping != 0;
+  return true;
+}
