@@ -1,0 +1,46 @@
+#pragma once
+// The billboard trees: camera-facing quads of ten kinds, swayed by the billboard shader. Their
+// tables exist once for the whole program.
+
+#include <cstdint>
+
+#include "gfx/texture_store.h"
+#include "math/vector_types.h"
+#include "math/vertex_types.h"
+#include "platform/d3d8/d3d8.h"
+
+constexpr int kMaxBillboards = 1000;
+constexpr int kTreeSlotCount = 20;
+constexpr int kTreeKinds = 10;
+constexpr int kTreeSlotVertices = 18000;
+
+struct BillboardRecord {
+    int32_t kind;  // 0..9: the TreeSlot that draws it
+    Vec3 position;
+    float scale;
+};
+
+struct BillboardTable {
+    int32_t count;
+    BillboardRecord records[kMaxBillboards];
+};
+
+struct TreeSlot {
+    TextureRecord texture;
+    int32_t buffer = -1;  // BufferPool handle of kTreeSlotVertices SceneVertex2; -1 until created
+    int32_t triangles = 0;
+};
+
+extern BillboardTable g_billboards;
+extern SceneVertex g_billboardQuad[6];
+extern DWORD g_billboardShader;  // 0 until created
+extern TreeSlot g_treeSlots[kTreeSlotCount];
+extern int32_t g_billboardFillCounter;
+// The billboard vertex declaration: v0, v3 FLOAT3; v5 D3DCOLOR; v7, v8 FLOAT2.
+extern const DWORD kBillboardDeclaration[7];
+
+// Parses the "Billboard.ebl" image into g_billboards; the caller frees the buffer afterwards.
+void LoadBillboards(IDirect3DDevice8* device, const char* name, const uint8_t* buffer, uint32_t length);
+void FillBillboardQuad();
+// The billboard pass (third draw of the frame); skipped without a billboard shader.
+void DrawBillboards(IDirect3DDevice8* device);

@@ -1,0 +1,46 @@
+#pragma once
+// The waterfall's spray: particles falling along the waterfall shader's curve.
+
+#include <cstdint>
+
+#include "gfx/texture_store.h"
+#include "math/vector_types.h"
+#include "math/vertex_types.h"
+#include "platform/d3d8/d3d8.h"
+
+constexpr int kSprayParticleCount = 1500;
+constexpr int kSprayBufferVertices = 9000;
+
+struct SprayParticle {
+    Vec3 position;
+    float motion[4];  // stored with the particle; not read by the drawing
+    bool active;
+    float age;
+    float lifetime;
+    float opacity;
+    float fadeOutStart;
+    float size;
+    float startSize;
+    float endSize;
+};
+
+class SpraySystem {
+public:
+    SpraySystem();
+
+    void LoadWaterfall(IDirect3DDevice8* device);
+    void AddSprayParticle(const Vec3& position, float motion1, float motion2, float motion3,
+                          float motion4, float startSize, float endSize, float lifetime,
+                          float opacity, float fadeOutStart);
+    void DrawSpray(IDirect3DDevice8* device);
+
+    SprayParticle particles[kSprayParticleCount];
+    TextureRecord smoke;
+    int32_t particleBuffer;  // BufferPool handle; -1 until created
+    SceneVertex quad[6];
+    int32_t drawnCount;
+    bool bufferFilled;
+};
+
+// The waterfall vertex-shader handle (0 until created).
+extern DWORD g_waterfallShader;

@@ -1,0 +1,33 @@
+#pragma once
+// The grass: blades scattered over the terrain around the patches of "Data/grass.egr", waving in
+// the grass shader. Its tables exist once for the whole program.
+
+#include <cstdint>
+
+#include "gfx/texture_store.h"
+#include "math/vector_types.h"
+#include "platform/d3d8/d3d8.h"
+
+class Terrain;
+
+constexpr int kMaxGrassPatches = 150;
+
+struct GrassPatch {
+    float x, y, z;
+    int32_t count;  // blades before the density factor
+};
+
+struct GrassPatchTable {
+    int32_t count;
+    GrassPatch patches[kMaxGrassPatches];
+};
+
+extern GrassPatchTable g_grassPatches;
+extern TextureRecord g_grassTexture;
+extern DWORD g_grassShader;  // 0 until created
+
+// Parses the "grass.egr" image into g_grassPatches; the caller frees the buffer afterwards.
+void LoadGrassPatches(IDirect3DDevice8* device, const char* name, const uint8_t* buffer, uint32_t length);
+// Builds the cells, their buffers and the shader over `terrain`; runs with or without patches.
+void BuildGrass(IDirect3DDevice8* device, const Terrain& terrain, bool moreGrass);
+void DrawGrass(IDirect3DDevice8* device);
