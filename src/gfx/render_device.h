@@ -1,0 +1,29 @@
+#pragma once
+// Creation of the one rendering device of a run: presentation parameters from the chosen mode
+// or the desktop, the depth and multisample re-checks, a safe-mode fallback, the texture store
+// and buffer pool attached, the gamma ramp set, then the device states and the loading screen.
+
+#include "platform/d3d8/d3d8.h"
+#include "platform/os/win_types.h"
+
+class CSaverApp;
+
+// Results of CreateRenderDevice.
+constexpr int kDeviceCreated = 0;
+constexpr int kDeviceNoDesktopMode = 1;
+constexpr int kDeviceNotCreated = 2;
+
+constexpr DWORD kSafeModeWidth = 640;
+constexpr DWORD kSafeModeHeight = 480;
+
+// The device-caps bit that selects hardware vertex processing, and the shader version needed.
+constexpr DWORD kHardwareVertexProcessingCapsBit = 0x40;
+constexpr DWORD kMinVertexShaderVersion = 0xFFFE0100u;
+
+int CreateRenderDevice(CSaverApp& app, HWND focusWindow);
+
+// Fills all three channels of `ramp` for the GmCntrl percentage (10..200; 100 is identity).
+void BuildGammaRamp(int percent, D3DGAMMARAMP& ramp);
+
+// The identity ramp (entry i = 256 * i) that Shutdown restores.
+void BuildIdentityGammaRamp(D3DGAMMARAMP& ramp);

@@ -1,0 +1,62 @@
+#pragma once
+// The program-wide store of textures created from pack file images: numbered slots, one per
+// distinct (file name, folder), loaded once, bound by index. A texture that cannot be created
+// at all is reported once and its slot stays empty, so its users draw untextured.
+
+#include <cstdint>
+
+#include "platform/d3d8/d3d8.h"
+#include "platform/os/win_types.h"
+
+constexpr int kTextureSlotCount = 1000;
+constexpr int kTextureTextLength = 128;  // both text fields, terminator included
+constexpr int kTextureStageCount = 8;
+constexpr UINT kFallbackTextureSize = 256;
+
+// What a user of a texture keeps: only `index` is read back (by BindTexture).
+struct TextureRecord {
+  char name[kTextureTextLength] = {};
+  char directory[kTextureTextLength] = {};
+  std::int32_t index = -1;
+};
+static_assert(sizeof(TextureRecord) == 260);
+
+struct TextureSlot {
+  IDirect3DTexture8* texture = nullptr;
+  char name[kTextureTextLength] = {};
+  char directory[kTextureTextLength] = {};
+  bool loaded = false;
+};
+
+class TextureStore {
+ public:
+  void InitTextureStore(IDirect3D8* d3d, IDirect3DDevice8* device, D3DFORMAT adapterFormat,
+                        HWND window);
+  TextureRecord LoadTextureFromMemory(const void* buffer, DWORD byteCount, const char* fileName,
+                                      const char* directory);
+  void BindTexture(int stage, const TextureRecord& record);
+  void ReleaseAllTextures();
+  // Forgets every slot and the device (the state of a newly constructed store).
+  void Reset();
+
+  bool compressedAvailable = false;
+  bool useCompression = true;
+  D3DFORMAT compressedFormat = D3DFMT_UNKNOWN;
+  D3DFORMAT fallbackFormat = D3DFMT_R5G6B5;
+  int maxTextureWidth = 0;
+  int count = 0;
+  TextureSlot slots[kTextureSlotCount];
+  HWND window = nullptr;
+  IDirect3DDevice8* device = nullptr;
+};
+
+// The one store of the program.
+extern TextureStore g_textureStore;
+
+// The store's operations on the program-wide instance.
+void InitTextureStore(IDirect3D8* d3d, IDirect3DDevice8* device, D3DFORMAT adapterFormat,
+                      HWND window);
+TextureRecord LoadTextureFromMemory(const void* buffer, DWORD byteCount, const char* fileName,
+                                    const char* directory);
+void BindTexture(int stage, const TextureRecord& record);
+void ReleaseAllTextures();
