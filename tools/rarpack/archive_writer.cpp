@@ -1,5 +1,6 @@
 #include "archive_writer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "media/pack_crc32.h"
@@ -85,14 +86,28 @@ std::vector<std::uint8_t> WritePackArchive(const std::vector<PackInputEntry>& en
   SealHeader(archive);
   out.insert(out.end(), archive.begin(), archive.end());
 
+  // A solid archive puts directories and stored files ahead of the compressed stream: other
+  // readers restart or lose the stream at an entry in its middle that is not part of it.
+  std::vector<const PackInputEntry*> order;
+  for (const PackInputEntry& e : entries) order.push_back(&e);
+  if (options.solid) {
+    auto outsideStream = [](const PackInputEntry* e) {
+      return e->isDirectory || e->store || e->bytes.empty();
+    };
+    std::stable_partition(order.begin(), order.end(), outsideStream);
+  }
+
   PackStreamEncoder encoder(options.stream);
   bool streamStarted = false;
-  for (const PackInputEntry& e : entries) {
+  for (const PackInputEntry* entry : order) {
+    const PackInputEntry& e = *entry;
     PackWrittenEntry w;
     w.storedName = e.storedName;
+    // Once the solid stream has begun every later entry carries the continuation flag.
+    const std::uint16_t solidFlag = options.solid && streamStarted ? kContinuesSolid : 0;
     if (e.isDirectory) {
-      std::vector<std::uint8_t> h =
-          EntryHeader(e.storedName, kHasData | kDirectory, 0, 0, 0, 0x30, kAttributeDirectory);
+      std::vector<std::uint8_t> h = EntryHeader(e.storedName, kHasData | kDirectory | solidFlag, 0,
+                                                0, 0, 0x30, kAttributeDirectory);
       out.insert(out.end(), h.begin(), h.end());
       if (written) written->push_back(w);
       continue;
@@ -118,7 +133,7 @@ std::vector<std::uint8_t> WritePackArchive(const std::vector<PackInputEntry>& en
         streamStarted = true;
       }
     }
-    std::uint16_t flags = kHasData | kDictionary1M | (continues ? kContinuesSolid : 0);
+    std::uint16_t flags = kHasData | kDictionary1M | (continues ? kContinuesSolid : solidFlag);
     w.method = stored ? 0x30 : 0x33;
     const std::vector<std::uint8_t>& data = stored ? e.bytes : packed;
     w.packedSize = static_cast<std::uint32_t>(data.size());

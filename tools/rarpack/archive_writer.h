@@ -2,7 +2,8 @@
 // Writes a whole pack archive in the RAR 2.0 layout: the signature, the archive header, then
 // one header per directory and file (backslash names, version 20, header and file CRCs), each
 // file followed by its data, stored (method 0x30) or compressed (method 0x33). No end block:
-// the last entry's data ends the archive.
+// the last entry's data ends the archive. In a solid archive the directories and stored files
+// come first, in their given order, and the compressed files follow as one stream.
 
 #include <cstdint>
 #include <string>
