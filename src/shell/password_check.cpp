@@ -1,0 +1,27 @@
+// The screensaver password of the old consumer platform. The version query never reports that
+// platform here, and no password service exists, so no password is ever asked for; the check
+// is kept whole for a host that sets it up.
+
+#include "shell/saver_app.h"
+
+void CSaverApp::SetUpPasswordCheck() {
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof(version);
+  GetVersionExA(&version);
+  isWindows9x = version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
+  // Only that platform loads a verifier; there is none to load on this system.
+}
+
+bool CSaverApp::AskPassword() {
+  if (framePhase == 0 && device) device->Present(nullptr, nullptr, nullptr, nullptr);
+  if (verifyPassword && verifyPassword(mainWindow)) return true;
+  SetCursor(nullptr);
+  mouseMoveBudget = 0;
+  framePhase = 1;
+  lastFrameTime = static_cast<float>(timeGetTime());
+  return false;
+}
+
+void CSaverApp::ChangeSaverPassword() {
+  // No password-change service exists on this system: the mode ends without doing anything.
+}

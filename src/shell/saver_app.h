@@ -1,0 +1,130 @@
+#pragma once
+// The application framework: the windows, settings, device list, rendering device, event log
+// and frame loop of one run, and the fixed set of virtual operations the scene supplies.
+// Exactly one instance exists; its constructor makes it the one the window procedure reaches.
+
+#include <cstdint>
+
+#include "gfx/device_list.h"
+#include "gfx/overlay.h"
+#include "platform/d3d8/d3d8.h"
+#include "platform/os/win_api.h"
+#include "shell/event_log.h"
+#include "shell/monitor_table.h"
+#include "shell/run_mode.h"
+#include "shell/saver_settings.h"
+
+constexpr UINT_PTR kPreviewWaitTimerId = 1;
+constexpr UINT kPreviewWaitMs = 500;
+constexpr UINT_PTR kFrameRateTimerId = 7;
+constexpr UINT kFrameRateTimerMs = 1000;
+constexpr int kMouseMoveBudget = 30;
+constexpr int kPreviewBitmapId = 432;
+constexpr int kSaverIconId = 224;
+constexpr int kConfigurationDialogId = 2003;
+constexpr const char* kSaverWindowClass = "Quellorin SS";
+constexpr const char* kSaverWindowTitle = "Quellorin SS";
+constexpr const char* kConfigurationTitle = "Quellorin Configuration";
+
+using VerifyPasswordFunction = BOOL (*)(HWND);
+
+class CSaverApp {
+ public:
+  CSaverApp();
+  virtual ~CSaverApp();
+  CSaverApp(const CSaverApp&) = delete;
+  CSaverApp& operator=(const CSaverApp&) = delete;
+
+  // The virtual slots, in order.
+  virtual void SetDefaults();                                                      // 1
+  virtual void ReadExtraSettings();                                                // 2
+  virtual void WriteExtraSettings();                                               // 3
+  virtual void ResetExtraSettings();                                               // 4
+  virtual void InitExtraControls(HWND dialog);                                     // 5
+  virtual int OnExtraCommand(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // 6
+  virtual LRESULT DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);  // 7
+  virtual void InitSound();                                                        // 8
+  virtual void FreeSound();                                                        // 9
+  virtual HRESULT QueryShaderCaps();                                               // 10
+  virtual int SetDeviceStates(IDirect3DDevice8* device);                           // 11
+  virtual int ShowLoadingScreen(IDirect3DDevice8* device);                         // 12
+  virtual int LoadScene(IDirect3DDevice8* device);                                 // 13
+  virtual int FinishLoading(IDirect3DDevice8* device);                             // 14
+  virtual int UpdateFrame(IDirect3DDevice8* device, float elapsedMs);              // 15
+  virtual int RenderFrame(IDirect3DDevice8* device);                               // 16
+  virtual int FreeScene();                                                         // 17
+
+  // Start-up and run modes.
+  void CreateSaverWindow(HINSTANCE instanceHandle);
+  int Run();
+  int CreateSaverWindows();
+  RunMode ParseCommandLine(const char* commandLine);
+
+  // Frame loop and ending.
+  int RunFrameLoop();
+  int FrameStep();
+  LRESULT HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  int RequestEnd();
+  int Shutdown();
+
+  // Password, monitors.
+  void SetUpPasswordCheck();
+  bool AskPassword();
+  void ChangeSaverPassword();
+  void EnumerateMonitors();
+
+  // Start-up state.
+  bool quitRequested = false;
+  bool canRun = false;
+  RunMode mode = RunMode::Configure;
+  HINSTANCE instance = nullptr;
+  HWND hostWindow = nullptr;
+  HWND mainWindow = nullptr;
+  bool previewWait = false;
+
+  MonitorRecord monitors[kMaxMonitors] = {};
+  int monitorCount = 0;
+
+  HMODULE passwordLibrary = nullptr;
+  bool isWindows9x = false;
+  VerifyPasswordFunction verifyPassword = nullptr;
+
+  SaverSettings settings;
+  bool sfxAvailable = true;
+
+  CDeviceList deviceList;
+  IDirect3DDevice8* device = nullptr;
+  D3DPRESENT_PARAMETERS presentParameters{};
+  OverlayState overlay;
+
+  int framePhase = 1;
+  int frameCount = 0;
+  int framesPerSecond = 0;
+  float lastFrameTime = 0.0f;
+  // The same reading as a whole number: the frame's elapsed time is computed from it, since a
+  // float holds whole milliseconds only up to 2^24 (4.6 hours of clock).
+  DWORD lastFrameTick = 0;
+  HBITMAP previewBitmap = nullptr;
+  int mouseMoveBudget = kMouseMoveBudget;
+  bool logEnabled = false;
+  CEventLog log;
+
+ private:
+  void PaintPreview(HWND window);
+};
+
+// The application object the window procedure forwards to (the most recently constructed one).
+CSaverApp* TheSaverApp();
+
+// The window procedure of class "Quellorin SS".
+LRESULT SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Called after every drawn frame (the headless run counts and times frames with it).
+using FrameObserver = void (*)(CSaverApp& app);
+void SetFrameObserver(FrameObserver observer);
+
+// The configuration dialog is shown by the dialog module; until one is installed, Configure
+// mode has nothing to show and ends quietly.
+using ConfigurationDialogRunner = int (*)(CSaverApp& app, HINSTANCE instance, int dialogId,
+                                          HWND owner);
+void SetConfigurationDialogRunner(ConfigurationDialogRunner runner);
