@@ -36,7 +36,7 @@ public:
 
     SprayParticle particles[kSprayParticleCount];
     TextureRecord smoke;
-    int32_t particleBuffer;  // BufferPool handle; -1 until created
+    IDirect3DVertexBuffer8* particleBuffer;  // 9000 particle vertices; null until created
     SceneVertex quad[6];
     int32_t drawnCount;
     bool bufferFilled;
@@ -44,3 +44,10 @@ public:
 
 // The waterfall vertex-shader handle (0 until created).
 extern DWORD g_waterfallShader;
+// The waterfall shader's vertex declaration: v0, v3 FLOAT3; v5 D3DCOLOR; v7, v8 FLOAT2.
+extern const DWORD kWaterfallDeclaration[7];
+
+// Assembles a vs.1.1 source file of the scene pack and creates a vertex shader from it with the
+// given declaration. Leaves *handle at 0 when the file is missing or does not assemble.
+void CreatePackVertexShader(IDirect3DDevice8* device, const char* packName, const DWORD* declaration,
+                            DWORD* handle);

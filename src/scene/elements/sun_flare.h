@@ -25,7 +25,7 @@ public:
     float azimuth;
     float elevation;
     float distance;
-    int32_t quadBuffer;  // BufferPool handle; -1 until created
+    IDirect3DVertexBuffer8* quadBuffer;  // four ScreenVertex; null until created
     TextureRecord textures[4];
     FlareElement elements[6];
     float baseSize;
@@ -33,5 +33,13 @@ public:
     float growthCone;
     float visibleCone;
     int32_t glowRed, glowGreen, glowBlue;
-    float sunAngle;
+    float sunAngle;  // work value of the last draw: degrees between the view axis and the sun
+
+    // Where the sun lies on screen this frame, in viewport fractions, and the glow's height.
+    // False when it is behind the camera or outside the visible cone.
+    bool LocateSun(IDirect3DDevice8* device, float* screenX, float* screenY, float* glowSize);
+
+private:
+    void DrawQuad(IDirect3DDevice8* device, const D3DVIEWPORT8& viewport, float centreX,
+                  float centreY, float height, DWORD colour);
 };

@@ -2,8 +2,11 @@
 // The ground: a grid of cells with opaque and blended texture layers, and its height query.
 
 #include <cstdint>
+#include <vector>
 
 #include "gfx/texture_store.h"
+#include "math/vector_types.h"
+#include "math/vertex_types.h"
 #include "platform/d3d8/d3d8.h"
 
 constexpr int kMaxTerrainLayers = 50;
@@ -18,9 +21,9 @@ struct TerrainLayer {
     char name[128];
     TextureRecord texture;
     int32_t solidCount;
-    int32_t solidBuffer;  // BufferPool handles; -1 until built
     int32_t blendCount;
-    int32_t blendBuffer;
+    IDirect3DVertexBuffer8* solidVertices = nullptr;  // triangles drawn opaque
+    IDirect3DVertexBuffer8* blendVertices = nullptr;  // triangles drawn blended
 };
 
 class Terrain {
@@ -37,6 +40,8 @@ public:
     // Ground height below (x, z), raised by a small amount per grass layer. False off the ground.
     bool TerrainHeightAt(float x, float* y, float z, int layer) const;
 
+    void BuildTerrainMesh();
+
     int32_t columns;
     int32_t rows;
     float sizeX;
@@ -47,4 +52,10 @@ public:
     TerrainCell* cells;    // rows x columns, row-major; null until loaded
     int32_t layerCount;
     TerrainLayer layers[kMaxTerrainLayers];
+
+private:
+    Vec3 CellPosition(int c, int r) const;
+    Vec3 VertexNormal(int c, int r) const;
+    SceneVertex MeshVertex(int c, int r, int c0, int r0, uint32_t alpha) const;
+    static int32_t WriteTriangles(IDirect3DVertexBuffer8* buffer, const std::vector<SceneVertex>& vertices);
 };

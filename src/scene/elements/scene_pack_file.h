@@ -1,0 +1,31 @@
+#pragma once
+// One file taken out of the scene pack (453) for the time a loader needs it. The buffer is the
+// extraction's own malloc'd copy and is freed when the object goes out of scope.
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "media/media_pack.h"
+
+class ScenePackFile {
+ public:
+  explicit ScenePackFile(const char* name) {
+    MediaPack pack;
+    LoadMediaPack(&pack, kMediaPackScene);
+    if (!PackExtract(&data_, &length_, name, &pack, kMediaPackPassword)) {
+      data_ = nullptr;
+      length_ = 0;
+    }
+  }
+  ~ScenePackFile() { std::free(data_); }
+  ScenePackFile(const ScenePackFile&) = delete;
+  ScenePackFile& operator=(const ScenePackFile&) = delete;
+
+  bool found() const { return data_ != nullptr; }
+  const std::uint8_t* data() const { return data_; }
+  std::uint32_t length() const { return length_; }
+
+ private:
+  std::uint8_t* data_ = nullptr;
+  std::uint32_t length_ = 0;
+};
