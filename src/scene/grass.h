@@ -3,6 +3,7 @@
 // the grass shader. Its tables exist once for the whole program.
 
 #include <cstdint>
+#include <vector>
 
 #include "gfx/texture_store.h"
 #include "math/vector_types.h"
@@ -22,7 +23,16 @@ struct GrassPatchTable {
     GrassPatch patches[kMaxGrassPatches];
 };
 
+// One of the 16 cells the blades are sorted into, in the order they were created.
+struct GrassCell {
+    Vec3 min;                              // y: the lowest blade base, never above 0
+    Vec3 max;                              // y: the highest blade base, never below 0
+    std::vector<Vec3> blades;              // base point of every blade
+    IDirect3DVertexBuffer8* buffer = nullptr;  // 12 vertices per blade; only with blades
+};
+
 extern GrassPatchTable g_grassPatches;
+extern std::vector<GrassCell> g_grassCells;
 extern TextureRecord g_grassTexture;
 extern DWORD g_grassShader;  // 0 until created
 

@@ -36,6 +36,9 @@ public:
     virtual void UpdateRiver(int unused);
     virtual void DrawRiver(IDirect3DDevice8* device);
 
+    // Samples strip's curve into its vertex buffer (re-created on every build).
+    void BuildStripMesh(RiverStrip& strip);
+
     int32_t rebuildCountdown;
     int32_t slicesPerSegment;
     int32_t stripCount;
