@@ -1,0 +1,54 @@
+// The application object of the valley: construction, its own setting and the sound slots.
+
+#include "scene/nature_saver.h"
+
+
+namespace {
+constexpr int kUseMoreGrassControl = 1112;
+
+void ShowUseMoreGrass(HWND dialog) {}
+}  // namespace
+
+CNatureSaver::CNatureSaver() : useMoreGrass(kUseMoreGrassDefault) {
+    director.Attach(&follower, &map, &CNatureSaver::CaptureShot, this);
+    map.follower = &follower;
+}
+
+void CNatureSaver::SetDefaults() {
+    SetOverlayDefaults(overlay);
+    sfxAvailable = true;
+    logEnabled = false;
+    useMoreGrass = kUseMoreGrassDefault;
+}
+
+void CNatureSaver::ReadExtraSettings() {
+    HKEY key = OpenSettingsKey(KEY_READ);
+    if (!key) return;
+    ApplyStoredFlag(QuerySettingsValue(key, "UseMoreGrass"), useMoreGrass);
+    CloseSettingsKey(key, false);
+}
+
+void CNatureSaver::WriteExtraSettings() {
+    HKEY key = OpenSettingsKey(KEY_WRITE);
+    if (!key) return;
+    SetSettingsValue(key, "UseMoreGrass", StoredFlag(useMoreGrass));
+    CloseSettingsKey(key, true);
+}
+
+void CNatureSaver::ResetExtraSettings() { useMoreGrass = kUseMoreGrassDefault; }
+
+void CNatureSaver::InitExtraControls(HWND dialog) { ShowUseMoreGrass(dialog); }
+
+int CNatureSaver::OnExtraCommand(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_COMMAND && (wParam & 0xFFFF) == kUseMoreGrassControl) {
+        useMoreGrass = !useMoreGrass;
+        ShowUseMoreGrass(dialog);
+    }
+    return 0;
+}
+
+void CNatureSaver::InitSound() { sceneSounds.Init(settings, &log, mainWindow); }
+
+void CNatureSaver::FreeSound() { sceneSounds.Free(); }
+
+int CNatureSaver::FreeScene() { return 0; }

@@ -1,0 +1,192 @@
+// LoadScene: the whole valley from media pack 453, in one fixed order.
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "media/media_pack.h"
+#include "platform/d3dx8/shader_assembler.h"
+#include "scene/billboards.h"
+#include "scene/buffer_pool.h"
+#include "scene/grass.h"
+#include "scene/nature_saver.h"
+#include "scene/scene_random.h"
+#include "shell/saver_app.h"
+#include "shell/saver_entry.h"
+
+namespace {
+
+// One pack file for one step: extracted on construction, freed when the step ends.
+class PackFile {
+public:
+    PackFile(MediaPack* pack, const char* name) : name_(name) {
+        found_ = PackExtract(&data_, &length_, name, pack, kMediaPackPassword) == 1 && data_ != nullptr;
+    }
+    ~PackFile() { std::free(data_); }
+    PackFile(const PackFile&) = delete;
+    PackFile& operator=(const PackFile&) = delete;
+
+    bool found() const { return found_; }
+    const uint8_t* data() const { return data_; }
+    uint32_t length() const { return length_; }
+    const char* name() const { return name_; }
+
+private:
+    const char* name_;
+    uint8_t* data_ = nullptr;
+    uint32_t length_ = 0;
+    bool found_ = false;
+};
+
+// Extracts Texture\<fileName> and loads it into `record`; a missing file leaves it as it was.
+void LoadPackTexture(MediaPack* pack, const char* fileName, TextureRecord* record) {
+    char path[160];
+    std::snprintf(path, sizeof path, "Texture\\%s", fileName);
+    PackFile file(pack, path);
+    if (file.found()) *record = LoadTextureFromMemory(file.data(), file.length(), fileName, "Texture\\");
+}
+
+}  // namespace
+
+int CNatureSaver::LoadScene(IDirect3DDevice8* device) {
+    // 1-3: the generator, the fade's pause timer, the pack.
+    std::srand(SaverRandomSeed());
+    fadePauseTimer.timer = 0.0f;
+    fadePauseTimer.period = 2.0f;
+    MediaPack pack{};
+    LoadMediaPack(&pack, kMediaPackScene);
+
+    // 4: the camera tracks.
+    {
+        PackFile file(&pack, "Data/Cam_Tracks.evd");
+        if (file.found()) {
+            follower.LoadTracks(file.name(), file.data(), file.length());
+            follower.MeasureTrack();
+            follower.SelectTrack(0, 0);
+        }
+    }
+    // 5: the river.
+    {
+        PackFile file(&pack, "Data/Road.erd");
+        if (file.found()) {
+            river.CreateRiverShader(device);
+            river.LoadRiver(device, file.name(), file.data(), file.length());
+        }
+    }
+    // 6: the terrain.
+    {
+        PackFile file(&pack, "Data/Land.eld");
+        if (file.found()) {
+            terrain.LoadTerrain(device, file.name(), file.data(), file.length());
+            terrain.LoadTerrainTextures();
+        }
+    }
+    // 7-8: the grass patches, then the grass with or without them.
+    {
+        PackFile file(&pack, "Data/grass.egr");
+        if (file.found()) LoadGrassPatches(device, file.name(), file.data(), file.length());
+    }
+    BuildGrass(device, terrain, useMoreGrass);
+    // 9: the billboard table.
+    {
+        PackFile file(&pack, "Data/Billboard.ebl");
+        if (file.found()) LoadBillboards(device, file.name(), file.data(), file.length());
+    }
+    // 10-11: the map.
+    map.follower = &follower;
+    {
+        PackFile file(&pack, "Data/Map.emp");
+        if (file.found()) map.LoadMap(file.name(), file.data(), file.length());
+    }
+    map.displaySwitch = 0;
+    // 12: the sun.
+    sun.CreateSunQuad(device);
+    sun.LoadSunTextures();
+    sun.azimuth = 45.0f;
+    sun.elevation = 29.0f;
+    sun.distance = 100.0f;
+    log.Line("Sun Loaded.");
+    // 13: the sky box.
+    {
+        PackFile file(&pack, "Data/SkyBox.esb");
+        if (file.found()) {
+            skyBox.BuildSkyBox(device);
+            skyBox.LoadSkyBox(file.name(), file.data(), file.length());
+            skyBox.LoadSkyBoxTextures(device);
+        }
+    }
+    log.Line("SkyBox Loaded.");
+    // 14-15: the billboard quad and shader. Without a shader that assembles, the billboard pass
+    // is skipped.
+    FillBillboardQuad();
+    {
+        PackFile file(&pack, "shaders\\BillBoard.vsh");
+        ID3DXBuffer* code = nullptr;
+        if (file.found() &&
+            SUCCEEDED(D3DXAssembleShader(file.data(), file.length(), 0, nullptr, &code, nullptr)) && code) {
+            DWORD handle = 0;
+            if (SUCCEEDED(device->CreateVertexShader(kBillboardDeclaration,
+                                                     static_cast<const DWORD*>(code->GetBufferPointer()),
+                                                     &handle, 0)))
+                g_billboardShader = handle;
+        }
+        if (code) code->Release();
+    }
+    log.Line("VShader Loaded.");
+    // 16: aim the camera.
+    follower.SelectTrack(follower.currentTrack, 0);
+    director.view.yaw = follower.yaw;
+    director.view.pitch = follower.pitch;
+    // 17-18: the waterfall and its first 200 spray particles.
+    spray.LoadWaterfall(device);
+    for (int i = 0; i < 200; ++i) {
+        float r1 = SceneRandomFraction();
+        float r2 = SceneRandomFraction();
+        float r3 = SceneRandomFraction();
+        float r4 = SceneRandomFraction();
+        spray.AddSprayParticle(Vec3(33.0f, 28.0f, -7.0f + 5.0f * r1), 0.55f, -0.3f - 0.35f * r2, 0.0f,
+                               0.0f, 1.5f, 2.5f + 0.5f * r3, 33.0f, 255.0f * r4, 29.0f);
+    }
+    // 19: the cross-fade's target.
+    shotFade.CreateFadeTarget(device, presentParameters.BackBufferFormat,
+                              presentParameters.AutoDepthStencilFormat);
+    shotFade.direction = false;
+    shotFade.speed = 30.0f;
+    shotFade.alpha = 0.0f;
+    // 20-24: every creature at the start of its track, standing still.
+    int entries = map.entryCount < kMaxMapEntries ? map.entryCount : kMaxMapEntries;
+    for (int i = 0; i < entries; ++i) map.entries[i].moving = false;
+    map.displaySwitch = 0;
+    map.creatureMotion = 0;
+    follower.useTargets = false;
+    for (int i = 0; i < entries; ++i) {
+        MapEntry& entry = map.entries[i];
+        if (entry.track == -1) continue;
+        follower.SelectTrack(entry.track, entry.startSegment);
+        entry.yaw = follower.yaw;
+        entry.pitch = follower.pitch;
+        entry.distance = 0.0f;
+        entry.currentSegment = entry.startSegment;
+    }
+    follower.useTargets = true;
+    // 25-27: the shots, and the first of them.
+    director.Attach(&follower, &map, &CNatureSaver::CaptureShot, this);
+    BuildShotPlaylist(&director.playlist, follower, map);
+    director.StartShot();
+    map.creatureMotion = 1;
+    director.savedDistance = 0.0f;
+    director.savedSegment = 0;
+    // 28-30: textures, and the tree slots' buffers whether or not their textures exist.
+    LoadPackTexture(&pack, "grass5.tga", &g_grassTexture);
+    LoadPackTexture(&pack, "smoke.tga", &spray.smoke);
+    for (int k = 0; k < kTreeKinds; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "tree0%i.tga", k);
+        LoadPackTexture(&pack, name, &g_treeSlots[k].texture);
+        g_bufferPool.CreateVB(g_treeSlots[k].buffer, kSceneVertex2Format, kTreeSlotVertices);
+    }
+    // 31-32.
+    log.Line("Textures was Loaded.");
+    log.Line("");
+    return 0;
+}
