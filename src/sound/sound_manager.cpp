@@ -95,14 +95,15 @@ void SoundManager::SetSample3DAttributes(int index, float minDistance, float max
   Apply3D();
 }
 
-void SoundManager::SetSample3DPosition(int index, const AudioVector& position,
-                                       const AudioVector& velocity) {
+void SoundManager::SetSample3DPosition(int index, const Vec3& position, const Vec3& velocity) {
   if (!ValidSample(index)) return;
   SampleRecord& record = g_soundTables.samples[index];
   record.position = position;
   record.velocity = velocity;
   if (Entry().ChannelSet3DPosition) {
-    Entry().ChannelSet3DPosition(record.channel, &record.position, nullptr, &record.velocity);
+    const AudioVector p = {record.position.x, record.position.y, record.position.z};
+    const AudioVector v = {record.velocity.x, record.velocity.y, record.velocity.z};
+    Entry().ChannelSet3DPosition(record.channel, &p, nullptr, &v);
   }
   Apply3D();
 }

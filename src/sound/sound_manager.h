@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "math/vector_types.h"
 #include "platform/audio/audio_library.h"
 #include "platform/os/win_types.h"
 
@@ -14,8 +15,8 @@ struct SampleRecord {
   char name[128];
   BYTE loaded;    // 1 when sample != 0
   DWORD channel;  // channel of the last playback, 0 before the first
-  AudioVector position;
-  AudioVector velocity;
+  Vec3 position;  // last 3D position given
+  Vec3 velocity;  // last 3D velocity given
 };
 
 struct StreamRecord {
@@ -49,7 +50,7 @@ class SoundManager {
   void PlaySample(int index, BOOL loop);
   void SetSample3DAttributes(int index, float minDistance, float maxDistance, int innerAngle,
                              int outerAngle, int outsideVolume);
-  void SetSample3DPosition(int index, const AudioVector& position, const AudioVector& velocity);
+  void SetSample3DPosition(int index, const Vec3& position, const Vec3& velocity);
   void PlayStream(int index, BOOL loop);
   void Shutdown();
 

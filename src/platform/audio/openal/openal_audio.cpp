@@ -71,6 +71,7 @@ struct ChannelSlot {
   std::size_t sample = 0;
   DWORD flags = 0;
   bool pausedByStop = false;
+  bool played = false;  // played since it was last handed out: free again once it stops
   Spatial spatial;
 };
 
@@ -445,6 +446,7 @@ void PrepareChannel(ChannelSlot& c, const SampleSlot& sample) {
   c.spatial = Spatial{};
   c.spatial.is3D = (sample.flags & AUDIO_SAMPLE_3D) != 0;
   c.pausedByStop = false;
+  c.played = false;
   PushSpatial(c.source, c.spatial);
 }
 
@@ -457,12 +459,13 @@ HAUDIOCHANNEL AlSampleGetChannel(HAUDIOSAMPLE handle, BOOL onlyNew) {
   if (!Ready()) return 0;
   SampleSlot* sample = SampleOf(handle);
   if (sample == nullptr) return Fail(AUDIO_ERROR_HANDLE), 0;
-  // A channel of this sample that has finished is handed out again.
+  // A channel of this sample that has played to its end is handed out again; one handed out
+  // but not yet played still belongs to its taker.
   for (std::size_t slot : sample->channels) {
     ChannelSlot& c = g.channels[slot];
     ALint state = AL_STOPPED;
     alGetSourcei(c.source, AL_SOURCE_STATE, &state);
-    if (state == AL_STOPPED || state == AL_INITIAL) {
+    if (c.played && state == AL_STOPPED) {
       PrepareChannel(c, *sample);
       Succeed();
       return MakeHandle(kChannelKind, slot);
@@ -598,6 +601,7 @@ BOOL AlChannelPlay(DWORD handle, BOOL restart) {
     if (restart) alSourceRewind(c->source);
     if (restart || state != AL_PLAYING) alSourcePlay(c->source);
     c->pausedByStop = false;
+    c->played = true;
     return Succeed();
   }
   if (std::shared_ptr<StreamSlot> s = StreamOf(handle)) {

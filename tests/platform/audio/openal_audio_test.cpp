@@ -1,0 +1,261 @@
+// The OpenAL back end, mixed for real through OpenAL's loopback device.
+#include "platform/audio/openal/openal_audio.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "audio_fixtures.h"
+
+namespace {
+
+using audio_fixtures::Levels;
+using audio_fixtures::RmsOf;
+
+constexpr int kRate = 44100;
+
+class OpenAlAudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetOpenAlLoopback(true);
+    ASSERT_TRUE(al.Init(1, kRate, AUDIO_DEVICE_3D, nullptr, nullptr)) << "error " << al.ErrorGetCode();
+    ASSERT_TRUE(al.Start());
+  }
+  void TearDown() override {
+    al.Free();
+    SetOpenAlLoopback(false);
+  }
+  std::vector<std::int16_t> Render(double seconds) {
+    std::vector<std::int16_t> out(static_cast<std::size_t>(seconds * kRate) * 2);
+    EXPECT_TRUE(RenderLoopbackAudio(out.data(), static_cast<int>(out.size() / 2)));
+    return out;
+  }
+  double Level(double seconds) {
+    Levels l = RmsOf(Render(seconds));
+    return (l.left + l.right) / 2;
+  }
+  // A 3D tone sample playing on a looping channel.
+  DWORD Play3DTone(double hz = 440.0) {
+    tone = audio_fixtures::ToneWave(hz, 1.0);
+    DWORD sample = al.SampleLoad(TRUE, tone.data(), 0, static_cast<DWORD>(tone.size()), 1, AUDIO_SAMPLE_3D);
+    EXPECT_NE(sample, 0u);
+    DWORD channel = al.SampleGetChannel(sample, FALSE);
+    EXPECT_NE(channel, 0u);
+    EXPECT_TRUE(al.ChannelPlay(channel, TRUE));
+    EXPECT_TRUE(al.ChannelSetFlags(channel, AUDIO_SAMPLE_LOOP));
+    return channel;
+  }
+  void Place(DWORD channel, float x, float y, float z) {
+    AudioVector p{x, y, z};
+    ASSERT_TRUE(al.ChannelSet3DPosition(channel, &p, nullptr, nullptr));
+    al.Apply3D();
+  }
+
+  const AudioEntryPoints& al = OpenAlAudioEntryPoints();
+  std::vector<unsigned char> tone;
+};
+
+TEST_F(OpenAlAudioTest, SilentUntilASampleIsPlayedThenAudible) {
+  EXPECT_LT(Level(0.1), 1e-4);
+  Play3DTone();
+  EXPECT_GT(Level(0.2), 0.05);
+}
+
+TEST_F(OpenAlAudioTest, PositionsAreLeftHandedWithZAhead) {
+  DWORD channel = Play3DTone();
+  struct Case {
+    AudioVector listener;
+    float al[3];
+  };
+  for (const Case& c : {Case{{0, 0, 10}, {0, 0, -10}}, Case{{3, -2, -7}, {3, -2, 7}}}) {
+    Place(channel, c.listener.x, c.listener.y, c.listener.z);
+    OpenAlSourceState s{};
+    ASSERT_TRUE(QueryOpenAlSource(channel, &s));
+    EXPECT_FLOAT_EQ(s.position[0], c.al[0]);
+    EXPECT_FLOAT_EQ(s.position[1], c.al[1]);
+    EXPECT_FLOAT_EQ(s.position[2], c.al[2]);
+  }
+}
+
+TEST_F(OpenAlAudioTest, ASoundAheadIsCentredAndOneOnTheRightIsLouderThere) {
+  DWORD channel = Play3DTone();
+  Place(channel, 0, 0, 10);
+  Render(0.05);  // let the panning settle
+  Levels ahead = RmsOf(Render(0.5));
+  EXPECT_NEAR(ahead.left / ahead.right, 1.0, 0.02);
+  Place(channel, 10, 0, 0);
+  Render(0.05);
+  Levels right = RmsOf(Render(0.5));
+  EXPECT_GT(right.right, 2.0 * right.left);
+}
+
+TEST_F(OpenAlAudioTest, LoudnessFallsInverselyWithDistanceBeyondTheMinimum) {
+  DWORD channel = Play3DTone();
+  ASSERT_TRUE(al.ChannelSet3DAttributes(channel, AUDIO_3DMODE_NORMAL, 5.0f, 0.0f, 360, 360, 100));
+  double level[4];
+  const float distances[4] = {2.5f, 5.0f, 10.0f, 20.0f};
+  for (int i = 0; i < 4; ++i) {
+    Place(channel, 0, 0, distances[i]);
+    Render(0.05);
+    level[i] = Level(0.5);
+  }
+  EXPECT_NEAR(level[0] / level[1], 1.0, 0.03);  // inside the minimum distance: full level
+  EXPECT_NEAR(level[2] / level[1], 0.5, 0.05);
+  EXPECT_NEAR(level[3] / level[1], 0.25, 0.04);
+}
+
+TEST_F(OpenAlAudioTest, ThreeDChangesWaitForApply3D) {
+  DWORD channel = Play3DTone();
+  AudioVector p{4, 0, 0};
+  ASSERT_TRUE(al.ChannelSet3DPosition(channel, &p, nullptr, nullptr));
+  OpenAlSourceState s{};
+  ASSERT_TRUE(QueryOpenAlSource(channel, &s));
+  EXPECT_FLOAT_EQ(s.position[0], 0.0f);
+  al.Apply3D();
+  ASSERT_TRUE(QueryOpenAlSource(channel, &s));
+  EXPECT_FLOAT_EQ(s.position[0], 4.0f);
+}
+
+TEST_F(OpenAlAudioTest, ASampleWithoutTheLoopFlagEndsAndOneWithItGoesOn) {
+  tone = audio_fixtures::ToneWave(440, 0.1);
+  DWORD sample = al.SampleLoad(TRUE, tone.data(), 0, static_cast<DWORD>(tone.size()), 2, 0);
+  DWORD once = al.SampleGetChannel(sample, FALSE);
+  DWORD looped = al.SampleGetChannel(sample, FALSE);
+  ASSERT_NE(once, looped);
+  al.ChannelPlay(once, TRUE);
+  al.ChannelPlay(looped, TRUE);
+  al.ChannelSetFlags(looped, AUDIO_SAMPLE_LOOP);
+  EXPECT_EQ(al.ChannelIsActive(once), AUDIO_ACTIVE_PLAYING);
+  Render(0.3);
+  EXPECT_EQ(al.ChannelIsActive(once), AUDIO_ACTIVE_STOPPED);
+  EXPECT_EQ(al.ChannelIsActive(looped), AUDIO_ACTIVE_PLAYING);
+  EXPECT_GT(Level(0.2), 0.05);
+}
+
+TEST_F(OpenAlAudioTest, ABusySampleFailsOrIsTakenOverByItsOverrideMode) {
+  tone = audio_fixtures::ToneWave(440, 1.0);
+  const DWORD size = static_cast<DWORD>(tone.size());
+  DWORD plain = al.SampleLoad(TRUE, tone.data(), 0, size, 1, AUDIO_SAMPLE_3D);
+  DWORD first = al.SampleGetChannel(plain, FALSE);
+  al.ChannelPlay(first, TRUE);
+  EXPECT_EQ(al.SampleGetChannel(plain, FALSE), 0u);
+  EXPECT_EQ(al.ErrorGetCode(), AUDIO_ERROR_NO_CHANNEL);
+
+  DWORD overriding = al.SampleLoad(TRUE, tone.data(), 0, size, 1, AUDIO_SAMPLE_3D | AUDIO_SAMPLE_OVERRIDE);
+  DWORD channel = al.SampleGetChannel(overriding, FALSE);
+  al.ChannelPlay(channel, TRUE);
+  EXPECT_EQ(al.SampleGetChannel(overriding, FALSE), channel);
+  EXPECT_EQ(al.SampleGetChannel(overriding, TRUE), 0u);  // only a new one was wanted
+}
+
+TEST_F(OpenAlAudioTest, RefusesBadDataAndDeadHandles) {
+  std::vector<unsigned char> junk(100, 0x42);
+  EXPECT_EQ(al.SampleLoad(TRUE, junk.data(), 0, 100, 1, 0), 0u);
+  EXPECT_EQ(al.ErrorGetCode(), AUDIO_ERROR_FORMAT);
+  EXPECT_EQ(al.StreamCreateFile(TRUE, junk.data(), 0, 100, 0), 0u);
+  EXPECT_EQ(al.ErrorGetCode(), AUDIO_ERROR_FORMAT);
+  // 3D needs mono data.
+  std::vector<unsigned char> stereo = audio_fixtures::WaveImage(audio_fixtures::Tone(440, 0.1, 22050), 2, 22050);
+  EXPECT_EQ(al.SampleLoad(TRUE, stereo.data(), 0, static_cast<DWORD>(stereo.size()), 1, AUDIO_SAMPLE_3D), 0u);
+
+  tone = audio_fixtures::ToneWave(440, 0.1);
+  DWORD sample = al.SampleLoad(TRUE, tone.data(), 0, static_cast<DWORD>(tone.size()), 1, 0);
+  DWORD channel = al.SampleGetChannel(sample, FALSE);
+  // Not a 3D sample: no position.
+  AudioVector p{1, 2, 3};
+  EXPECT_FALSE(al.ChannelSet3DPosition(channel, &p, nullptr, nullptr));
+  EXPECT_EQ(al.ErrorGetCode(), AUDIO_ERROR_NO_3D);
+  EXPECT_TRUE(al.SampleFree(sample));
+  for (DWORD dead : {sample, channel, DWORD{0}, DWORD{0x7FFFFFFF}}) {
+    EXPECT_FALSE(al.ChannelPlay(dead, TRUE)) << std::hex << dead;
+    EXPECT_EQ(al.ErrorGetCode(), AUDIO_ERROR_HANDLE);
+  }
+  EXPECT_FALSE(al.SampleFree(sample));
+  EXPECT_EQ(al.SampleGetChannel(sample, FALSE), 0u);
+  EXPECT_FALSE(al.SetVolume(101));
+  EXPECT_EQ(al.ErrorGetCode(), AUDIO_ERROR_ARGUMENT);
+  EXPECT_FALSE(al.Init(1, kRate, 0, nullptr, nullptr));
+  EXPECT_EQ(al.ErrorGetCode(), AUDIO_ERROR_ALREADY);
+}
+
+TEST_F(OpenAlAudioTest, MasterVolumeScalesTheMix) {
+  DWORD channel = Play3DTone();
+  Place(channel, 0, 0, 1);
+  Render(0.05);
+  double full = Level(0.3);
+  ASSERT_TRUE(al.SetVolume(50));
+  EXPECT_EQ(al.GetVolume(), 50);
+  Render(0.05);
+  EXPECT_NEAR(Level(0.3) / full, 0.5, 0.03);
+}
+
+TEST_F(OpenAlAudioTest, StopPausesEverythingAndStartResumes) {
+  DWORD channel = Play3DTone();
+  auto ogg = audio_fixtures::ToneOgg(441, 0.5);
+  DWORD stream = al.StreamCreateFile(TRUE, ogg.data(), 0, static_cast<DWORD>(ogg.size()), 0);
+  al.ChannelPlay(stream, TRUE);
+  al.ChannelSetFlags(stream, AUDIO_SAMPLE_LOOP);
+  ASSERT_TRUE(al.Stop());
+  EXPECT_EQ(al.ChannelIsActive(channel), AUDIO_ACTIVE_PAUSED);
+  EXPECT_EQ(al.ChannelIsActive(stream), AUDIO_ACTIVE_PAUSED);
+  EXPECT_LT(Level(0.2), 1e-4);
+  ASSERT_TRUE(al.Start());
+  EXPECT_EQ(al.ChannelIsActive(channel), AUDIO_ACTIVE_PLAYING);
+  EXPECT_EQ(al.ChannelIsActive(stream), AUDIO_ACTIVE_PLAYING);
+  EXPECT_GT(Level(0.2), 0.05);
+}
+
+// A stream of 0.3 s, looped: every 10 ms slice over several trips round it stays at the tone's
+// level, so neither the refills nor the loop point leave a gap.
+TEST_F(OpenAlAudioTest, ALoopingStreamPlaysOnWithoutAGap) {
+  auto ogg = audio_fixtures::ToneOgg(500, 0.3);  // 150 whole periods
+  DWORD stream = al.StreamCreateFile(TRUE, ogg.data(), 0, static_cast<DWORD>(ogg.size()), 0);
+  ASSERT_NE(stream, 0u);
+  ASSERT_TRUE(al.ChannelPlay(stream, TRUE));
+  ASSERT_TRUE(al.ChannelSetFlags(stream, AUDIO_SAMPLE_LOOP));
+  std::vector<std::int16_t> mix = Render(1.6);
+  const std::size_t slice = kRate / 100;
+  double expected = 0.5 / std::sqrt(2.0);
+  for (std::size_t first = slice; first + slice <= mix.size() / 2; first += slice) {
+    Levels l = RmsOf(mix, first, slice);
+    ASSERT_NEAR(l.left, expected, 0.08 * expected) << "slice at " << first;
+  }
+  EXPECT_EQ(al.ChannelIsActive(stream), AUDIO_ACTIVE_PLAYING);
+}
+
+TEST_F(OpenAlAudioTest, AStreamWithoutTheLoopFlagEndsAndCanBeRestarted) {
+  auto ogg = audio_fixtures::ToneOgg(500, 0.3);
+  DWORD stream = al.StreamCreateFile(TRUE, ogg.data(), 0, static_cast<DWORD>(ogg.size()), 0);
+  al.ChannelPlay(stream, TRUE);
+  Render(0.6);
+  EXPECT_EQ(al.ChannelIsActive(stream), AUDIO_ACTIVE_STOPPED);
+  EXPECT_LT(Level(0.1), 1e-4);
+  al.ChannelPlay(stream, TRUE);
+  EXPECT_GT(Level(0.2), 0.2);
+  EXPECT_TRUE(al.StreamFree(stream));
+  EXPECT_EQ(al.ChannelIsActive(stream), AUDIO_ACTIVE_STOPPED);
+  EXPECT_EQ(al.ErrorGetCode(), AUDIO_ERROR_HANDLE);
+}
+
+TEST(OpenAlAudioLifetimeTest, EverythingFailsBeforeInitAndInitWorksAgainAfterFree) {
+  const AudioEntryPoints& al = OpenAlAudioEntryPoints();
+  SetOpenAlLoopback(true);
+  EXPECT_FALSE(al.Start());
+  EXPECT_EQ(al.ErrorGetCode(), AUDIO_ERROR_NOT_INIT);
+  EXPECT_EQ(al.GetVolume(), -1);
+  std::vector<unsigned char> tone = audio_fixtures::ToneWave(440, 0.1);
+  EXPECT_EQ(al.SampleLoad(TRUE, tone.data(), 0, static_cast<DWORD>(tone.size()), 1, 0), 0u);
+  EXPECT_FALSE(al.Free());
+  EXPECT_FALSE(al.Init(7, kRate, 0, nullptr, nullptr));
+  EXPECT_EQ(al.ErrorGetCode(), AUDIO_ERROR_DEVICE);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(al.Init(1, kRate, AUDIO_DEVICE_3D, nullptr, nullptr));
+    EXPECT_TRUE(OpenAlLoopbackActive());
+    EXPECT_NE(al.SampleLoad(TRUE, tone.data(), 0, static_cast<DWORD>(tone.size()), 1, 0), 0u);
+    EXPECT_TRUE(al.Free());
+  }
+  EXPECT_FALSE(OpenAlLoopbackActive());
+  SetOpenAlLoopback(false);
+}
+
+}  // namespace
