@@ -1,6 +1,243 @@
-// The Linux entry point: wires the real back ends, then hands over to the saver's own start-up.
-int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
+// The Linux entry point: chooses the os host (SDL on a display, or headless), installs the real
+// back ends and the embedded resources, builds the command line text and hands over to the
+// saver's own start-up. With --headless it runs Saver mode on a virtual clock for a fixed number
+// of frames and prints one line of measurements.
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio_library.h"
+#include "platform/audio/openal/openal_audio.h"
+#include "platform/os/embedded_resources.h"
+#include "platform/os/headless/headless_os_host.h"
+#include "platform/os/sdl/sdl_os_host.h"
+#include "platform/os/headless/wav_file_writer.h"
+#include "shell/saver_app.h"
+#include "shell/saver_entry.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+  bool headless = false;
+  int width = 800;
+  int height = 600;
+  long frames = 300;
+  DWORD stepMs = 33;
+  bool seedGiven = false;
+  unsigned seed = 0;
+  long saveEvery = 0;
+  std::string outDir;
+  std::string audioOut;
+  std::vector<std::string> saverArguments;  // everything that is not ours
+};
+
+bool ParseNumber(const char* text, long low, long high, long* out) {
+  if (!text || !*text) return false;
+  char* end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  if (*end || value < low || value > high) return false;
+  *out = value;
+  return true;
+}
+
+bool ParseOptions(int argc, char** argv, Options* options) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](const char** out) {
+      if (i + 1 >= argc) return false;
+      *out = argv[++i];
+      return true;
+    };
+    const char* text = nullptr;
+    long number = 0;
+    if (arg == "--headless") {
+      options->headless = true;
+    } else if (arg == "--size") {
+      if (!value(&text) || std::sscanf(text, "%dx%d", &options->width, &options->height) != 2 ||
+          options->width < 16 || options->height < 16 || options->width > 16384 ||
+          options->height > 16384)
+        return false;
+    } else if (arg == "--frames") {
+      if (!value(&text) || !ParseNumber(text, 1, 100000000, &options->frames)) return false;
+    } else if (arg == "--step") {
+      if (!value(&text) || !ParseNumber(text, 0, 60000, &number)) return false;
+      options->stepMs = static_cast<DWORD>(number);
+    } else if (arg == "--seed") {
+      if (!value(&text) || !ParseNumber(text, 0, 0x7FFFFFFF, &number)) return false;
+      options->seedGiven = true;
+      options->seed = static_cast<unsigned>(number);
+    } else if (arg == "--save-every") {
+      if (!value(&text) || !ParseNumber(text, 1, 100000000, &options->saveEvery)) return false;
+    } else if (arg == "--out") {
+      if (!value(&text)) return false;
+      options->outDir = text;
+    } else if (arg == "--audio-out") {
+      if (!value(&text)) return false;
+      options->audioOut = text;
+    } else {
+      options->saverArguments.push_back(arg);
+    }
+  }
+  return true;
+}
+
+// The command line as the saver reads it: the program name (quoted when it holds a space), then
+// the remaining arguments separated by spaces.
+std::string CommandLineText(const char* program, const std::vector<std::string>& arguments) {
+  std::string text = program ? program : "quellorin";
+  if (text.find(' ') != std::string::npos) text = "\"" + text + "\"";
+  for (const std::string& arg : arguments) text += " " + arg;
+  return text;
+}
+
+void AddEmbeddedResources(BasicOsHost& host) {
+  std::size_t count = 0;
+  const EmbeddedResource* table = EmbeddedResourceTable(&count);
+  for (std::size_t i = 0; table && i < count; ++i)
+    host.AddResource(table[i].type, table[i].id, table[i].data, table[i].size);
+}
+
+double PeakRssMb() {
+  struct rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The headless run's bookkeeping, reached from the frame observer.
+struct HeadlessRun {
+  Options options;
+  Clock::time_point processStart;
+  Clock::time_point firstFrame;
+  Clock::time_point previousFrame;
+  std::vector<double> frameMs;
+  long frames = 0;
+  WavFileWriter audio;
+  double audioFramesOwed = 0.0;
+};
+HeadlessRun* g_run = nullptr;
+
+void PullAudio(HeadlessRun& run) {
+  if (!run.audio.IsOpen() || !OpenAlLoopbackActive()) return;
+  int rate = OpenAlOutputRate();
+  if (rate <= 0) return;
+  run.audioFramesOwed += static_cast<double>(rate) * run.options.stepMs / 1000.0;
+  int frames = static_cast<int>(run.audioFramesOwed);
+  if (frames <= 0) return;
+  run.audioFramesOwed -= frames;
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(frames) * 2);
+  if (RenderLoopbackAudio(samples.data(), frames)) run.audio.Append(samples.data(), frames, rate);
+}
+
+void OnHeadlessFrame(CSaverApp& app) {
+  HeadlessRun& run = *g_run;
+  Clock::time_point now = Clock::now();
+  if (run.frames == 0) {
+    run.firstFrame = now;
+  } else {
+    run.frameMs.push_back(std::chrono::duration<double, std::milli>(now - run.previousFrame).count());
+  }
+  run.previousFrame = now;
+  ++run.frames;
+  PullAudio(run);
+  if (run.frames >= run.options.frames) app.RequestEnd();
+}
+
+double Percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  std::size_t index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+  return values[std::min(index, values.size() - 1)];
+}
+
+int RunHeadless(CSaverApp& app, const Options& options, const char* program,
+                Clock::time_point processStart) {
+  HeadlessOsHost host(options.stepMs);
+  if (!host.Start(kSaverWindowClass)) {
+    std::fprintf(stderr, "quellorin: the offscreen video driver could not start\n");
+    return 1;
+  }
+  DisplayDevice display;
+  display.name = "\\\\.\\DISPLAY1";
+  display.description = "Offscreen";
+  display.stateFlags = DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | DISPLAY_DEVICE_PRIMARY_DEVICE;
+  display.bounds = RECT{0, 0, options.width, options.height};
+  host.SetDisplayDevices({display});
+  AddEmbeddedResources(host);
+  host.SetCommandLine(CommandLineText(program, {"/s"}));
+  SetOsHost(&host);
+
+  HeadlessRun run;
+  run.options = options;
+  run.processStart = processStart;
+  if (!options.audioOut.empty() && !run.audio.Open(options.audioOut.c_str())) {
+    std::fprintf(stderr, "quellorin: cannot write %s\n", options.audioOut.c_str());
+  }
+  g_run = &run;
+  SetFrameObserver(OnHeadlessFrame);
+  SetOpenAlLoopback(true);
+
+  SaverMain(reinterpret_cast<HINSTANCE>(GetModuleHandleA(nullptr)));
+
+  SetFrameObserver(nullptr);
+  run.audio.Close();
+  g_run = nullptr;
+  double loadMs = run.frames > 0
+                      ? std::chrono::duration<double, std::milli>(run.firstFrame - processStart).count()
+                      : 0.0;
+  std::printf("frames=%ld load_ms=%.1f frame_ms_p50=%.2f frame_ms_p99=%.2f peak_rss_mb=%.1f\n",
+              run.frames, loadMs, Percentile(run.frameMs, 0.50), Percentile(run.frameMs, 0.99),
+              PeakRssMb());
+  std::fflush(stdout);
+  SetOsHost(nullptr);
   return 0;
+}
+
+int RunOnDisplay(const Options& options, const char* program, bool* noDisplay) {
+  auto host = std::make_unique<SdlOsHost>();
+  if (!host->Start(false, kSaverWindowClass)) {
+    *noDisplay = true;
+    return 0;
+  }
+  AddEmbeddedResources(*host);
+  host->SetCommandLine(CommandLineText(program, options.saverArguments));
+  SetOsHost(host.get());
+  SaverMain(reinterpret_cast<HINSTANCE>(GetModuleHandleA(nullptr)));
+  SetOsHost(nullptr);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Clock::time_point processStart = Clock::now();
+  Options options;
+  if (!ParseOptions(argc, argv, &options)) {
+    std::fprintf(stderr,
+                 "usage: quellorin [/s | /c | /t | /p N | /a N]\n"
+                 "       quellorin --headless [--size WxH] [--frames N] [--step MS] [--seed S]\n"
+                 "                 [--save-every K] [--out DIR] [--audio-out FILE.wav]\n");
+    return 2;
+  }
+  if (options.seedGiven) SetFixedRandomSeed(options.seed);
+  InstallAudioBackend(&OpenAlAudioEntryPoints());
+
+  CSaverApp application;
+
+  if (!options.headless) {
+    bool noDisplay = false;
+    int result = RunOnDisplay(options, argv[0], &noDisplay);
+    if (!noDisplay) return result;
+    std::fprintf(stderr, "quellorin: no display; running headless\n");
+  }
+  return RunHeadless(application, options, argv[0], processStart);
 }

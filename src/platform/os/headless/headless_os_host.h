@@ -1,0 +1,28 @@
+#pragma once
+// The os host without a display: SDL's offscreen video driver for the windows, and a virtual
+// millisecond clock that advances by a fixed step every time the frame loop finds the message
+// queue empty (once per frame), so a run of N frames is repeatable. Timers fire on that clock.
+
+#include "platform/os/sdl/sdl_os_host.h"
+
+class HeadlessOsHost : public SdlOsHost {
+ public:
+  explicit HeadlessOsHost(DWORD stepMs);
+  ~HeadlessOsHost() override;
+
+  bool Start(const char* windowClass) { return SdlOsHost::Start(true, windowClass); }
+
+  DWORD TimeMs() override { return now_; }
+  void Sleep(DWORD ms) override { now_ += ms; }
+  HWND FindWindow(LPCSTR className, LPCSTR title) override {
+    return BasicOsHost::FindWindow(className, title);
+  }
+
+ protected:
+  void OnQueueEmpty() override { now_ += step_; }
+  bool WaitForEvents(DWORD timeoutMs) override;
+
+ private:
+  DWORD step_;
+  DWORD now_ = 0;
+};

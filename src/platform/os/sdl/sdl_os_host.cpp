@@ -1,0 +1,472 @@
+#include "platform/os/sdl/sdl_os_host.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gio/gio.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/os/desktop_opener.h"
+#include "platform/os/sdl/keyfile_registry.h"
+#include "platform/os/sdl/sdl_window_map.h"
+
+namespace {
+
+// X errors on foreign windows (a stale or garbage id) must not end the process: while a trap is
+// set, errors are only counted.
+int g_trappedErrors = 0;
+int CountError(Display*, XErrorEvent*) {
+  ++g_trappedErrors;
+  return 0;
+}
+
+class XErrorTrap {
+ public:
+  explicit XErrorTrap(Display* display) : display_(display) {
+    XSync(display_, False);
+    g_trappedErrors = 0;
+    previous_ = XSetErrorHandler(CountError);
+  }
+  ~XErrorTrap() {
+    XSync(display_, False);
+    XSetErrorHandler(previous_);
+  }
+  bool Failed() {
+    XSync(display_, False);
+    return g_trappedErrors != 0;
+  }
+
+ private:
+  Display* display_;
+  int (*previous_)(Display*, XErrorEvent*);
+};
+
+LPARAM PointParam(int x, int y) {
+  return static_cast<LPARAM>((static_cast<std::uint32_t>(y & 0xFFFF) << 16) |
+                             static_cast<std::uint32_t>(x & 0xFFFF));
+}
+
+std::string WindowTitle(Display* display, Window window) {
+  static Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+  static Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count,
+                         &after, &data) == Success &&
+      data && type == utf8 && format == 8) {
+    title.assign(reinterpret_cast<char*>(data), count);
+  }
+  if (data) XFree(data);
+  if (title.empty()) {
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name) {
+      title = name;
+      XFree(name);
+    }
+  }
+  return title;
+}
+
+bool ClassMatches(Display* display, Window window, const char* className) {
+  XClassHint hint{};
+  if (!XGetClassHint(display, window, &hint)) return false;
+  bool match = (hint.res_class && std::strcmp(hint.res_class, className) == 0) ||
+               (hint.res_name && std::strcmp(hint.res_name, className) == 0);
+  if (hint.res_class) XFree(hint.res_class);
+  if (hint.res_name) XFree(hint.res_name);
+  return match;
+}
+
+// Walks the top of the tree: the root's children and, under a reparenting window manager, their
+// children and grandchildren.
+Window FindXWindow(Display* display, Window parent, int depth, const char* className,
+                   const char* title) {
+  Window root = 0, up = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    bool match = true;
+    if (className) match = ClassMatches(display, children[i], className);
+    if (match && title) match = WindowTitle(display, children[i]) == title;
+    if (match && (className || title)) found = children[i];
+  }
+  for (unsigned i = 0; i < count && !found && depth > 1; ++i)
+    found = FindXWindow(display, children[i], depth - 1, className, title);
+  if (children) XFree(children);
+  return found;
+}
+
+SdlOsHost* g_sdlHost = nullptr;
+
+}  // namespace
+
+// logind's PrepareForSleep(true) on the system bus: the desktop is about to suspend.
+struct SdlOsHost::SuspendWatch {
+  GDBusConnection* bus = nullptr;
+  guint subscription = 0;
+  bool pending = false;
+
+  static void OnSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                       GVariant* parameters, gpointer self) {
+    gboolean starting = FALSE;
+    if (g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)"))) g_variant_get(parameters, "(b)", &starting);
+    if (starting) static_cast<SuspendWatch*>(self)->pending = true;
+  }
+
+  SuspendWatch() {
+    bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
+    if (!bus) return;
+    subscription = g_dbus_connection_signal_subscribe(
+        bus, "org.freedesktop.login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
+        "/org/freedesktop/login1", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, OnSignal, this, nullptr);
+  }
+  ~SuspendWatch() {
+    if (bus && subscription) g_dbus_connection_signal_unsubscribe(bus, subscription);
+    if (bus) g_object_unref(bus);
+  }
+  bool TakePending() {
+    if (!bus) return false;
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    bool was = pending;
+    pending = false;
+    return was;
+  }
+};
+
+SdlOsHost* CurrentSdlHost() { return g_sdlHost; }
+
+SDL_Window* SdlWindowOf(HWND window) {
+  if (!g_sdlHost || CurrentOsHost() != g_sdlHost) return nullptr;
+  return g_sdlHost->SdlWindow(window);
+}
+
+SdlOsHost::SdlOsHost() { g_sdlHost = this; }
+
+SdlOsHost::~SdlOsHost() {
+  for (auto& [handle, native] : natives_) {
+    if (native.window) SDL_DestroyWindow(native.window);
+    if (native.childXWindow && xDisplay_) {
+      Display* display = static_cast<Display*>(xDisplay_);
+      XErrorTrap trap(display);
+      XDestroyWindow(display, native.childXWindow);
+    }
+  }
+  natives_.clear();
+  suspend_.reset();
+  if (xDisplay_) XCloseDisplay(static_cast<Display*>(xDisplay_));
+  if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS);
+  if (g_sdlHost == this) g_sdlHost = nullptr;
+}
+
+bool SdlOsHost::Start(bool offscreen, const char* windowClass) {
+  offscreen_ = offscreen;
+  // SDL reads the X11 class name only from the environment, and only at start.
+  if (windowClass) setenv("SDL_VIDEO_X11_WMCLASS", windowClass, 1);
+  if (offscreen) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  } else {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !display[0]) return false;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) return false;
+  started_ = true;
+  if (!offscreen) {
+    xDisplay_ = XOpenDisplay(nullptr);
+    suspend_ = std::make_unique<SuspendWatch>();
+  }
+  LoadDisplays();
+  return true;
+}
+
+void SdlOsHost::LoadDisplays() {
+  std::vector<DisplayDevice> devices;
+  int count = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < count; ++i) {
+    DisplayDevice device;
+    device.name = "\\\\.\\DISPLAY" + std::to_string(i + 1);
+    const char* name = SDL_GetDisplayName(i);
+    device.description = name ? name : "Display";
+    device.stateFlags = DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | (i == 0 ? DISPLAY_DEVICE_PRIMARY_DEVICE : 0);
+    SDL_Rect bounds{};
+    SDL_GetDisplayBounds(i, &bounds);
+    device.bounds = RECT{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(i, &mode) == 0) {
+      device.bitsPerPixel = SDL_BITSPERPIXEL(mode.format) >= 24 ? 32 : SDL_BITSPERPIXEL(mode.format);
+      device.refreshHz = mode.refresh_rate > 0 ? static_cast<DWORD>(mode.refresh_rate) : 60;
+    }
+    devices.push_back(device);
+  }
+  SetDisplayDevices(devices);
+}
+
+SDL_Window* SdlOsHost::SdlWindow(HWND window) const {
+  auto it = natives_.find(window);
+  return it == natives_.end() ? nullptr : it->second.window;
+}
+
+DWORD SdlOsHost::TimeMs() { return SDL_GetTicks(); }
+void SdlOsHost::Sleep(DWORD ms) { SDL_Delay(ms); }
+
+int SdlOsHost::MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+  if ((type & 0xF0u) == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
+  if ((type & 0xF0u) == MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING;
+  std::fprintf(stderr, "%s: %s\n", caption, text);
+  if (!offscreen_) SDL_ShowSimpleMessageBox(flags, caption, text, SdlWindow(owner));
+  return IDOK;
+}
+
+HWND SdlOsHost::FindWindow(LPCSTR className, LPCSTR title) {
+  if (HWND own = BasicOsHost::FindWindow(className, title)) return own;
+  if (!xDisplay_ || (!className && !title)) return nullptr;
+  Display* display = static_cast<Display*>(xDisplay_);
+  XErrorTrap trap(display);
+  ::Window found = FindXWindow(display, DefaultRootWindow(display), 3, className, title);
+  return found ? reinterpret_cast<HWND>(static_cast<std::uintptr_t>(found)) : nullptr;
+}
+
+HINSTANCE SdlOsHost::ShellExecute(HWND, LPCSTR, LPCSTR file, LPCSTR, LPCSTR, int) {
+  return OpenWithDesktop(file);
+}
+
+HWND SdlOsHost::HandleOfSdlWindow(unsigned sdlWindowId) const {
+  for (const auto& [handle, native] : natives_)
+    if (native.window && SDL_GetWindowID(native.window) == sdlWindowId) return handle;
+  return nullptr;
+}
+
+HWND SdlOsHost::FirstTopLevel() const {
+  for (const WindowRecord* w : Windows())
+    if (!w->parent) return w->handle;
+  std::vector<const WindowRecord*> all = Windows();
+  return all.empty() ? nullptr : all.front()->handle;
+}
+
+void SdlOsHost::Translate(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_KEYDOWN:
+      PostMessage(HandleOfSdlWindow(event.key.windowID), WM_KEYDOWN,
+                  static_cast<WPARAM>(event.key.keysym.sym & 0xFFFF), 1);
+      break;
+    case SDL_MOUSEBUTTONDOWN: {
+      UINT message = WM_LBUTTONDOWN;
+      if (event.button.button == SDL_BUTTON_RIGHT) message = WM_RBUTTONDOWN;
+      if (event.button.button == SDL_BUTTON_MIDDLE) message = WM_MBUTTONDOWN;
+      PostMessage(HandleOfSdlWindow(event.button.windowID), message, 0,
+                  PointParam(event.button.x, event.button.y));
+      break;
+    }
+    case SDL_MOUSEMOTION: {
+      HWND target = HandleOfSdlWindow(event.motion.windowID);
+      PostMessage(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), 1);
+      PostMessage(target, WM_MOUSEMOVE, 0, PointParam(event.motion.x, event.motion.y));
+      break;
+    }
+    case SDL_WINDOWEVENT: {
+      HWND target = HandleOfSdlWindow(event.window.windowID);
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          deactivationPending_ = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          deactivationPending_ = false;
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          if (target) PostMessage(target, WM_CLOSE, 0, 0);
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+          if (target) MarkNeedsPaint(target);
+          break;
+        default:
+          break;
+      }
+      break;
+    }
+    case SDL_QUIT:
+      if (HWND main = FirstTopLevel()) PostMessage(main, WM_CLOSE, 0, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlOsHost::CheckForeignParents() {
+  if (!xDisplay_) return;
+  DWORD now = TimeMs();
+  if (now - lastParentCheck_ < 100) return;
+  lastParentCheck_ = now;
+  std::vector<HWND> orphans;
+  Display* display = static_cast<Display*>(xDisplay_);
+  for (const auto& [handle, native] : natives_) {
+    if (!native.foreignParent) continue;
+    XErrorTrap trap(display);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, native.foreignParent, &attributes) || trap.Failed())
+      orphans.push_back(handle);
+  }
+  // The host destroyed its area, and our child with it.
+  for (HWND orphan : orphans) DestroyWindow(orphan);
+}
+
+void SdlOsHost::PumpEvents() {
+  if (!started_) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) Translate(event);
+  if (deactivationPending_ && SDL_GetKeyboardFocus() == nullptr) {
+    deactivationPending_ = false;
+    if (HWND main = FirstTopLevel()) PostMessage(main, WM_ACTIVATEAPP, 0, 0);
+  }
+  CheckForeignParents();
+  if (suspend_ && suspend_->TakePending()) {
+    if (HWND main = FirstTopLevel()) PostMessage(main, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+  }
+}
+
+bool SdlOsHost::WaitForEvents(DWORD timeoutMs) {
+  if (!started_) return false;
+  int wait = timeoutMs > 50 ? 50 : static_cast<int>(timeoutMs);
+  SDL_WaitEventTimeout(nullptr, wait);
+  return true;
+}
+
+bool SdlOsHost::CreateNativeWindow(WindowRecord& record) {
+  if (!started_) return false;
+  Native native;
+  const WindowRecord* parent = Window(record.parent);
+  bool foreignParent = (record.style & WS_CHILD) && record.parent && (!parent || parent->external);
+  int width = record.clientRect.right - record.clientRect.left;
+  int height = record.clientRect.bottom - record.clientRect.top;
+  if (width <= 0) width = 1;
+  if (height <= 0) height = 1;
+
+  if (foreignParent) {
+    if (!xDisplay_) return false;
+    Display* display = static_cast<Display*>(xDisplay_);
+    ::Window parentId = static_cast<::Window>(reinterpret_cast<std::uintptr_t>(record.parent));
+    XErrorTrap trap(display);
+    ::Window child = XCreateSimpleWindow(display, parentId, record.clientRect.left,
+                                       record.clientRect.top, static_cast<unsigned>(width),
+                                       static_cast<unsigned>(height), 0, 0, 0);
+    if (trap.Failed() || !child) return false;
+    XClassHint hint{const_cast<char*>(record.className.c_str()), const_cast<char*>(record.className.c_str())};
+    XSetClassHint(display, child, &hint);
+    XStoreName(display, child, record.title.c_str());
+    if (record.style & WS_VISIBLE) XMapWindow(display, child);
+    XFlush(display);
+    if (trap.Failed()) return false;
+    SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+    native.window = SDL_CreateWindowFrom(reinterpret_cast<void*>(child));
+    if (!native.window) {
+      XDestroyWindow(display, child);
+      return false;
+    }
+    native.childXWindow = child;
+    native.foreignParent = parentId;
+  } else {
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    flags |= (record.style & WS_VISIBLE) ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    if (record.style & WS_POPUP) flags |= SDL_WINDOW_BORDERLESS;
+    if (record.exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    int x = record.clientRect.left;
+    int y = record.clientRect.top;
+    native.window = SDL_CreateWindow(record.title.c_str(), x, y, width, height, flags);
+    if (!native.window) {
+      // Without a GL-capable video driver the window still exists; the device reports the rest.
+      native.window = SDL_CreateWindow(record.title.c_str(), x, y, width, height, flags & ~SDL_WINDOW_OPENGL);
+    }
+    if (!native.window) return false;
+    if ((record.style & WS_POPUP) && (record.exStyle & WS_EX_TOPMOST) && !offscreen_) {
+      SDL_SetWindowPosition(native.window, x, y);
+    }
+  }
+  natives_[record.handle] = native;
+  return true;
+}
+
+void SdlOsHost::DestroyNativeWindow(WindowRecord& record) {
+  auto it = natives_.find(record.handle);
+  if (it == natives_.end()) return;
+  if (it->second.window) SDL_DestroyWindow(it->second.window);
+  if (it->second.childXWindow && xDisplay_) {
+    Display* display = static_cast<Display*>(xDisplay_);
+    XErrorTrap trap(display);
+    XDestroyWindow(display, it->second.childXWindow);
+  }
+  natives_.erase(it);
+}
+
+void SdlOsHost::ShowNativeWindow(WindowRecord& record, bool show) {
+  if (SDL_Window* window = SdlWindow(record.handle)) {
+    if (show) {
+      SDL_ShowWindow(window);
+    } else {
+      SDL_HideWindow(window);
+    }
+  }
+}
+
+void SdlOsHost::SetNativeTitle(WindowRecord& record) {
+  if (SDL_Window* window = SdlWindow(record.handle)) SDL_SetWindowTitle(window, record.title.c_str());
+}
+
+void SdlOsHost::ApplyCursor(bool visible) {
+  if (started_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool SdlOsHost::BlitToWindow(WindowRecord& record, int x, int y, int width, int height,
+                             const BitmapImage& image, int sourceX, int sourceY) {
+  SDL_Window* window = SdlWindow(record.handle);
+  if (!window || image.width <= 0 || image.height <= 0) return false;
+  SDL_Surface* target = SDL_GetWindowSurface(window);
+  if (!target) return false;
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<unsigned char*>(image.rgb.data()), image.width, image.height, 24, image.width * 3,
+      SDL_PIXELFORMAT_RGB24);
+  if (!source) return false;
+  SDL_Rect from{sourceX, sourceY, width, height};
+  SDL_Rect to{x, y, width, height};
+  bool ok = SDL_BlitSurface(source, &from, target, &to) == 0;
+  SDL_FreeSurface(source);
+  return ok && SDL_UpdateWindowSurface(window) == 0;
+}
+
+bool SdlOsHost::ExternalClientRect(HWND window, RECT* rect) {
+  std::uintptr_t id = reinterpret_cast<std::uintptr_t>(window);
+  if (!xDisplay_ || id == 0 || id > 0xFFFFFFFFu || Window(window)) return false;
+  Display* display = static_cast<Display*>(xDisplay_);
+  XErrorTrap trap(display);
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, static_cast<::Window>(id), &attributes) || trap.Failed())
+    return false;
+  if (rect) *rect = RECT{0, 0, attributes.width, attributes.height};
+  return true;
+}
+
+LONG SdlOsHost::LoadKey(const std::string& path, bool create, bool forWrite, RegistryValues* values,
+                        bool* created) {
+  // Only the settings key exists here; the desktop's own keys do not.
+  if (!IsSettingsKeyPath(path)) return create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+  return LoadSettingsFile(SettingsFilePath(), create, forWrite, values, created);
+}
+
+LONG SdlOsHost::StoreKey(const std::string& path, const RegistryValues& values) {
+  if (!IsSettingsKeyPath(path)) return ERROR_ACCESS_DENIED;
+  return StoreSettingsFile(SettingsFilePath(), values);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The os host on a desktop: SDL2 windows on X11 (class "Quellorin SS" through
+// SDL_VIDEO_X11_WMCLASS), SDL events turned into window messages, the X tree walked for another
+// instance, the preview child made inside a foreign X window, monitors from SDL's displays,
+// SDL message boxes, the settings key file and the desktop opener.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/os/basic_os_host.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+class SdlOsHost : public BasicOsHost {
+ public:
+  SdlOsHost();
+  ~SdlOsHost() override;
+
+  // Starts SDL's video (offscreen: SDL's offscreen driver, no display needed). False when no
+  // display can be opened; the host is then unusable.
+  bool Start(bool offscreen, const char* windowClass);
+
+  SDL_Window* SdlWindow(HWND window) const;
+
+  // OsHost
+  DWORD TimeMs() override;
+  void Sleep(DWORD ms) override;
+  int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) override;
+  HWND FindWindow(LPCSTR className, LPCSTR title) override;
+  HINSTANCE ShellExecute(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters,
+                         LPCSTR directory, int showCommand) override;
+
+ protected:
+  void PumpEvents() override;
+  bool WaitForEvents(DWORD timeoutMs) override;
+  bool CreateNativeWindow(WindowRecord& window) override;
+  void DestroyNativeWindow(WindowRecord& window) override;
+  void ShowNativeWindow(WindowRecord& window, bool show) override;
+  void SetNativeTitle(WindowRecord& window) override;
+  void ApplyCursor(bool visible) override;
+  bool BlitToWindow(WindowRecord& window, int x, int y, int width, int height,
+                    const BitmapImage& image, int sourceX, int sourceY) override;
+  bool ExternalClientRect(HWND window, RECT* rect) override;
+  LONG LoadKey(const std::string& path, bool create, bool forWrite, RegistryValues* values,
+               bool* created) override;
+  LONG StoreKey(const std::string& path, const RegistryValues& values) override;
+
+  bool offscreen() const { return offscreen_; }
+
+ private:
+  struct Native {
+    SDL_Window* window = nullptr;
+    unsigned long childXWindow = 0;   // the X window made inside a foreign parent
+    unsigned long foreignParent = 0;  // that parent
+  };
+
+  void Translate(const SDL_Event& event);
+  HWND HandleOfSdlWindow(unsigned sdlWindowId) const;
+  HWND FirstTopLevel() const;
+  void CheckForeignParents();
+  void LoadDisplays();
+
+  bool started_ = false;
+  bool offscreen_ = false;
+  void* xDisplay_ = nullptr;  // our own X connection for foreign windows and the tree walk
+  std::map<HWND, Native> natives_;
+  bool deactivationPending_ = false;
+  DWORD lastParentCheck_ = 0;
+  struct SuspendWatch;
+  std::unique_ptr<SuspendWatch> suspend_;
+};
+
+// The installed host as an SDL host, or null.
+SdlOsHost* CurrentSdlHost();
