@@ -1,0 +1,93 @@
+#include "sprite_textures.h"
+
+#include <cmath>
+
+#include "noise.h"
+
+namespace {
+constexpr double kPi = 3.14159265358979;
+
+template <typename F>
+Image Radial(int size, Colour colour, F alphaOf) {
+  Image img(size, size, colour);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      double dx = (x + 0.5) / size * 2 - 1, dy = (y + 0.5) / size * 2 - 1;
+      img.At(x, y).a = Clamp01(alphaOf(std::hypot(dx, dy), std::atan2(dy, dx)));
+    }
+  return img;
+}
+}  // namespace
+
+Image PaintCoronaGlow() {
+  // A bright core, a soft halo and faint rays; zero at the border so the quad never shows.
+  return Radial(256, {1.0, 0.98, 0.92}, [](double r, double a) {
+    double core = std::exp(-r * r * 60.0);
+    double halo = std::pow(std::max(0.0, 1 - r), 2.2) * 0.55;
+    double rays = std::pow(std::fabs(std::cos(a * 6.0)), 40.0) * std::pow(std::max(0.0, 1 - r), 3) * 0.3;
+    return (core + halo + rays) * SmoothStep(1.0, 0.9, r);
+  });
+}
+
+Image PaintFlareCircle() {
+  return Radial(128, {1, 1, 1}, [](double r, double) {
+    double disc = SmoothStep(0.8, 0.72, r) * 0.35;
+    double rim = std::exp(-std::pow((r - 0.76) / 0.05, 2.0)) * 0.5;
+    return disc + rim;
+  });
+}
+
+Image PaintFlareRing() {
+  return Radial(128, {1, 1, 1}, [](double r, double) {
+    return std::exp(-std::pow((r - 0.7) / 0.07, 2.0)) * 0.8 + SmoothStep(0.7, 0.2, r) * 0.06;
+  });
+}
+
+Image PaintSprayPuff(unsigned long long seed) {
+  Noise noise(seed ^ 0x7370ull);
+  Image img(128, 128, {0.95, 0.97, 1.0, 0});
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) {
+      double dx = (x + 0.5) / 64 - 1, dy = (y + 0.5) / 64 - 1;
+      double r = std::hypot(dx, dy);
+      double n = noise.Fractal2(dx * 3 + 5, dy * 3 + 5, 4);
+      double a = std::pow(std::max(0.0, 1 - r * (1.0 - 0.25 * n)), 1.2) * (1.1 + 0.4 * n);
+      a *= SmoothStep(1.0, 0.85, r);
+      Colour& c = img.At(x, y);
+      c.a = Clamp01(a);
+      double shade = 0.92 + 0.08 * n;
+      c.r *= shade; c.g *= shade; c.b *= shade;
+    }
+  return img;
+}
+
+Image PaintWater(int variant, unsigned long long seed) {
+  const int w = 128, h = 128;
+  Noise noise(seed ^ (0x5741ull + variant));
+  const Colour deep[3] = {{0.12, 0.3, 0.36}, {0.1, 0.26, 0.32}, {0.7, 0.82, 0.86}};
+  const Colour light[3] = {{0.35, 0.55, 0.6}, {0.3, 0.5, 0.56}, {0.95, 0.98, 1.0}};
+  const double baseAlpha[3] = {0.62, 0.72, 0.0};
+  Image img(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      double u = static_cast<double>(x) / w, v = static_cast<double>(y) / h;
+      // Streaks stretched along the flow (u), periodic in u.
+      double n = noise.Fractal2(u * 4, v * 16, 4, 0.55, 4, 0);
+      double ripple = noise.Fractal2(u * 8 + 3, v * 8, 3, 0.5, 8, 0);
+      double bank = SmoothStep(0.0, 0.2, v) * SmoothStep(1.0, 0.8, v);
+      Colour c = Mix(deep[variant], light[variant], Clamp01(0.5 + 0.9 * n));
+      double a;
+      if (variant == 2) {
+        // Only the bright ripple crests, drawn over the other layers.
+        double crest = SmoothStep(0.15, 0.5, ripple + 0.4 * n);
+        a = 0.55 * crest;
+      } else {
+        double sparkle = SmoothStep(0.45, 0.7, ripple);
+        c = Mix(c, {0.85, 0.92, 0.95}, 0.5 * sparkle);
+        a = baseAlpha[variant] + 0.12 * n + 0.15 * sparkle;
+      }
+      c.a = Clamp01(a * bank);
+      img.At(x, y) = c;
+    }
+  return img;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Soft sprites with alpha: the sun's glow and flare pieces, the waterfall's spray puff and the
+// river's water layers. Colour is carried everywhere alpha is not zero and bled beyond it.
+
+#include "image.h"
+
+Image PaintCoronaGlow();     // corona.tga
+Image PaintFlareCircle();    // coronacircle.tga
+Image PaintFlareRing();      // coronaringa.tga
+Image PaintSprayPuff(unsigned long long seed);  // smoke.tga
+// water.tga (0), water2.tga (1, the pool), water3.tga (2, ripples): u runs along the strip and
+// tiles; v runs across it and fades out at both banks.
+Image PaintWater(int variant, unsigned long long seed);

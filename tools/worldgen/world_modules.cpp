@@ -1,0 +1,6 @@
+#include "world_module.h"
+
+std::vector<WorldModule*> WorldModules() {
+  // The models, their animations and the map (Models\*.EMD, *.ESA, Data\Map.emp) join here.
+  return {};
+}
