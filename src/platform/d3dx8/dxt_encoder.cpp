@@ -1,0 +1,182 @@
+#include "platform/d3dx8/dxt_encoder.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+std::uint16_t To565(const Rgb& c) {
+  const int r = (c.r * 31 + 127) / 255, g = (c.g * 63 + 127) / 255, b = (c.b * 31 + 127) / 255;
+  return static_cast<std::uint16_t>((r << 11) | (g << 5) | b);
+}
+
+Rgb From565(std::uint16_t v) {
+  const int r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+  return {(r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2)};
+}
+
+int Distance(const Rgb& a, const Rgb& b) {
+  const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+  return dr * dr + dg * dg + db * db;
+}
+
+void Put16(std::uint8_t* out, std::uint16_t v) {
+  out[0] = static_cast<std::uint8_t>(v & 0xFF);
+  out[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+// The colour half of a block. `opaque` pixels take part in the fit; with punchThrough (DXT1
+// with transparent pixels) the three-colour mode is used and the rest get index 3.
+void EncodeColorBlock(const Rgb colors[16], const bool opaque[16], bool punchThrough,
+                      std::uint8_t* out) {
+  // End points: the two pixels furthest apart along the block's bounding-box diagonal.
+  Rgb low{255, 255, 255}, high{0, 0, 0};
+  bool any = false;
+  for (int i = 0; i < 16; ++i) {
+    if (!opaque[i]) continue;
+    any = true;
+    low = {std::min(low.r, colors[i].r), std::min(low.g, colors[i].g), std::min(low.b, colors[i].b)};
+    high = {std::max(high.r, colors[i].r), std::max(high.g, colors[i].g), std::max(high.b, colors[i].b)};
+  }
+  if (!any) low = high = Rgb{0, 0, 0};
+  const Rgb axis{high.r - low.r, high.g - low.g, high.b - low.b};
+  int minProj = 0, maxProj = 0;
+  Rgb first = low, second = high;
+  bool seeded = false;
+  for (int i = 0; i < 16; ++i) {
+    if (!opaque[i]) continue;
+    const int p = colors[i].r * axis.r + colors[i].g * axis.g + colors[i].b * axis.b;
+    if (!seeded || p < minProj) { minProj = p; first = colors[i]; }
+    if (!seeded || p > maxProj) { maxProj = p; second = colors[i]; }
+    seeded = true;
+  }
+  std::uint16_t c0 = To565(second), c1 = To565(first);
+  // Four-colour mode needs c0 > c1, three-colour mode c0 <= c1.
+  if (punchThrough ? c0 > c1 : c0 < c1) std::swap(c0, c1);
+  Rgb palette[4];
+  palette[0] = From565(c0);
+  palette[1] = From565(c1);
+  int paletteSize;
+  if (!punchThrough) {
+    palette[2] = {(2 * palette[0].r + palette[1].r) / 3, (2 * palette[0].g + palette[1].g) / 3,
+                  (2 * palette[0].b + palette[1].b) / 3};
+    palette[3] = {(palette[0].r + 2 * palette[1].r) / 3, (palette[0].g + 2 * palette[1].g) / 3,
+                  (palette[0].b + 2 * palette[1].b) / 3};
+    paletteSize = c0 == c1 ? 1 : 4;
+  } else {
+    palette[2] = {(palette[0].r + palette[1].r) / 2, (palette[0].g + palette[1].g) / 2,
+                  (palette[0].b + palette[1].b) / 2};
+    paletteSize = 3;
+  }
+  std::uint32_t indices = 0;
+  for (int i = 0; i < 16; ++i) {
+    std::uint32_t best = 0;
+    if (!opaque[i]) {
+      best = 3;
+    } else {
+      int bestDistance = Distance(colors[i], palette[0]);
+      for (int k = 1; k < paletteSize; ++k) {
+        const int d = Distance(colors[i], palette[k]);
+        if (d < bestDistance) { bestDistance = d; best = static_cast<std::uint32_t>(k); }
+      }
+    }
+    indices |= best << (2 * i);
+  }
+  Put16(out, c0);
+  Put16(out + 2, c1);
+  for (int k = 0; k < 4; ++k) out[4 + k] = static_cast<std::uint8_t>(indices >> (8 * k));
+}
+
+void EncodeExplicitAlpha(const std::uint8_t pixels[16][4], std::uint8_t* out) {
+  std::memset(out, 0, 8);
+  for (int i = 0; i < 16; ++i) {
+    const int a = (pixels[i][3] * 15 + 127) / 255;
+    out[i / 2] |= static_cast<std::uint8_t>(a << (4 * (i & 1)));
+  }
+}
+
+void EncodeInterpolatedAlpha(const std::uint8_t pixels[16][4], std::uint8_t* out) {
+  int a0 = 0, a1 = 255;
+  for (int i = 0; i < 16; ++i) {
+    a0 = std::max(a0, static_cast<int>(pixels[i][3]));
+    a1 = std::min(a1, static_cast<int>(pixels[i][3]));
+  }
+  // a0 > a1 selects the eight-value ramp; equal ends make every index 0.
+  int ramp[8] = {a0, a1};
+  for (int k = 2; k < 8; ++k) ramp[k] = ((8 - k) * a0 + (k - 1) * a1) / 7;
+  std::uint64_t bits = 0;
+  for (int i = 0; i < 16; ++i) {
+    std::uint64_t best = 0;
+    if (a0 != a1) {
+      int bestDistance = 256;
+      for (int k = 0; k < 8; ++k) {
+        const int d = std::abs(pixels[i][3] - ramp[k]);
+        if (d < bestDistance) { bestDistance = d; best = static_cast<std::uint64_t>(k); }
+      }
+    }
+    bits |= best << (3 * i);
+  }
+  out[0] = static_cast<std::uint8_t>(a0);
+  out[1] = static_cast<std::uint8_t>(a1);
+  for (int k = 0; k < 6; ++k) out[2 + k] = static_cast<std::uint8_t>(bits >> (8 * k));
+}
+
+}  // namespace
+
+void EncodeDxtBlock(D3DFORMAT format, const std::uint8_t pixels[16][4], std::uint8_t* out) {
+  const bool premultiplied = format == D3DFMT_DXT2 || format == D3DFMT_DXT4;
+  Rgb colors[16];
+  bool opaque[16];
+  bool anyTransparent = false;
+  for (int i = 0; i < 16; ++i) {
+    int r = pixels[i][0], g = pixels[i][1], b = pixels[i][2];
+    const int a = pixels[i][3];
+    if (premultiplied) {
+      r = (r * a + 127) / 255;
+      g = (g * a + 127) / 255;
+      b = (b * a + 127) / 255;
+    }
+    colors[i] = {r, g, b};
+    opaque[i] = format != D3DFMT_DXT1 || a >= 128;
+    anyTransparent = anyTransparent || !opaque[i];
+  }
+  switch (format) {
+    case D3DFMT_DXT1:
+      EncodeColorBlock(colors, opaque, anyTransparent, out);
+      break;
+    case D3DFMT_DXT2:
+    case D3DFMT_DXT3:
+      EncodeExplicitAlpha(pixels, out);
+      EncodeColorBlock(colors, opaque, false, out + 8);
+      break;
+    default:  // DXT4, DXT5
+      EncodeInterpolatedAlpha(pixels, out);
+      EncodeColorBlock(colors, opaque, false, out + 8);
+      break;
+  }
+}
+
+bool EncodeDxt(D3DFORMAT format, const std::uint8_t* rgba, std::uint32_t width,
+               std::uint32_t height, std::uint8_t* dst, std::size_t pitch) {
+  if (!IsCompressedFormat(format) || width == 0 || height == 0) return false;
+  const std::size_t blockBytes = format == D3DFMT_DXT1 ? 8 : 16;
+  for (std::uint32_t by = 0; by < (height + 3) / 4; ++by) {
+    std::uint8_t* row = dst + by * pitch;
+    for (std::uint32_t bx = 0; bx < (width + 3) / 4; ++bx) {
+      std::uint8_t block[16][4];
+      for (std::uint32_t i = 0; i < 16; ++i) {
+        const std::uint32_t x = std::min(bx * 4 + i % 4, width - 1);
+        const std::uint32_t y = std::min(by * 4 + i / 4, height - 1);
+        std::memcpy(block[i], rgba + (static_cast<std::size_t>(y) * width + x) * 4, 4);
+      }
+      EncodeDxtBlock(format, block, row + bx * blockBytes);
+    }
+  }
+  return true;
+}
