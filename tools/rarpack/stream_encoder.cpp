@@ -334,7 +334,10 @@ std::uint64_t PackStreamEncoder::TableHeaderBits(bool audio, std::uint32_t chann
                                                  bool* keep) const {
   std::uint64_t best = UINT64_MAX;
   for (int k = 0; k < 2; ++k) {
-    if (k == 1 && (!s_->haveTables || s_->audio != audio)) break;  // deltas only within a mode
+    // Deltas only against a table of the same shape: other readers do not agree on what the
+    // lengths beyond a shorter table hold.
+    if (k == 1 && (!s_->haveTables || s_->audio != audio || (audio && s_->channels != channels)))
+      break;
     BitWriter probe;
     std::uint8_t previous[kPackMaxTableSize];
     std::memcpy(previous, s_->previous, sizeof previous);

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "media/pack_decoder.h"
+#include "media_test_support.h"
+#include "stream_encoder.h"
+
+namespace {
+
+using namespace media_test;
+
+// An archive of one compressed entry whose packed bytes are given.
+Bytes ArchiveOfStream(const Bytes& packed, const Bytes& content) {
+  PackInputEntry e = File("x.bin", content, true);
+  Bytes a = MakeArchive({e});
+  // Turn the stored entry into a compressed one carrying `packed`.
+  Bytes b(a.begin(), a.begin() + kFirstEntry + 32 + 5);
+  Put32(b, kFirstEntry + 7, static_cast<std::uint32_t>(packed.size()));
+  b[kFirstEntry + 25] = 0x33;
+  b.insert(b.end(), packed.begin(), packed.end());
+  return b;
+}
+
+std::vector<std::uint8_t> LzLengths(std::initializer_list<std::pair<int, int>> codes) {
+  std::vector<std::uint8_t> l(kPackLzTableSize, 0);
+  for (auto [symbol, length] : codes) l[symbol] = static_cast<std::uint8_t>(length);
+  return l;
+}
+
+TEST(PackDecoderTest, DistanceOneLengthTenRepeatsTheLastByte) {
+  // Literal 'A', then a long match: symbol 277 (length 7 + 3 = 10), distance code 0 (1).
+  PackStreamEncoder enc;
+  enc.BeginEntry(false);
+  std::vector<std::uint8_t> l = LzLengths({{'A', 2}, {'B', 2}, {277, 2}, {269, 2},
+                                           {298 + 0, 1}, {298 + 1, 1}, {346, 1}, {347, 1}});
+  enc.WriteLzTables(l, false);
+  enc.WriteLzSymbol('B');
+  enc.WriteLzSymbol('A');
+  enc.WriteLzSymbol(277);
+  enc.WriteDistanceSymbol(0);
+  Bytes expected = {'B'};
+  expected.insert(expected.end(), 11, 'A');
+  Bytes packed = enc.FinishEntry();
+  Extraction x = ExtractEntry(ArchiveOfStream(packed, expected), "x.bin");
+  EXPECT_EQ(x.result, 1);
+  EXPECT_EQ(x.bytes, expected);
+}
+
+TEST(PackDecoderTest, RepeatCodesUseTheDistanceCache) {
+  // "abcd" literals, match (dist 4, len 4) in the long form, then symbol 256 repeats it and
+  // symbol 257 reuses distance 4 with a repeat-length code of 0 (length 2).
+  PackStreamEncoder enc;
+  enc.BeginEntry(false);
+  std::vector<std::uint8_t> l = LzLengths({{'a', 3}, {'b', 3}, {'c', 3}, {'d', 3}, {256, 3},
+                                           {257, 3}, {271, 3}, {269, 3}, {298 + 3, 1}, {298 + 4, 1},
+                                           {346, 1}, {347, 1}});
+  enc.WriteLzTables(l, false);
+  for (char c : std::string("abcd")) enc.WriteLzSymbol(static_cast<std::uint8_t>(c));
+  enc.WriteLzSymbol(271);  // length 1 + 3 = 4
+  enc.WriteDistanceSymbol(3);  // distance 3 + 1 = 4
+  enc.WriteLzSymbol(256);
+  enc.WriteLzSymbol(257);
+  enc.WriteRepeatSymbol(0);
+  std::string text = "abcd" "abcd" "abcd" "ab";
+  Bytes expected(text.begin(), text.end());
+  EXPECT_EQ(ExtractEntry(ArchiveOfStream(enc.FinishEntry(), expected), "x.bin").bytes, expected);
+}
+
+TEST(PackDecoderTest, EntriesLongerThanTheWindowWrapInOrder) {
+  // 1.6 MiB: a random block repeated at distances below the window size, so matches reach
+  // back across the wrap.
+  Bytes block = RandomBytes(700000, 11);
+  Bytes content = block;
+  content.insert(content.end(), block.begin(), block.end());
+  content.insert(content.end(), block.begin(), block.begin() + 300000);
+  std::vector<PackWrittenEntry> written;
+  Bytes a = MakeArchive({File("big.bin", content)}, false, PackStreamMode::kLzOnly, &written);
+  ASSERT_EQ(written[0].method, 0x33);
+  EXPECT_LT(written[0].packedSize, 800000u);
+  Extraction x = ExtractEntry(a, "big.bin");
+  EXPECT_EQ(x.result, 1);
+  EXPECT_TRUE(x.bytes == content);
+}
+
+TEST(PackDecoderTest, TwoChannelAudioRoundTripsAndBeatsLz) {
+  Bytes audio = AudioBytes(60000, 2, 12);
+  std::vector<PackWrittenEntry> automatic, lzOnly;
+  Bytes a = MakeArchive({File("tone.raw", audio)}, false, PackStreamMode::kAuto, &automatic);
+  MakeArchive({File("tone.raw", audio)}, false, PackStreamMode::kLzOnly, &lzOnly);
+  EXPECT_GT(automatic[0].audioSegments, 0u);  // chosen because it wins
+  EXPECT_LT(automatic[0].packedSize, lzOnly[0].packedSize);
+  EXPECT_EQ(ExtractEntry(a, "tone.raw").bytes, audio);
+}
+
+std::vector<std::uint8_t> FlatAudioLengths(std::uint32_t channels) {
+  // 256 symbols of 8 bits and the table-read symbol of 8 bits would be 257 codes; give
+  // symbols 0..255 lengths 8 except symbol 255 (9) and 256 (9): a complete code.
+  std::vector<std::uint8_t> l(kPackAudioSymbols * channels, 8);
+  for (std::uint32_t c = 0; c < channels; ++c) {
+    l[kPackAudioSymbols * c + 255] = 9;
+    l[kPackAudioSymbols * c + 256] = 9;
+  }
+  return l;
+}
+
+TEST(PackDecoderTest, FewerChannelsThanTheCurrentOneRestartAtChannelZero) {
+  // Three channels: a byte on channel 0 (symbol 156 gives byte 100), one on channel 1, then a
+  // table read on channel 2's table switching to two channels. The next byte decodes on
+  // channel 0, whose prediction is now 100, so symbol 0 gives 100; channel 2 would give 0.
+  PackStreamEncoder enc;
+  enc.BeginEntry(false);
+  enc.WriteAudioTables(FlatAudioLengths(3), 3, false);
+  enc.WriteAudioSymbol(0, 156);
+  enc.WriteAudioSymbol(1, 0);
+  enc.WriteAudioSymbol(2, 256);
+  enc.WriteAudioTables(FlatAudioLengths(2), 2, true);
+  enc.WriteAudioSymbol(0, 0);
+  Bytes expected = {100, 0, 100};
+  Extraction x = ExtractEntry(ArchiveOfStream(enc.FinishEntry(), expected), "x.bin");
+  EXPECT_EQ(x.result, 1);
+  EXPECT_EQ(x.bytes, expected);
+}
+
+TEST(PackDecoderTest, AudioWeightsStayWithinTheirBounds) {
+  // Drive the predictor with several kinds of input and watch every weight; the inputs are
+  // chosen so the weights do reach both ends.
+  std::int32_t low = 0, high = 0;
+  for (unsigned pattern = 0; pattern < 6; ++pattern) {
+    AudioChannelState v{};
+    std::int32_t delta = 0;
+    std::mt19937 rng(pattern);
+    for (int i = 0; i < 200000; ++i) {
+      std::uint32_t s;
+      switch (pattern) {
+        case 0: s = rng() & 0xFF; break;
+        case 1: s = (i & 1) ? 0x7F : 0x81; break;
+        case 2: s = static_cast<std::uint32_t>(i * 7) & 0xFF; break;
+        case 3: s = (i / 5) & 1 ? 0x40 : 0xC0; break;
+        case 4: s = 1; break;
+        default: s = rng() % 5; break;
+      }
+      PackDecodeAudioByte(&v, &delta, s);
+      for (std::int32_t k : {v.K1, v.K2, v.K3, v.K4, v.K5}) {
+        ASSERT_GE(k, -17);
+        ASSERT_LE(k, 16);
+        low = std::min(low, k);
+        high = std::max(high, k);
+      }
+    }
+  }
+  EXPECT_EQ(low, -17);
+  EXPECT_EQ(high, 16);
+}
+
+TEST(PackDecoderTest, IndexBeyondTheSymbolCountDecodesAsTheFirstSymbol) {
+  // Lengths 1,1,1 over-subscribe the code: the third symbol's index lies past the list.
+  DecodeTable t;
+  std::uint8_t lengths[3] = {1, 1, 1};
+  PackMakeDecodeTable(&t, lengths, 3);
+  EXPECT_EQ(t.count, 3u);
+  EXPECT_EQ(t.limits[1], 0xFFFFu);
+  EXPECT_EQ(t.symbols[0], 0u);
+  EXPECT_EQ(t.symbols[2], 2u);
+}
+
+TEST(PackDecoderTest, StreamsThatRunPastTheirDataFail) {
+  // A stream of table reads that ends long before its 5000 bytes: decoding stops where the
+  // data ends instead of running on over stale input.
+  PackStreamEncoder enc;
+  enc.BeginEntry(false);
+  std::vector<std::uint8_t> l = LzLengths({{269, 1}, {'a', 1}, {298, 1}, {299, 1}, {346, 1}, {347, 1}});
+  enc.WriteLzTables(l, false);
+  for (int i = 0; i < 3; ++i) {
+    enc.WriteLzSymbol(269);
+    enc.WriteLzTables(l, true);
+  }
+  Bytes packed = enc.FinishEntry();
+  Bytes a = ArchiveOfStream(packed, Bytes(5000, 'a'));
+  EXPECT_TRUE(ExtractEntry(a, "x.bin").FailedCleanly());
+
+  // Garbage data under an honest header of a large size fails too.
+  Bytes garbage = RandomBytes(20000, 13);
+  Bytes content = TextBytes(2000000, 14);
+  EXPECT_TRUE(ExtractEntry(ArchiveOfStream(garbage, content), "x.bin").FailedCleanly());
+}
+
+TEST(PackDecoderTest, TruncatedCompressedEntryFails) {
+  Bytes content = TextBytes(100000, 15);
+  Bytes a = MakeArchive({File("t.txt", content)});
+  Bytes cut(a.begin(), a.end() - 200);
+  Put32(cut, kFirstEntry + 7, static_cast<std::uint32_t>(cut.size() - kFirstEntry - 32 - 5));
+  EXPECT_TRUE(ExtractEntry(cut, "t.txt").FailedCleanly());
+}
+
+}  // namespace
