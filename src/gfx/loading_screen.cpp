@@ -1,0 +1,86 @@
+#include "gfx/loading_screen.h"
+
+#include <cstdlib>
+
+#include "math/vertex_types.h"
+#include "media/media_pack.h"
+#include "platform/d3dx8/d3dx8.h"
+#include "scene/buffer_pool.h"
+#include "shell/saver_app.h"
+
+namespace {
+
+// The screen quad the overlay reuses: z and rhw stay as written here.
+void CreateScreenQuad(std::int32_t& handle) {
+  handle = -1;
+  g_bufferPool.CreateVB(handle, kScreenVertexFormat, 4);
+  auto* vertices = static_cast<ScreenVertex*>(g_bufferPool.LockVB(handle));
+  if (vertices == nullptr) return;
+  const float uv[4][2] = {{0.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}};
+  for (int i = 0; i < 4; ++i) {
+    vertices[i] = ScreenVertex{};
+    vertices[i].z = 0.99f;
+    vertices[i].rhw = 0.5f;
+    vertices[i].color = 0xFFFFFFFFu;
+    vertices[i].u = uv[i][0];
+    vertices[i].v = uv[i][1];
+  }
+  g_bufferPool.UnlockVB(handle);
+}
+
+IDirect3DTexture8* LoadPicture(IDirect3DDevice8* device) {
+  MediaPack pack{};
+  LoadMediaPack(&pack, kMediaPackInterface);
+  std::uint8_t* buffer = nullptr;
+  std::uint32_t length = 0;
+  if (PackExtract(&buffer, &length, kLoadingPictureName, &pack, kMediaPackPassword) != 1 ||
+      buffer == nullptr) {
+    return nullptr;
+  }
+  IDirect3DTexture8* picture = nullptr;
+  if (FAILED(D3DXCreateTextureFromFileInMemoryEx(device, buffer, length, 0, 0, 0, 0,
+                                                 D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                                 D3DX_DEFAULT, 0, nullptr, nullptr, &picture))) {
+    picture = nullptr;
+    if (FAILED(D3DXCreateTextureFromFileInMemoryEx(
+            device, buffer, length, kLoadingPictureFallbackSize, kLoadingPictureFallbackSize, 0, 0,
+            D3DFMT_R5G6B5, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
+            &picture))) {
+      picture = nullptr;
+    }
+  }
+  std::free(buffer);
+  return picture;
+}
+
+}  // namespace
+
+int DrawLoadingScreen(CSaverApp& app, IDirect3DDevice8* device) {
+  if (device == nullptr) return 0;
+  std::int32_t& quad = app.overlay.overlayQuad;
+  CreateScreenQuad(quad);
+
+  IDirect3DTexture8* picture = LoadPicture(device);
+  app.log.Line("Load Loading Texture complete.");
+
+  for (int frame = 0; frame < 2; ++frame) {
+    device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    device->BeginScene();
+    device->SetRenderState(D3DRS_ZENABLE, FALSE);
+    g_bufferPool.WriteScreenQuad(quad, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu, 0.0f, 0.0f, 1.0f,
+                                 1.0f);
+    g_bufferPool.BindVB(0, quad);
+    device->SetTexture(0, picture);
+    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    device->SetRenderState(D3DRS_ZENABLE, TRUE);
+    device->EndScene();
+    app.framePhase = 1 - app.framePhase;
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+  }
+  app.log.Line("Draw Loading Screen complete.");
+
+  if (picture != nullptr) picture->Release();
+  app.log.Line("Unload Loading Data complete.");
+  app.log.Line("");
+  return 0;
+}
