@@ -1,0 +1,65 @@
+#pragma once
+// A CNatureSaver on a trace device, a fake os host and (optionally) a scene pack of its own, as
+// the frame loop would have them after device creation.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gfx/texture_store.h"
+#include "platform/d3d8/trace/trace_environment.h"
+#include "platform/os/fake/fake_os_host.h"
+#include "platform/os/os_host.h"
+#include "scene/buffer_pool.h"
+#include "scene/nature_saver.h"
+
+class SceneRig {
+public:
+    explicit SceneRig(std::vector<uint8_t> pack = {}) : pack_(std::move(pack)) {
+        SetOsHost(&host);
+        if (!pack_.empty()) host.AddResource("MEDIADATA", 453, pack_.data(), pack_.size());
+        saver = std::make_unique<CNatureSaver>();
+        saver->SetDefaults();
+        saver->settings = kDefaultSettings;
+        d3d = trace.CreateDirect3D();
+        saver->deviceList.d3d = d3d;
+        D3DPRESENT_PARAMETERS& pp = saver->presentParameters;
+        pp.BackBufferWidth = 640;
+        pp.BackBufferHeight = 480;
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.BackBufferCount = 1;
+        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        pp.Windowed = TRUE;
+        pp.EnableAutoDepthStencil = TRUE;
+        pp.AutoDepthStencilFormat = D3DFMT_D16;
+        d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device);
+        saver->device = device;
+        g_bufferPool.AttachDevice(device);
+        InitTextureStore(d3d, device, pp.BackBufferFormat, nullptr);
+        saver->SetDeviceStates(device);
+    }
+    ~SceneRig() {
+        ReleaseAllTextures();
+        g_textureStore.Reset();
+        g_bufferPool.Reset();
+        saver.reset();
+        if (device) device->Release();
+        if (d3d) d3d->Release();
+        SetOsHost(nullptr);
+    }
+    SceneRig(const SceneRig&) = delete;
+    SceneRig& operator=(const SceneRig&) = delete;
+
+    TraceDevice* Trace() const { return trace.Device(); }
+    TraceLog& Log() { return trace.Log(); }
+
+    TraceEnvironment trace;
+    FakeOsHost host;
+    std::unique_ptr<CNatureSaver> saver;
+    TraceDirect3D* d3d = nullptr;
+    IDirect3DDevice8* device = nullptr;
+
+private:
+    std::vector<uint8_t> pack_;
+};
