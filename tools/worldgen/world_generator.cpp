@@ -19,6 +19,8 @@
 #include "world_files.h"
 #include "world_module.h"
 #include "contact_sheet.h"
+#include "landscape_render.h"
+#include "program_pictures.h"
 
 namespace {
 FileBytes Text(const char* s) { return FileBytes(s, s + std::char_traits<char>::length(s)); }
@@ -52,6 +54,7 @@ bool WriteScene(PackFolder& pack, const ValleyLayout& layout, const TerrainGrid&
     pictures.push_back({name, tex});
   }
   SkyModel sky(seed);
+  (void)layout;
   for (int f = 0; f < 6; ++f) {
     Image face = PaintSkyFace(sky, f, 512);
     std::string name = std::string("Texture\\SkyBox\\valley_") + SkyFaceSuffix(f) + ".jpg";
@@ -76,6 +79,13 @@ bool WriteScene(PackFolder& pack, const ValleyLayout& layout, const TerrainGrid&
   }
   return ok;
 }
+LandscapeAssets Assets(const ValleyLayout& layout, const TerrainGrid& grid,
+                       const WorldContents& contents, const SkyModel& sky, std::uint64_t seed) {
+  LandscapeAssets a{layout, grid, contents, sky, {}, {}};
+  for (unsigned slot = 0; slot < kGroundSlotCount; ++slot) a.ground.push_back(PaintGroundTexture(slot, seed));
+  for (int k = 0; k < 10; ++k) a.plants.push_back(PaintBillboardPlant(k, seed));
+  return a;
+}
 }  // namespace
 
 bool GenerateWorld(const WorldOptions& options) {
@@ -88,6 +98,7 @@ bool GenerateWorld(const WorldOptions& options) {
   contents.grass = PlanGrass(layout, grid, root.Fork("grass"));
   bool ok = true;
   std::vector<Picture> pictures;
+  SkyModel sky(options.seed);
 
   if (!options.packsDir.empty()) {
     PackFolder pack452(options.packsDir + "/pack452");
@@ -100,8 +111,33 @@ bool GenerateWorld(const WorldOptions& options) {
         ok = false;
       }
     }
+    LandscapeAssets assets = Assets(layout, grid, contents, sky, options.seed);
+    std::vector<std::string> glyphs = GlyphFileNames();
+    for (int i = 0; i < static_cast<int>(glyphs.size()); ++i) {
+      Image g = PaintGlyph(i);
+      ok &= pack452.Add("Digits\\" + glyphs[i], EncodeJpeg(g, 95));
+      pictures.push_back({glyphs[i], g});
+    }
+    Image loader = PaintLoadingPicture(assets);
+    ok &= pack452.Add("Notification\\Loader.jpg", EncodeJpeg(loader, 90));
+    pictures.push_back({"Loader.jpg", loader});
     ok &= pack452.WriteListing(options.packsDir + "/pack452.list");
     ok &= pack453.WriteListing(options.packsDir + "/pack453.list");
+  }
+  if (!options.bitmapsDir.empty()) {
+    LandscapeAssets assets = Assets(layout, grid, contents, sky, options.seed);
+    const std::string dir = options.bitmapsDir + "/";
+    Image preview = PaintPreviewBitmap(assets), dialog = PaintDialogBitmap(assets),
+          about = PaintAboutBitmap(assets);
+    ok &= WriteWholeFile(dir + "bitmap_432.bmp", EncodeBmp24(preview));
+    ok &= WriteWholeFile(dir + "bitmap_434.bmp", EncodeBmp24(dialog));
+    ok &= WriteWholeFile(dir + "bitmap_437.bmp", EncodeBmp24(about));
+    std::vector<Image> icons = PaintIcons();
+    ok &= WriteWholeFile(dir + "icon_224.ico", EncodeIcon(icons));
+    pictures.push_back({"bitmap_432", preview});
+    pictures.push_back({"bitmap_434", dialog});
+    pictures.push_back({"bitmap_437", about});
+    for (Image& i : icons) pictures.push_back({"icon", i});
   }
   if (!options.mapPath.empty())
     ok &= WriteWholeFile(options.mapPath, EncodePng(DrawLayoutMap(layout, grid, contents), false));
@@ -110,6 +146,13 @@ bool GenerateWorld(const WorldOptions& options) {
     for (const Picture& p : pictures) images.push_back(p.image);
     ok &= WriteWholeFile(options.sheetPath, EncodePng(DrawContactSheet(images), false));
   }
+  if (!options.reviewDir.empty())
+    for (const Picture& p : pictures) {
+      std::string name = p.name;
+      for (char& c : name)
+        if (c == '\\' || c == '/') c = '_';
+      ok &= WriteWholeFile(options.reviewDir + "/" + name + ".png", EncodePng(p.image, true));
+    }
   if (!ok) std::fprintf(stderr, "worldgen: some files could not be written\n");
   return ok;
 }
