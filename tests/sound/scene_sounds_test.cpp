@@ -1,6 +1,7 @@
 #include "sound/scene_sounds.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -101,7 +102,7 @@ TEST_F(SceneSoundsTest, MusicOnWithEffectsOffPlaysBothStreamsAndPlacesNothing) {
 
 TEST_F(SceneSoundsTest, BothOffBindsNothingAndStillLogsTheLine) {
   AddAllResources();
-  std::string path = ::testing::TempDir() + "scene_sounds_log.txt";
+  std::string path = ::testing::TempDir() + "scene_sounds_log_" + std::to_string(getpid()) + ".txt";
   CEventLog log;
   log.Open(path.c_str());
   CSceneSounds sounds;

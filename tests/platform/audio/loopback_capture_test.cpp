@@ -1,6 +1,7 @@
 #include "platform/audio/openal/loopback_capture.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -26,7 +27,10 @@ class LoopbackCaptureTest : public ::testing::Test {
     InstallAudioBackend(nullptr);
     std::remove(path.c_str());
   }
-  std::string path = ::testing::TempDir() + "loopback_capture_test.wav";
+  // Tests may run side by side in separate processes: each writes a file of its own.
+  std::string path = ::testing::TempDir() + "loopback_capture_" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                     std::to_string(getpid()) + ".wav";
 };
 
 // Frames follow the virtual clock: 30 frames of 33.3 ms are one second, fractions carried over.
