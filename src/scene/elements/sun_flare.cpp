@@ -139,12 +139,13 @@ void SunFlare::DrawSunFlare(IDirect3DDevice8* device, float brightness) {
   D3DVIEWPORT8 viewport{};
   device->GetViewport(&viewport);
 
-  constexpr float kDim = 0.45f;
+  // The dimming factor is the single-precision 0.45 applied in double precision, so 180 x 0.45
+  // stays just below 81 and the glow comes out as (103, 80, 24).
+  const double dim = static_cast<double>(0.45f) * static_cast<double>(brightness);
   BindTexture(0, textures[0]);
   DrawQuad(device, viewport, sx, sy, g,
-           Argb(0xFF, static_cast<int>(glowRed * kDim * brightness),
-                static_cast<int>(glowGreen * kDim * brightness),
-                static_cast<int>(glowBlue * kDim * brightness)));
+           Argb(0xFF, static_cast<int>(glowRed * dim), static_cast<int>(glowGreen * dim),
+                static_cast<int>(glowBlue * dim)));
 
   const float dx = sx - 0.5f;
   const float dy = sy - 0.5f;
