@@ -33,6 +33,10 @@ int CSaverApp::RunFrameLoop() {
     log.Line("All Data Was Loaded.");
   }
 
+  // A preview without its window (a handle that named no window) could never be ended by its
+  // host: there is nothing to run.
+  if (mode == RunMode::Preview && !mainWindow) return 0;
+
   SetTimer(mainWindow, kFrameRateTimerId, kFrameRateTimerMs, nullptr);
   quitRequested = false;
   lastFrameTick = timeGetTime();
