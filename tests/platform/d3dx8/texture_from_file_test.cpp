@@ -1,0 +1,281 @@
+// Textures from file images against the trace device: levels, formats and texels as they land
+// in the device's memory, and the failures the texture store tells apart.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "dxt_reference.h"
+#include "image_fixtures.h"
+#include "platform/d3d8/trace/trace_environment.h"
+#include "platform/d3dx8/d3dx8_results.h"
+#include "platform/d3dx8/texture_from_file.h"
+
+namespace {
+
+using namespace image_fixtures;
+
+class TextureFromFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    d3d_ = trace_.CreateDirect3D();
+    D3DPRESENT_PARAMETERS p{};
+    p.BackBufferWidth = 640;
+    p.BackBufferHeight = 480;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.BackBufferCount = 1;
+    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    p.Windowed = TRUE;
+    ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                 &p, &device_),
+              S_OK);
+  }
+  void TearDown() override {
+    if (device_) device_->Release();
+    if (d3d_) d3d_->Release();
+    EXPECT_EQ(trace_.LiveCount(), 0u);
+  }
+
+  HRESULT Create(const Bytes& file, UINT size, UINT levels, D3DFORMAT format,
+                 IDirect3DTexture8** texture, D3DCOLOR key = 0, D3DXIMAGE_INFO* info = nullptr) {
+    return D3DXCreateTextureFromFileInMemoryEx(
+        device_, file.data(), static_cast<UINT>(file.size()), size, size, levels, 0, format,
+        D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, key, info, nullptr, texture);
+  }
+
+  static const TraceTexture::Level& LevelOf(IDirect3DTexture8* t, UINT level) {
+    return static_cast<TraceTexture*>(t)->LevelAt(level);
+  }
+  static D3DFORMAT FormatOf(IDirect3DTexture8* t) { return static_cast<TraceTexture*>(t)->Format(); }
+
+  // Texel (x, y) of a 32-bit level as A, R, G, B.
+  static std::uint32_t Texel32(IDirect3DTexture8* t, UINT level, UINT x, UINT y) {
+    const auto& l = LevelOf(t, level);
+    std::uint32_t v;
+    std::memcpy(&v, &l.bytes[y * l.pitch + x * 4], 4);
+    return v;
+  }
+  static std::uint16_t Texel16(IDirect3DTexture8* t, UINT level, UINT x, UINT y) {
+    const auto& l = LevelOf(t, level);
+    return static_cast<std::uint16_t>(l.bytes[y * l.pitch + x * 2] | (l.bytes[y * l.pitch + x * 2 + 1] << 8));
+  }
+
+  TraceEnvironment trace_;
+  IDirect3D8* d3d_ = nullptr;
+  IDirect3DDevice8* device_ = nullptr;
+};
+
+// A 4 x 2 picture with alpha, top row first.
+Bytes FourByTwo() {
+  const std::uint8_t px[8][4] = {{200, 0, 0, 255}, {0, 100, 0, 55},  {0, 0, 40, 255}, {8, 8, 8, 255},
+                                 {100, 0, 0, 255}, {0, 50, 0, 155}, {0, 0, 80, 255}, {0, 0, 0, 0}};
+  Bytes rgba;
+  for (auto& p : px) rgba.insert(rgba.end(), p, p + 4);
+  return rgba;
+}
+
+}  // namespace
+
+TEST_F(TextureFromFile, KeepsATgaFilesAlphaAndBuildsTheBoxFilteredChain) {
+  const Bytes rgba = FourByTwo();
+  IDirect3DTexture8* t = nullptr;
+  ASSERT_EQ(Create(MakeTga(32, true, false, rgba, 4, 2), 0, 0, D3DFMT_UNKNOWN, &t), S_OK);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(FormatOf(t), D3DFMT_A8R8G8B8);
+  ASSERT_EQ(t->GetLevelCount(), 3u);  // 4x2, 2x1, 1x1
+  EXPECT_EQ(LevelOf(t, 1).width, 2u);
+  EXPECT_EQ(LevelOf(t, 2).width, 1u);
+  // Level 0 as the file had it, in A R G B.
+  EXPECT_EQ(Texel32(t, 0, 0, 0), 0xFFC80000u);
+  EXPECT_EQ(Texel32(t, 0, 1, 0), 0x37006400u);
+  EXPECT_EQ(Texel32(t, 0, 3, 1), 0x00000000u);
+  // Level 1: 2 x 2 averages, rounded. Left: R (200+0+100+0)/4 = 75, G (0+100+0+50)/4 = 37.5
+  // -> 38, A (255+55+255+155)/4 = 180.
+  EXPECT_EQ(Texel32(t, 1, 0, 0), 0xB44B2600u);
+  // Right: R (0+8+0+0)/4 = 2, G 2, B (40+8+80+0)/4 = 32, A (255+255+255+0)/4 = 191.25 -> 191.
+  EXPECT_EQ(Texel32(t, 1, 1, 0), 0xBF020220u);
+  // Level 2 averages level 1's two texels: A (180+191)/2 = 185.5 -> 186.
+  EXPECT_EQ(Texel32(t, 2, 0, 0) >> 24, 186u);
+  t->Release();
+}
+
+TEST_F(TextureFromFile, OpaqueFilesBecomeX8R8G8B8) {
+  struct Case {
+    const char* what;
+    Bytes file;
+  } cases[] = {{"jpeg", MakeJpeg(false)},
+               {"24-bit tga", MakeTga(24, false, true, PictureRgba(), 3, 2)},
+               {"24-bit bmp", MakeBmp24(false)},
+               {"8-bit bmp", MakeBmp8()},
+               {"opaque png", MakePng(PictureRgba(), 3, 2, false)}};
+  for (const Case& c : cases) {
+    IDirect3DTexture8* t = nullptr;
+    ASSERT_EQ(Create(c.file, 0, 1, D3DFMT_UNKNOWN, &t), S_OK) << c.what;
+    EXPECT_EQ(FormatOf(t), D3DFMT_X8R8G8B8) << c.what;
+    EXPECT_EQ(Texel32(t, 0, 0, 0) >> 24, 0xFFu) << c.what;
+    EXPECT_GE((Texel32(t, 0, 0, 0) >> 16) & 0xFF, 245u) << c.what;  // red in the top-left
+    EXPECT_LE((Texel32(t, 0, 0, 0) >> 8) & 0xFF, 10u) << c.what;
+    t->Release();
+  }
+}
+
+TEST_F(TextureFromFile, ReportsTheSourceImage) {
+  D3DXIMAGE_INFO info{};
+  IDirect3DTexture8* t = nullptr;
+  ASSERT_EQ(Create(MakeTga(24, true, false, PictureRgba(), 3, 2), 0, 0, D3DFMT_UNKNOWN, &t, 0, &info), S_OK);
+  EXPECT_EQ(info.Width, 3u);
+  EXPECT_EQ(info.Height, 2u);
+  EXPECT_EQ(info.Format, D3DFMT_R8G8B8);
+  EXPECT_EQ(info.ImageFileFormat, D3DXIFF_TGA);
+  t->Release();
+}
+
+TEST_F(TextureFromFile, ExplicitSizeAndSixteenBitFormatResampleAndConvert) {
+  // 8 x 8: the left half pure red, the right half opaque white over a transparent bottom row.
+  Bytes rgba;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      if (x < 4) rgba.insert(rgba.end(), {255, 0, 0, 255});
+      else rgba.insert(rgba.end(), {255, 255, 255, static_cast<std::uint8_t>(y < 6 ? 255 : 0)});
+    }
+  const Bytes file = MakeTga(32, false, true, rgba, 8, 8);
+  struct Case {
+    D3DFORMAT format;
+    std::uint16_t red, white, clearWhite;
+  } cases[] = {{D3DFMT_R5G6B5, 0xF800, 0xFFFF, 0xFFFF},
+               {D3DFMT_A1R5G5B5, 0xFC00, 0xFFFF, 0x7FFF},
+               {D3DFMT_X1R5G5B5, 0xFC00, 0xFFFF, 0xFFFF},
+               {D3DFMT_A4R4G4B4, 0xFF00, 0xFFFF, 0x0FFF}};
+  for (const Case& c : cases) {
+    IDirect3DTexture8* t = nullptr;
+    ASSERT_EQ(Create(file, 4, 1, c.format, &t), S_OK) << c.format;
+    EXPECT_EQ(FormatOf(t), c.format);
+    ASSERT_EQ(t->GetLevelCount(), 1u);
+    ASSERT_EQ(LevelOf(t, 0).width, 4u);
+    EXPECT_EQ(Texel16(t, 0, 0, 0), c.red) << c.format;
+    EXPECT_EQ(Texel16(t, 0, 1, 3), c.red) << c.format;
+    EXPECT_EQ(Texel16(t, 0, 2, 0), c.white) << c.format;
+    EXPECT_EQ(Texel16(t, 0, 3, 3), c.clearWhite) << c.format;  // rows 6-7 of the file
+    t->Release();
+  }
+}
+
+TEST_F(TextureFromFile, ConvertsToBlockCompression) {
+  IDirect3DTexture8* t = nullptr;
+  ASSERT_EQ(Create(MakeJpeg(false), 0, 0, D3DFMT_DXT5, &t), S_OK);
+  EXPECT_EQ(FormatOf(t), D3DFMT_DXT5);
+  ASSERT_EQ(t->GetLevelCount(), 5u);  // 16, 8, 4, 2, 1
+  const auto& level0 = LevelOf(t, 0);
+  EXPECT_EQ(level0.pitch, 4u * 16u);
+  dxt_reference::Rgba top[16], bottom[16];
+  dxt_reference::DecodeBlock(5, &level0.bytes[0], top);
+  dxt_reference::DecodeBlock(5, &level0.bytes[3 * level0.pitch], bottom);
+  EXPECT_NEAR(top[5].r, 255, 10);
+  EXPECT_NEAR(top[5].b, 0, 10);
+  EXPECT_EQ(top[5].a, 255);
+  EXPECT_NEAR(bottom[10].b, 255, 10);
+  EXPECT_NEAR(bottom[10].r, 0, 10);
+  // The 1 x 1 level mixes both halves.
+  dxt_reference::Rgba last[16];
+  dxt_reference::DecodeBlock(5, &LevelOf(t, 4).bytes[0], last);
+  EXPECT_NEAR(last[0].r, 128, 12);
+  EXPECT_NEAR(last[0].b, 128, 12);
+  t->Release();
+}
+
+TEST_F(TextureFromFile, BlockFormatsRoundTheSizeUpToWholeBlocks) {
+  Bytes rgba;
+  for (int i = 0; i < 6 * 5; ++i) rgba.insert(rgba.end(), {0, 255, 0, 255});
+  IDirect3DTexture8* t = nullptr;
+  ASSERT_EQ(Create(MakeTga(24, false, false, rgba, 6, 5), 0, 1, D3DFMT_DXT1, &t), S_OK);
+  EXPECT_EQ(LevelOf(t, 0).width, 8u);
+  EXPECT_EQ(LevelOf(t, 0).height, 8u);
+  dxt_reference::Rgba block[16];
+  dxt_reference::DecodeBlock(1, &LevelOf(t, 0).bytes[8], block);
+  EXPECT_EQ(block[15].g, 255);
+  EXPECT_EQ(block[15].r, 0);
+  t->Release();
+}
+
+TEST_F(TextureFromFile, ExplicitMipCountIsKeptAndClamped) {
+  IDirect3DTexture8* t = nullptr;
+  ASSERT_EQ(Create(MakeJpeg(false), 0, 2, D3DFMT_UNKNOWN, &t), S_OK);
+  EXPECT_EQ(t->GetLevelCount(), 2u);
+  t->Release();
+  ASSERT_EQ(Create(MakeJpeg(false), 0, 40, D3DFMT_UNKNOWN, &t), S_OK);
+  EXPECT_EQ(t->GetLevelCount(), 5u);
+  t->Release();
+}
+
+TEST_F(TextureFromFile, ColourKeyMakesMatchingTexelsTransparent) {
+  IDirect3DTexture8* t = nullptr;
+  ASSERT_EQ(Create(MakeBmp24(false), 0, 1, D3DFMT_A8R8G8B8, &t, 0xFF00FF00), S_OK);
+  EXPECT_EQ(Texel32(t, 0, 1, 0), 0x00000000u);  // the green pixel
+  EXPECT_EQ(Texel32(t, 0, 0, 0), 0xFFFF0000u);  // red stays
+  t->Release();
+}
+
+TEST_F(TextureFromFile, FailuresAreToldApart) {
+  IDirect3DTexture8* t = reinterpret_cast<IDirect3DTexture8*>(1);
+  // A corrupt file never reaches the device.
+  const std::size_t mark = trace_.Log().Mark();
+  Bytes corrupt = MakeJpeg(false);
+  corrupt.resize(corrupt.size() / 2);
+  EXPECT_EQ(Create(corrupt, 0, 0, D3DFMT_UNKNOWN, &t), D3DXERR_INVALIDDATA);
+  EXPECT_EQ(t, nullptr);
+  EXPECT_EQ(Create(Bytes(64, 0x11), 0, 0, D3DFMT_UNKNOWN, &t), D3DXERR_INVALIDDATA);
+  for (const TraceCall& call : trace_.Log().Since(mark)) EXPECT_NE(call.name, "CreateTexture");
+
+  // The device's out-of-video-memory failure comes back as itself, other failures too.
+  trace_.Config().failTextureFormats = {D3DFMT_X8R8G8B8};
+  trace_.Config().textureError = D3DERR_OUTOFVIDEOMEMORY;
+  EXPECT_EQ(Create(MakeJpeg(false), 0, 0, D3DFMT_UNKNOWN, &t), D3DERR_OUTOFVIDEOMEMORY);
+  EXPECT_EQ(static_cast<DWORD>(Create(MakeJpeg(false), 0, 0, D3DFMT_UNKNOWN, &t)), 0x8876017Cu);
+  trace_.Config().textureError = D3DERR_NOTAVAILABLE;
+  EXPECT_EQ(Create(MakeJpeg(false), 0, 0, D3DFMT_UNKNOWN, &t), D3DERR_NOTAVAILABLE);
+  trace_.Config().failTextureFormats.clear();
+
+  // Larger than the device allows: the device refuses, the caller may retry smaller.
+  trace_.Config().adapters[0].caps.MaxTextureWidth = 8;
+  EXPECT_EQ(Create(MakeJpeg(false), 0, 0, D3DFMT_UNKNOWN, &t), D3DERR_INVALIDCALL);
+  ASSERT_EQ(Create(MakeJpeg(false), 8, 0, D3DFMT_R5G6B5, &t), S_OK);
+  t->Release();
+
+  // A format it cannot write, and missing arguments.
+  EXPECT_EQ(Create(MakeJpeg(false), 0, 0, D3DFMT_P8, &t), D3DERR_INVALIDCALL);
+  EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(nullptr, "x", 1, 0, 0, 0, 0, D3DFMT_UNKNOWN,
+                                                D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                                nullptr, nullptr, &t),
+            D3DERR_INVALIDCALL);
+}
+
+TEST_F(TextureFromFile, AFailedLockReleasesTheTexture) {
+  trace_.Config().failWhen = [](const TraceCall& call) {
+    return call.name == "Texture::LockRect" && call.Arg(1) == 2 ? D3DERR_INVALIDCALL : S_OK;
+  };
+  IDirect3DTexture8* t = nullptr;
+  const HRESULT hr = Create(MakeJpeg(false), 0, 0, D3DFMT_UNKNOWN, &t);
+  trace_.Config().failWhen = nullptr;
+  EXPECT_TRUE(FAILED(hr));
+  EXPECT_EQ(t, nullptr);
+  // TearDown checks that nothing is left alive.
+}
+
+TEST_F(TextureFromFile, RenderTargetTextures) {
+  IDirect3DTexture8* t = nullptr;
+  ASSERT_EQ(D3DXCreateTexture(device_, 128, 128, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8,
+                              D3DPOOL_DEFAULT, &t),
+            S_OK);
+  auto* trace = static_cast<TraceTexture*>(t);
+  EXPECT_EQ(trace->Usage(), D3DUSAGE_RENDERTARGET);
+  EXPECT_EQ(trace->Pool(), D3DPOOL_DEFAULT);
+  EXPECT_EQ(trace->Format(), D3DFMT_X8R8G8B8);
+  EXPECT_EQ(t->GetLevelCount(), 1u);
+  EXPECT_EQ(trace->LevelAt(0).width, 128u);
+  t->Release();
+  // A render target outside the default pool is the device's to refuse, and stays refused.
+  EXPECT_EQ(D3DXCreateTexture(device_, 128, 128, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8,
+                              D3DPOOL_MANAGED, &t),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(t, nullptr);
+}
