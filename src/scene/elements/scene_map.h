@@ -6,9 +6,10 @@
 #include "math/matrix.h"
 #include "math/vector_types.h"
 #include "scene/elements/mesh_model.h"
+#include "platform/d3d8/d3d8.h"
 
 class TrackFollower;
-struct IDirect3DDevice8;
+
 
 constexpr int kMaxMapModels = 50;
 constexpr int kMaxMapEntries = 200;
