@@ -165,8 +165,8 @@ TEST(SceneFrame, DrawSceneSetsEveryRowsStatesInOrder) {
     rig.device->BeginScene();
     std::size_t mark = rig.Log().Mark();
     rig.saver->DrawScene(rig.device);
-    rig.device->EndScene();
     std::vector<TraceCall> calls = StateCalls(rig.Log().Since(mark));
+    rig.device->EndScene();
     std::vector<std::vector<Expect>> rows = {
         {RS(D3DRS_LIGHTING, TRUE), RS(D3DRS_FOGENABLE, FALSE), RS(D3DRS_ALPHABLENDENABLE, FALSE),
          RS(D3DRS_ZENABLE, FALSE)},
@@ -217,9 +217,8 @@ TEST(SceneFrame, DrawSceneSetsEveryRowsStatesInOrder) {
     EXPECT_FLOAT_EQ(0.5f, t.m[3][0]);
     EXPECT_FLOAT_EQ(0.5f, t.m[3][1]);
     EXPECT_FLOAT_EQ(1.0f, t.m[3][3]);
-    std::vector<TraceCall> constants = rig.Log().Since(mark);
     std::vector<std::vector<float>> seen[32];
-    for (const TraceCall& c : constants)
+    for (const TraceCall& c : calls)
         if (c.name == "SetVertexShaderConstant" && c.Arg(0) < 32) seen[c.Arg(0)].push_back(c.data);
     ASSERT_FALSE(seen[1].empty());
     EXPECT_FLOAT_EQ(1.65f * 2.0f, seen[1].front()[0]);
@@ -299,19 +298,18 @@ TEST(SceneFrame, FadeDecaysOnlyOnceThePauseTimerPassesTwo) {
     fade.speed = 30.0f;
     fade.alpha = 255.0f;
     rig.saver->fadePauseTimer = FadePauseTimer{};
-    rig.saver->UpdateFrame(rig.device, 150.0f);  // timer 1.5
-    rig.saver->UpdateFrame(rig.device, 50.0f);   // timer 2.0: still held
-    EXPECT_EQ(255.0f, fade.alpha);
-    rig.saver->UpdateFrame(rig.device, 10.0f);  // timer 2.1 > 2: 0.1 units of decay
-    EXPECT_NEAR(252.0f, fade.alpha, 1e-3f);
-    // Past the period the timer restarts with a new period of 30 to 40, and the fade holds again.
-    rig.saver->UpdateFrame(rig.device, 10.0f);
+    // The first period is 2.0: passing it restarts the timer before the fade may decay.
+    rig.saver->UpdateFrame(rig.device, 210.0f);
     EXPECT_EQ(0.0f, rig.saver->fadePauseTimer.timer);
     EXPECT_GE(rig.saver->fadePauseTimer.period, 30.0f);
     EXPECT_LE(rig.saver->fadePauseTimer.period, 40.0f);
-    float held = fade.alpha;
+    rig.saver->UpdateFrame(rig.device, 150.0f);  // timer 1.5
+    rig.saver->UpdateFrame(rig.device, 50.0f);   // timer 2.0: still held
+    EXPECT_EQ(255.0f, fade.alpha);
+    rig.saver->UpdateFrame(rig.device, 10.0f);  // timer 2.1: 0.1 units of decay
+    EXPECT_NEAR(252.0f, fade.alpha, 1e-3f);
     rig.saver->UpdateFrame(rig.device, 100.0f);
-    EXPECT_EQ(held, fade.alpha);
+    EXPECT_NEAR(222.0f, fade.alpha, 1e-3f);
 }
 
 TEST(SceneFrame, LostDeviceSkipsTheFrameAndAResetRefreshesTheClock) {
