@@ -8,9 +8,11 @@
 
 namespace {
 FrameObserver g_frameObserver = nullptr;
-}
+FrameObserver g_frameStartObserver = nullptr;
+}  // namespace
 
-void SetFrameObserver(FrameObserver observer) { g_frameObserver = observer; }
+void SetFrameObserver(FrameObserver afterFrame) { g_frameObserver = afterFrame; }
+void SetFrameStartObserver(FrameObserver beforeFrame) { g_frameStartObserver = beforeFrame; }
 
 int CSaverApp::RunFrameLoop() {
   SetUpPasswordCheck();
@@ -81,6 +83,7 @@ int CSaverApp::FrameStep() {
   }
   if (FAILED(hr)) return hr;
 
+  if (g_frameStartObserver) g_frameStartObserver(*this);
   UpdateFrame(device, static_cast<float>(elapsedMs));
   RenderFrame(device);
   framePhase = 1 - framePhase;

@@ -119,9 +119,11 @@ CSaverApp* TheSaverApp();
 // The window procedure of class "Quellorin SS".
 LRESULT SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Called after every drawn frame (the headless run counts and times frames with it).
+// Called around every frame that is drawn: before its update and after its render (the
+// headless run counts, times and saves frames with them).
 using FrameObserver = void (*)(CSaverApp& app);
-void SetFrameObserver(FrameObserver observer);
+void SetFrameObserver(FrameObserver afterFrame);
+void SetFrameStartObserver(FrameObserver beforeFrame);
 
 // The configuration dialog is shown by the dialog module; until one is installed, Configure
 // mode has nothing to show and ends quietly.
