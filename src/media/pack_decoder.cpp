@@ -179,6 +179,10 @@ void ReadTables(PackReaderState* r) {
   std::memcpy(d->previousLengths, lengths, tableSize);
 }
 
+inline void NoteWritten(PackDecoder* d, std::uint32_t n) {
+  d->windowFill = d->windowFill + n >= kPackWindowSize ? kPackWindowSize : d->windowFill + n;
+}
+
 void StoreMatch(PackDecoder* d, std::uint32_t length, std::uint32_t distance) {
   d->distanceCache[d->distanceCacheCounter & 3] = distance;
   d->distanceCacheCounter += 1;
@@ -187,6 +191,19 @@ void StoreMatch(PackDecoder* d, std::uint32_t length, std::uint32_t distance) {
   d->remaining -= length;
   std::uint8_t* w = d->window;
   std::uint32_t to = d->unpackPosition;
+  if (d->windowFill < kPackWindowSize && distance > d->windowFill) {
+    // The match reaches before the stream's first byte, into window that was never written
+    // and reads as zero. Until the first wrap the written bytes are exactly [0, fill).
+    for (std::uint32_t k = 0; k < length; ++k) {
+      std::uint32_t from = (to - distance) & kPackWindowMask;
+      w[to] = (d->windowFill >= kPackWindowSize || from < d->windowFill) ? w[from] : 0;
+      to = (to + 1) & kPackWindowMask;
+      NoteWritten(d, 1);
+    }
+    d->unpackPosition = to;
+    return;
+  }
+  NoteWritten(d, length);
   std::uint32_t from = (to - distance) & kPackWindowMask;
   if (to + length <= kPackWindowSize && from + length <= kPackWindowSize) {
     // No wrap on either side: a plain forward byte copy (it repeats bytes just written when
@@ -206,6 +223,21 @@ void StoreMatch(PackDecoder* d, std::uint32_t length, std::uint32_t distance) {
   d->unpackPosition = to;
 }
 
+void ResetForEntry(PackDecoder* d) {
+  d->currentChannel = 0;
+  d->channelDelta = 0;
+  std::memset(d->channels, 0, sizeof d->channels);
+  std::memset(d->distanceCache, 0, sizeof d->distanceCache);
+  d->distanceCacheCounter = 0;
+  d->lastDistance = 0;
+  d->lastLength = 0;
+  // The window is not cleared: bytes never written read as zero through windowFill.
+  d->windowFill = 0;
+  std::memset(d->previousLengths, 0, sizeof d->previousLengths);
+  d->unpackPosition = 0;
+  d->flushedPosition = 0;
+}
+
 }  // namespace
 
 void PackResetDecoder(PackDecoder* d) {
@@ -219,24 +251,6 @@ void PackResetDecoder(PackDecoder* d) {
   ResetForEntry(d);
 }
 
-namespace {
-
-void ResetForEntry(PackDecoder* d) {
-  d->currentChannel = 0;
-  d->channelDelta = 0;
-  std::memset(d->channels, 0, sizeof d->channels);
-  std::memset(d->distanceCache, 0, sizeof d->distanceCache);
-  d->distanceCacheCounter = 0;
-  d->lastDistance = 0;
-  d->lastLength = 0;
-  std::memset(d->window, 0, kPackWindowSize);
-  std::memset(d->previousLengths, 0, sizeof d->previousLengths);
-  d->unpackPosition = 0;
-  d->flushedPosition = 0;
-}
-
-}  // namespace
-
 void PackMakeDecodeTable(DecodeTable* table, const std::uint8_t* lengths, std::uint32_t n) {
   std::uint32_t lenCount[16] = {};
   for (std::uint32_t i = 0; i < n; ++i) lenCount[lengths[i] & 15] += 1;
@@ -245,9 +259,11 @@ void PackMakeDecodeTable(DecodeTable* table, const std::uint8_t* lengths, std::u
   table->limits[0] = 0;
   table->positions[0] = 0;
   std::uint64_t N = 0;
+  bool oversubscribed = false;
   for (std::uint32_t k = 1; k < 16; ++k) {
     N = 2 * (N + lenCount[k]);
     std::uint64_t M = N << (15 - k);
+    if (M > 0x10000) oversubscribed = true;
     table->limits[k] = static_cast<std::uint32_t>(M > 0xFFFF ? 0xFFFF : M);
     table->positions[k] = table->positions[k - 1] + lenCount[k - 1];
     next[k] = table->positions[k];
@@ -259,8 +275,23 @@ void PackMakeDecodeTable(DecodeTable* table, const std::uint8_t* lengths, std::u
   }
   table->count = n;
 
-  // Prefixes whose whole range decodes to one short code get a direct entry; the search is
-  // monotone in the value, so agreeing ends mean the whole range agrees.
+  // Codes of up to kPackQuickBits bits get direct entries for every prefix they begin.
+  std::memset(table->quick, 0, sizeof table->quick);
+  if (!oversubscribed) {
+    // The limits are exact: the j-th symbol of length L has code limits[L-1] / 2^(16-L) + j.
+    for (std::uint32_t L = 1; L <= static_cast<std::uint32_t>(kPackQuickBits); ++L) {
+      std::uint32_t first = table->limits[L - 1] >> (16 - L);
+      std::uint32_t span = 1u << (kPackQuickBits - L);
+      for (std::uint32_t j = 0; j < lenCount[L]; ++j) {
+        std::uint16_t entry = static_cast<std::uint16_t>(table->symbols[table->positions[L] + j] << 4 | L);
+        std::uint16_t* at = table->quick + ((first + j) << (kPackQuickBits - L));
+        for (std::uint32_t k = 0; k < span; ++k) at[k] = entry;
+      }
+    }
+    return;
+  }
+  // A damaged, over-full code: each prefix whose whole range searches to one short code gets
+  // its entry; the search is monotone in the value, so agreeing ends mean the range agrees.
   constexpr std::uint32_t shift = 16 - kPackQuickBits;
   for (std::uint32_t p = 0; p < (1u << kPackQuickBits); ++p) {
     std::uint32_t lo = p << shift, hi = (lo | ((1u << shift) - 1)) & 0xFFFE;
@@ -269,8 +300,6 @@ void PackMakeDecodeTable(DecodeTable* table, const std::uint8_t* lengths, std::u
     SearchCode(table, hi, &hiLength, &hiIndex);
     if (loLength == hiLength && loIndex == hiIndex && loLength <= static_cast<std::uint32_t>(kPackQuickBits))
       table->quick[p] = static_cast<std::uint16_t>(table->symbols[loIndex] << 4 | loLength);
-    else
-      table->quick[p] = 0;
   }
 }
 
@@ -357,6 +386,7 @@ bool PackDecodeEntry(PackReaderState* r, bool continuesSolid) {
       d->window[d->unpackPosition] =
           PackDecodeAudioByte(&d->channels[d->currentChannel], &d->channelDelta, s);
       d->unpackPosition += 1;
+      NoteWritten(d, 1);
       if (++d->currentChannel == d->channelCount) d->currentChannel = 0;
       d->remaining -= 1;
       continue;
@@ -366,6 +396,7 @@ bool PackDecodeEntry(PackReaderState* r, bool continuesSolid) {
     if (s < 256) {
       d->window[d->unpackPosition] = static_cast<std::uint8_t>(s);
       d->unpackPosition += 1;
+      NoteWritten(d, 1);
       d->remaining -= 1;
     } else if (s >= 270) {
       std::uint32_t i = s - 270;

@@ -44,6 +44,9 @@ struct PackDecoder {
   std::uint8_t* window;  // kPackWindowSize bytes, owned by the reader
   std::uint32_t unpackPosition;
   std::uint32_t flushedPosition;
+  // Bytes written since the stream began, up to the window size. The window is not cleared
+  // for each stream: a byte the stream never wrote reads as the zero it would hold.
+  std::uint32_t windowFill;
 
   std::uint8_t input[kPackInputSize + kPackInputSlack];
   std::uint32_t inputAddress;
@@ -78,7 +81,7 @@ struct PackDecoder {
   bool primed;  // a compressed entry has been decoded since the window was set up
 };
 
-// Zero window, tables and state. The reader clears `primed` whenever it allocates a window;
+// Empty window, zero tables and state. The reader clears `primed` whenever it allocates a window;
 // the decoder calls this itself when a continuing entry finds nothing to continue.
 void PackResetDecoder(PackDecoder* decoder);
 

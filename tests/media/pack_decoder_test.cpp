@@ -5,6 +5,7 @@
 
 #include "media/pack_decoder.h"
 #include "media_test_support.h"
+#include "huffman_code.h"
 #include "stream_encoder.h"
 
 namespace {
@@ -163,6 +164,47 @@ TEST(PackDecoderTest, IndexBeyondTheSymbolCountDecodesAsTheFirstSymbol) {
   EXPECT_EQ(t.limits[1], 0xFFFFu);
   EXPECT_EQ(t.symbols[0], 0u);
   EXPECT_EQ(t.symbols[2], 2u);
+}
+
+// The limit search a decode falls back on, written out from its definition.
+void SearchByLimits(const DecodeTable& t, std::uint32_t b, std::uint32_t* length, std::uint32_t* symbol) {
+  std::uint32_t L = 15;
+  for (std::uint32_t k = 1; k < 15; ++k)
+    if (b < t.limits[k]) {
+      L = k;
+      break;
+    }
+  std::uint32_t index = t.positions[L] + ((b - t.limits[L - 1]) >> (16 - L));
+  *length = L;
+  *symbol = t.symbols[index >= t.count ? 0 : index];
+}
+
+TEST(PackDecoderTest, DirectLookupAgreesWithTheLimitSearch) {
+  // Complete, incomplete and over-full codes alike: every prefix with a direct entry decodes
+  // as the search would, for every value it covers.
+  std::mt19937 rng(7);
+  for (int round = 0; round < 300; ++round) {
+    std::uint32_t n = 2 + rng() % 297;
+    std::vector<std::uint8_t> lengths(n);
+    int maxLength = 1 + rng() % 15;
+    for (auto& l : lengths) l = static_cast<std::uint8_t>(rng() % 3 == 0 ? 0 : 1 + rng() % maxLength);
+    if (round % 3 == 0) {
+      // A real code from frequencies.
+      std::vector<std::uint64_t> freq(n);
+      for (auto& f : freq) f = rng() % 4 == 0 ? 0 : 1 + rng() % 1000;
+      lengths = BuildCodeLengths(freq);
+    }
+    DecodeTable t;
+    PackMakeDecodeTable(&t, lengths.data(), n);
+    for (std::uint32_t b = 0; b < 0x10000; b += 2) {
+      std::uint16_t q = t.quick[b >> (16 - kPackQuickBits)];
+      if (q == 0) continue;
+      std::uint32_t length, symbol;
+      SearchByLimits(t, b, &length, &symbol);
+      ASSERT_EQ(q & 15u, length) << "round " << round << " value " << b;
+      ASSERT_EQ(q >> 4, symbol) << "round " << round << " value " << b;
+    }
+  }
 }
 
 TEST(PackDecoderTest, StreamsThatRunPastTheirDataFail) {
