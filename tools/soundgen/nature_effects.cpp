@@ -138,12 +138,12 @@ std::vector<double> RenderBirdsong(int rate, double seconds, std::uint64_t seed)
 std::vector<double> RenderWaterfall(int rate, double seconds, std::uint64_t seed) {
   const std::size_t n = static_cast<std::size_t>(std::llround(seconds * rate));
   Random rng(seed);
-  std::vector<double> white = WhiteNoise(n, rng);
-
-  // Deep rumble, the body of falling water, and the hiss of spray.
-  std::vector<double> rumble = Filtered(Filtered(white, Band::Low, 140, 0.7, rate), Band::Low, 180, 0.7, rate);
-  std::vector<double> body = Filtered(white, Band::Pass, 620, 0.9, rate);
-  std::vector<double> hiss = Filtered(white, Band::High, 2600, 0.7, rate);
+  // Deep rumble, the body of falling water, and the hiss of spray, each from noise of its own:
+  // layers of one noise would cancel where their filters' phases oppose and leave a notch.
+  std::vector<double> rumble =
+      Filtered(Filtered(WhiteNoise(n, rng), Band::Low, 140, 0.7, rate), Band::Low, 180, 0.7, rate);
+  std::vector<double> body = Filtered(WhiteNoise(n, rng), Band::Pass, 620, 0.9, rate);
+  std::vector<double> hiss = Filtered(WhiteNoise(n, rng), Band::High, 2600, 0.7, rate);
   OnePole soften;
   soften.Set(6500.0, rate);
   hiss = FilterLooped(hiss, [soften](double x) mutable { return soften.Process(x); });
@@ -166,13 +166,11 @@ std::vector<double> RenderWaterfall(int rate, double seconds, std::uint64_t seed
 std::vector<double> RenderRiver(int rate, double seconds, std::uint64_t seed) {
   const std::size_t n = static_cast<std::size_t>(std::llround(seconds * rate));
   Random rng(seed);
-  std::vector<double> white = WhiteNoise(n, rng);
-
   // Gurgling water: band-passed noise that swells and falls in quick irregular bursts, over a
-  // low wash and a faint trickle.
-  std::vector<double> gurgle = Filtered(white, Band::Pass, 950, 1.3, rate);
-  std::vector<double> wash = Filtered(white, Band::Low, 380, 0.7, rate);
-  std::vector<double> trickle = Filtered(white, Band::High, 3200, 0.7, rate);
+  // low wash and a faint trickle, each layer from noise of its own.
+  std::vector<double> gurgle = Filtered(WhiteNoise(n, rng), Band::Pass, 950, 1.3, rate);
+  std::vector<double> wash = Filtered(WhiteNoise(n, rng), Band::Low, 380, 0.7, rate);
+  std::vector<double> trickle = Filtered(WhiteNoise(n, rng), Band::High, 3200, 0.7, rate);
   ScaleToRms(gurgle, 1.0);
   ScaleToRms(wash, 0.45);
   ScaleToRms(trickle, 0.12);
@@ -191,7 +189,7 @@ std::vector<double> RenderRiver(int rate, double seconds, std::uint64_t seed) {
     double start = rng.Unit() * seconds;
     double hz = 420.0 * std::pow(2200.0 / 420.0, rng.Unit());
     double decay = 0.006 + 0.024 * (420.0 / hz) * rng.Range(0.7, 1.3);
-    double rise = rng.Range(0.3, 0.9);
+    double rise = rng.Range(0.06, 0.2);  // per decay time: a gentle upward "plip"
     double level = rng.Range(0.35, 1.0);
     const long long first = std::llround(start * rate);
     const long long length = static_cast<long long>(5.0 * decay * rate);
