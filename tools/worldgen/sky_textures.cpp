@@ -84,14 +84,7 @@ Image PaintSkyFace(const SkyModel& sky, int face, int size) {
   Image img(size, size);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
-      // Two by two samples per texel keep the hills' outline smooth.
-      Colour acc{0, 0, 0, 1};
-      for (int j = 0; j < 2; ++j)
-        for (int i = 0; i < 2; ++i) {
-          Colour s = sky.Look(SkyFaceDirection(face, (x + 0.25 + 0.5 * i) / size, (y + 0.25 + 0.5 * j) / size));
-          acc.r += s.r / 4; acc.g += s.g / 4; acc.b += s.b / 4;
-        }
-      img.At(x, y) = acc;
+      img.At(x, y) = sky.Look(SkyFaceDirection(face, (x + 0.5) / size, (y + 0.5) / size));
     }
   return img;
 }

@@ -74,7 +74,7 @@ ValleyLayout::ValleyLayout(unsigned long long seed) : noise_(seed) {
   lowerRipples.textureLength = 15.0f;
   // The pool under the fall, wide and calm.
   WaterStripPlan pool = Strip("water2.tga", 10.0f, static_cast<float>(kRiverWaterY) + 0.02f,
-                              {{32.5f, -4.5f, 5.5f}, {29.7f, -4.5f, 0}, {26.8f, -4.5f, 0},
+                              {{30.6f, -4.5f, 5.0f}, {28.4f, -4.5f, 0}, {26.2f, -4.5f, 0},
                                {24, -4.5f, 6.8f}, {22.3f, -4.6f, 0}, {20.7f, -4.7f, 0},
                                {18.5f, -4.8f, 5.0f}});
   // The upper river across the plateau to the lip of the fall; it fades as it pours over.
@@ -84,6 +84,21 @@ ValleyLayout::ValleyLayout(unsigned long long seed) : noise_(seed) {
                                 {static_cast<float>(valley::kLipX) - 0.4f, -4.5f, 2.6f}});
   strips_ = {lower, lowerRipples, pool, upper};
   riverLine_ = SampleStrip(lower, 48);
+  // Dense samples of every strip with its interpolated half-width, for the water test.
+  for (const WaterStripPlan& st : strips_) {
+    std::vector<std::array<double, 3>> line;
+    const int segments = (static_cast<int>(st.points.size()) - 1) / 3;
+    for (int g = 0; g < segments; ++g) {
+      auto at = [&](int i) { return P3{st.points[i][0], st.points[i][1], st.points[i][2]}; };
+      for (int k = 0; k <= 96; ++k) {
+        double t = k / 96.0;
+        P3 p = BezierPoint(at(3 * g), at(3 * g + 1), at(3 * g + 2), at(3 * g + 3), t);
+        double hw = st.points[3 * g][3] + (st.points[3 * g + 3][3] - st.points[3 * g][3]) * t;
+        line.push_back({p.x, p.z, hw});
+      }
+    }
+    stripLines_.push_back(line);
+  }
   upperLine_ = SampleStrip(upper, 48);
 
   // Woods where the birds sing, plus groves on the slopes.
@@ -115,9 +130,9 @@ double ValleyLayout::PoolDistance(double x, double z) const {
 }
 
 bool ValleyLayout::InWater(double x, double z, double margin) const {
-  if (RiverDistance(x, z) < 5.0 + margin && x < 30) return true;
-  if (PoolDistance(x, z) < 7.5 + margin) return true;
-  if (UpperRiverDistance(x, z) < 2.8 + margin && x > CliffTopX(z) - 1) return true;
+  for (const auto& strip : stripLines_)
+    for (const auto& p : strip)
+      if (std::hypot(p[0] - x, p[1] - z) < p[2] + margin) return true;
   return false;
 }
 
@@ -153,15 +168,21 @@ double ValleyLayout::GroundHeight(double x, double z) const {
   double valleyY = 0.9 + 3.2 * SmoothStep(7, 45, dR) + 1.4 * n * SmoothStep(7, 22, dR);
   // Hills along the north, south and west borders hide the edge of the world; the river keeps
   // its gorge through the west hills.
-  valleyY += 24.0 * std::pow(SmoothStep(64, 100, std::fabs(z)), 1.2);
+  valleyY += 24.0 * std::pow(SmoothStep(68, 100, std::fabs(z)), 1.2);
   valleyY += 18.0 * SmoothStep(-50, -75, x) * SmoothStep(6, 18, dR);
+  // The woods where the birds sing lie in shallow hollows, so the birds sit in the crowns.
+  for (int i = 0; i < 3; ++i) {
+    const P3& b = valley::kSoundPositions[i];
+    valleyY -= 4.5 * (1 - SmoothStep(6, 28, std::hypot(x - b.x, z - b.z)));
+  }
   // The plateau and its escarpment.
   const double top = CliffTopX(z), foot = CliffFootX(z);
   const double s = SmoothStep(foot, top, x);
   const double dU = UpperRiverDistance(x, z);
-  double plateauY = valley::kPlateauY + 0.9 * n + 9.0 * SmoothStep(63, 75, x) * SmoothStep(5, 16, dU);
+  double plateauY = valley::kPlateauY + 0.9 * n * SmoothStep(3, 9, dU) +
+                    9.0 * SmoothStep(63, 75, x) * SmoothStep(5, 16, dU);
   // The upper river's channel.
-  plateauY -= (valley::kPlateauY - 27.3) * (1 - SmoothStep(1.8, 4.6, dU));
+  plateauY -= (valley::kPlateauY - 27.0) * (1 - SmoothStep(1.8, 4.6, dU));
   double y = valleyY * (1 - s) + plateauY * s;
   // The lower river's bed, west of the fall.
   if (x < foot) y += (-1.2 - y) * (1 - SmoothStep(3.0, 6.5, dR)) * SmoothStep(foot, foot - 3, x);

@@ -94,6 +94,7 @@ class ValleyLayout {
   std::vector<WaterStripPlan> strips_;
   std::vector<Blob> woods_, meadows_;
   std::vector<P3> riverLine_, upperLine_;
+  std::vector<std::vector<std::array<double, 3>>> stripLines_;  // x, z, half-width
 };
 
 double DistanceToPolyline(const std::vector<P3>& line, double x, double z);

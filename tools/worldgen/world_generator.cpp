@@ -56,7 +56,7 @@ bool WriteScene(PackFolder& pack, const ValleyLayout& layout, const TerrainGrid&
   SkyModel sky(seed);
   (void)layout;
   for (int f = 0; f < 6; ++f) {
-    Image face = PaintSkyFace(sky, f, 512);
+    Image face = PaintSkyFace(sky, f, 1024);
     std::string name = std::string("Texture\\SkyBox\\valley_") + SkyFaceSuffix(f) + ".jpg";
     ok &= pack.Add(name, EncodeJpeg(face, 90), true);
     pictures.push_back({name, face});
