@@ -1,0 +1,48 @@
+#pragma once
+// GLSL generated for the fixed-function pipeline: a vertex shader per combination of vertex
+// format, lighting and texture-coordinate states, a fragment shader per combination of texture
+// stage, alpha-test and fog states. Both shader kinds meet at the same interface (vD0, vD1,
+// vT0, vT1, vFogDepth), so a translated vs.1.1 program pairs with any fragment shader.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/d3d8/d3d8_types.h"
+
+struct FixedVertexKey {
+  std::uint32_t fvf = 0;
+  std::uint8_t lighting = 0;         // lighting on (only for untransformed vertices with normals)
+  std::uint8_t lightOn = 0;          // light 0 enabled (directional)
+  std::uint8_t normalize = 0;
+  std::uint8_t diffuseFromVertex = 0;
+  std::uint8_t ambientFromVertex = 0;
+  std::uint8_t emissiveFromVertex = 0;
+  std::uint8_t texIndex[2] = {0, 1};
+  std::uint8_t texTransformCount = 0;  // 0: stage 0 coordinates untransformed; else 2..4
+  bool operator==(const FixedVertexKey&) const = default;
+};
+
+struct FragmentKey {
+  std::uint8_t colorOp[2] = {}, colorArg1[2] = {}, colorArg2[2] = {};
+  std::uint8_t alphaOp[2] = {}, alphaArg1[2] = {}, alphaArg2[2] = {};
+  std::uint8_t hasTexture[2] = {};
+  std::uint8_t coordSet[2] = {0, 1};  // which of vT0/vT1 a stage samples with
+  std::uint8_t alphaFunc = 0;         // 0: alpha test off; else D3DCMPFUNC
+  std::uint8_t fog = 0;
+  bool operator==(const FragmentKey&) const = default;
+};
+
+std::string FixedVertexGlsl(const FixedVertexKey& key);
+std::string FragmentGlsl(const FragmentKey& key);
+
+// The present pass: a full-window triangle sampling the frame (stored top row first) through
+// the gamma lookup.
+const char* PresentVertexGlsl();
+const char* PresentFragmentGlsl();
+
+// Attribute locations of the fixed-function vertex shader.
+constexpr unsigned kAttribPosition = 0;
+constexpr unsigned kAttribNormal = 1;
+constexpr unsigned kAttribDiffuse = 2;
+constexpr unsigned kAttribSpecular = 3;
+constexpr unsigned kAttribTex0 = 4;  // tex1 = 5 ...

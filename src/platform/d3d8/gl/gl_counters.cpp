@@ -1,0 +1,6 @@
+#include "platform/d3d8/gl/gl_counters.h"
+
+GlCounters& GlBackendCounters() {
+  static GlCounters counters;
+  return counters;
+}

@@ -1,0 +1,724 @@
+#include "platform/d3d8/gl/gl_device.h"
+
+#include <cmath>
+#include <cstring>
+#include <tuple>
+
+#include "platform/d3d8/device_state_defaults.h"
+#include "platform/d3d8/gl/gl_counters.h"
+#include "platform/d3d8/gl/vs11_glsl_translator.h"
+#include "platform/d3d8/primitive_counts.h"
+#include "platform/d3dx8/vs11_program.h"
+
+namespace {
+
+#define COUNT_CALL() (++GlBackendCounters().deviceCalls)
+
+void ColorOf(D3DCOLOR c, float out[4]) {
+  out[0] = static_cast<float>((c >> 16) & 0xFF) / 255.0f;
+  out[1] = static_cast<float>((c >> 8) & 0xFF) / 255.0f;
+  out[2] = static_cast<float>(c & 0xFF) / 255.0f;
+  out[3] = static_cast<float>((c >> 24) & 0xFF) / 255.0f;
+}
+
+}  // namespace
+
+GlDevice::GlDevice(GlDirect3D* d3d, SDL_Window* window, bool ownsWindow, SDL_GLContext context,
+                   const D3DPRESENT_PARAMETERS& parameters)
+    : d3d_(d3d), window_(window), ownsWindow_(ownsWindow), context_(context),
+      parameters_(parameters) {
+  d3d_->AddRef();
+  hiddenAtCreation_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0;
+  gamma_ = IdentityGammaRamp();
+}
+
+GlDevice::~GlDevice() {
+  MakeCurrent();
+  for (IDirect3DBaseTexture8*& t : textures_) {
+    if (t != nullptr) t->Release();
+    t = nullptr;
+  }
+  if (stream0_ != nullptr) stream0_->Release();
+  if (indices_ != nullptr) indices_->Release();
+  if (renderTarget_ != nullptr) renderTarget_->Release();
+  if (depthStencil_ != nullptr) depthStencil_->Release();
+  DestroyBackBuffer();
+  for (auto& entry : framebuffers_) GLC(glDeleteFramebuffers(1, &entry.second));
+  for (auto& entry : vertexArrays_) GLC(glDeleteVertexArrays(1, &entry.second));
+  for (auto& entry : samplers_) GLC(glDeleteSamplers(1, &entry.second));
+  for (auto& entry : programs_) GLC(glDeleteProgram(entry.second.program));
+  for (auto& entry : fixedVertexShaders_) GLC(glDeleteShader(entry.second));
+  for (auto& entry : fragmentShaders_) GLC(glDeleteShader(entry.second));
+  for (auto& entry : shaders_) {
+    if (entry.second.shader != 0) GLC(glDeleteShader(entry.second.shader));
+  }
+  if (upBuffer_ != 0) GLC(glDeleteBuffers(1, &upBuffer_));
+  if (presentProgram_ != 0) GLC(glDeleteProgram(presentProgram_));
+  if (presentVao_ != 0) GLC(glDeleteVertexArrays(1, &presentVao_));
+  if (gammaTexture_ != 0) GLC(glDeleteTextures(1, &gammaTexture_));
+  SDL_GL_MakeCurrent(window_, nullptr);
+  SDL_GL_DeleteContext(context_);
+  if (ownsWindow_) SDL_DestroyWindow(window_);
+  d3d_->Release();
+}
+
+void GlDevice::MakeCurrent() {
+  if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
+}
+
+bool GlDevice::Initialise() {
+  MakeCurrent();
+  cache_.Invalidate();
+  GLC(glFrontFace(GL_CW));  // Direct3D's front faces are clockwise on screen
+  GLC(glGenBuffers(1, &upBuffer_));
+  GLC(glGenVertexArrays(1, &presentVao_));
+  const GLuint vs = CompileShader(GL_VERTEX_SHADER, PresentVertexGlsl());
+  const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, PresentFragmentGlsl());
+  if (vs == 0 || fs == 0) return false;
+  GlProgram* present = Link(vs, fs);
+  GLC(glDeleteShader(vs));
+  GLC(glDeleteShader(fs));
+  if (present == nullptr) return false;
+  presentProgram_ = present->program;
+  present->program = 0;
+  programs_.clear();
+  cache_.UseProgram(presentProgram_);
+  GLC(glUniform1i(glGetUniformLocation(presentProgram_, "uFrame"), 2));
+  GLC(glUniform1i(glGetUniformLocation(presentProgram_, "uGamma"), 3));
+  GLC(glGenTextures(1, &gammaTexture_));
+  cache_.BindTexture(3, gammaTexture_);
+  GLC(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, nullptr));
+  GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
+  GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
+  GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
+  GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0));
+  if (!CreateBackBuffer()) return false;
+  ResetStates();
+  return true;
+}
+
+bool GlDevice::CreateBackBuffer() {
+  samples_ = parameters_.MultiSampleType >= 2 ? parameters_.MultiSampleType : 0;
+  D3DSURFACE_DESC desc{parameters_.BackBufferFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET,
+                       D3DPOOL_DEFAULT,
+                       FormatLevelSize(parameters_.BackBufferFormat, parameters_.BackBufferWidth,
+                                       parameters_.BackBufferHeight),
+                       parameters_.MultiSampleType, parameters_.BackBufferWidth,
+                       parameters_.BackBufferHeight};
+  backBuffer_ = new GlSurface(this, desc, nullptr, 0);
+  backBuffer_->Allocate();
+  if (parameters_.EnableAutoDepthStencil) {
+    D3DSURFACE_DESC depth = desc;
+    depth.Format = parameters_.AutoDepthStencilFormat;
+    depth.Usage = D3DUSAGE_DEPTHSTENCIL;
+    autoDepth_ = new GlSurface(this, depth, nullptr, 0);
+    autoDepth_->Allocate();
+  }
+  if (samples_ > 0) {
+    GLC(glGenTextures(1, &resolveTexture_));
+    cache_.BindTexture(2, resolveTexture_);
+    GLC(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(desc.Width),
+                     static_cast<GLsizei>(desc.Height), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
+    GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0));
+    GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));
+    GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR));
+    GLC(glGenFramebuffers(1, &resolveFbo_));
+    cache_.BindFramebuffer(resolveFbo_);
+    GLC(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               resolveTexture_, 0));
+  }
+  const GLuint fbo = FramebufferFor(backBuffer_, autoDepth_);
+  return fbo != 0;
+}
+
+void GlDevice::DestroyBackBuffer() {
+  if (backBuffer_ != nullptr) {
+    DropFramebuffersOf(backBuffer_);
+    backBuffer_->Release();
+    backBuffer_ = nullptr;
+  }
+  if (autoDepth_ != nullptr) {
+    DropFramebuffersOf(autoDepth_);
+    autoDepth_->Release();
+    autoDepth_ = nullptr;
+  }
+  if (resolveFbo_ != 0) {
+    cache_.BindFramebuffer(0);
+    GLC(glDeleteFramebuffers(1, &resolveFbo_));
+  }
+  if (resolveTexture_ != 0) {
+    cache_.BindTexture(2, 0);
+    GLC(glDeleteTextures(1, &resolveTexture_));
+  }
+  resolveFbo_ = resolveTexture_ = 0;
+}
+
+GLuint GlDevice::FramebufferFor(GlSurface* color, GlSurface* depth) {
+  const auto key = std::make_pair(color, depth);
+  auto it = framebuffers_.find(key);
+  if (it != framebuffers_.end()) return it->second;
+  GLuint fbo = 0;
+  GLC(glGenFramebuffers(1, &fbo));
+  cache_.BindFramebuffer(fbo);
+  if (color->Texture() != nullptr) {
+    GLC(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               color->Texture()->Name(), 0));
+  } else if (color->Renderbuffer() != 0) {
+    GLC(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  color->Renderbuffer()));
+  } else {
+    GLC(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               color->ColorTexture(), 0));
+  }
+  if (depth != nullptr) {
+    const bool stencil = depth->Desc().Format == D3DFMT_D24S8;
+    GLC(glFramebufferRenderbuffer(GL_FRAMEBUFFER,
+                                  stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                                  GL_RENDERBUFFER, depth->Renderbuffer()));
+  }
+  if (GLC(glCheckFramebufferStatus(GL_FRAMEBUFFER)) != GL_FRAMEBUFFER_COMPLETE) {
+    cache_.BindFramebuffer(0);
+    GLC(glDeleteFramebuffers(1, &fbo));
+    return 0;
+  }
+  framebuffers_[key] = fbo;
+  return fbo;
+}
+
+void GlDevice::DropFramebuffersOf(GlSurface* surface) {
+  for (auto it = framebuffers_.begin(); it != framebuffers_.end();) {
+    if (it->first.first == surface || it->first.second == surface) {
+      cache_.BindFramebuffer(0);
+      GLC(glDeleteFramebuffers(1, &it->second));
+      it = framebuffers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void GlDevice::ResetStates() {
+  for (IDirect3DBaseTexture8*& t : textures_) {
+    if (t != nullptr) t->Release();
+    t = nullptr;
+  }
+  AssignReference(stream0_, static_cast<GlVertexBuffer*>(nullptr));
+  AssignReference(indices_, static_cast<GlIndexBuffer*>(nullptr));
+  FillDefaultRenderStates(renderStates_, parameters_.EnableAutoDepthStencil != FALSE);
+  FillDefaultTextureStageStates(stageStates_);
+  world_ = view_ = projection_ = texture0_ = IdentityMatrix();
+  material_ = D3DMATERIAL8{};
+  lights_.clear();
+  lightEnabled_.clear();
+  stride0_ = baseVertexIndex_ = 0;
+  vertexShader_ = 0;
+  std::memset(constants_, 0, sizeof constants_);
+  AssignReference(renderTarget_, backBuffer_);
+  AssignReference(depthStencil_, autoDepth_);
+  viewport_ = D3DVIEWPORT8{0, 0, parameters_.BackBufferWidth, parameters_.BackBufferHeight, 0.0f,
+                           1.0f};
+  inScene_ = false;
+  ++transformVersion_;
+  ++lightVersion_;
+  ++fragmentVersion_;
+  ++viewportVersion_;
+  ++constantVersion_;
+}
+
+bool GlDevice::WindowUnusable() const {
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  if ((flags & SDL_WINDOW_MINIMIZED) != 0) return true;
+  return (flags & SDL_WINDOW_HIDDEN) != 0 && !hiddenAtCreation_;
+}
+
+HRESULT GlDevice::TestCooperativeLevel() {
+  COUNT_CALL();
+  if (WindowUnusable()) {
+    cooperative_ = D3DERR_DEVICELOST;
+  } else if (cooperative_ == D3DERR_DEVICELOST) {
+    cooperative_ = D3DERR_DEVICENOTRESET;
+  }
+  return cooperative_;
+}
+
+HRESULT GlDevice::GetDirect3D(IDirect3D8** d3d) {
+  if (d3d == nullptr) return D3DERR_INVALIDCALL;
+  d3d_->AddRef();
+  *d3d = d3d_;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::GetDeviceCaps(D3DCAPS8* caps) {
+  COUNT_CALL();
+  if (caps == nullptr) return D3DERR_INVALIDCALL;
+  *caps = d3d_->DeviceCaps();
+  return D3D_OK;
+}
+
+HRESULT GlDevice::GetDisplayMode(D3DDISPLAYMODE* mode) {
+  if (mode == nullptr) return D3DERR_INVALIDCALL;
+  *mode = D3DDISPLAYMODE{parameters_.BackBufferWidth, parameters_.BackBufferHeight, 0,
+                         parameters_.BackBufferFormat};
+  return D3D_OK;
+}
+
+HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* p) {
+  COUNT_CALL();
+  if (p == nullptr || p->BackBufferWidth == 0 || p->BackBufferHeight == 0) return D3DERR_INVALIDCALL;
+  if (WindowUnusable()) {
+    cooperative_ = D3DERR_DEVICELOST;
+    return D3DERR_DEVICELOST;
+  }
+  MakeCurrent();
+  AssignReference(renderTarget_, static_cast<GlSurface*>(nullptr));
+  AssignReference(depthStencil_, static_cast<GlSurface*>(nullptr));
+  DestroyBackBuffer();
+  parameters_ = *p;
+  if (!CreateBackBuffer()) return D3DERR_OUTOFVIDEOMEMORY;
+  ResetStates();
+  cooperative_ = D3D_OK;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface8** out) {
+  if (out == nullptr || index != 0) return D3DERR_INVALIDCALL;
+  backBuffer_->AddRef();
+  *out = backBuffer_;
+  return D3D_OK;
+}
+
+void GlDevice::SetGammaRamp(DWORD, const D3DGAMMARAMP* ramp) {
+  COUNT_CALL();
+  if (ramp == nullptr) return;
+  gamma_ = *ramp;
+  gammaDirty_ = true;
+}
+
+void GlDevice::GetGammaRamp(D3DGAMMARAMP* ramp) {
+  COUNT_CALL();
+  if (ramp != nullptr) *ramp = gamma_;
+}
+
+// ---- resources ----
+
+HRESULT GlDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
+                                D3DFORMAT format, D3DPOOL pool, IDirect3DTexture8** texture) {
+  COUNT_CALL();
+  if (texture == nullptr) return D3DERR_INVALIDCALL;
+  *texture = nullptr;
+  GlFormat f;
+  const GLint maxSize = Caps().maxTextureSize;
+  if (width == 0 || height == 0 || static_cast<GLint>(width) > maxSize ||
+      static_cast<GLint>(height) > maxSize || !GlFormatOf(format, f) ||
+      (f.compressed && !Caps().s3tc)) {
+    return D3DERR_INVALIDCALL;
+  }
+  if ((usage & D3DUSAGE_RENDERTARGET) != 0 && (pool != D3DPOOL_DEFAULT || f.compressed)) {
+    return D3DERR_INVALIDCALL;
+  }
+  MakeCurrent();
+  while (GLC(glGetError()) != GL_NO_ERROR) {
+  }
+  auto* created = new GlTexture(this, width, height, levels, usage, format, pool);
+  if (GLC(glGetError()) == GL_OUT_OF_MEMORY) {
+    created->Release();
+    return D3DERR_OUTOFVIDEOMEMORY;
+  }
+  *texture = created;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                     IDirect3DVertexBuffer8** buffer) {
+  COUNT_CALL();
+  if (buffer == nullptr) return D3DERR_INVALIDCALL;
+  *buffer = nullptr;
+  if (length == 0) return D3DERR_INVALIDCALL;
+  MakeCurrent();
+  *buffer = new GlVertexBuffer(
+      this, D3DVERTEXBUFFER_DESC{D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, usage, pool, length, fvf});
+  return D3D_OK;
+}
+
+HRESULT GlDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                    IDirect3DIndexBuffer8** buffer) {
+  COUNT_CALL();
+  if (buffer == nullptr) return D3DERR_INVALIDCALL;
+  *buffer = nullptr;
+  if (length == 0 || format != D3DFMT_INDEX16) return D3DERR_INVALIDCALL;
+  MakeCurrent();
+  *buffer = new GlIndexBuffer(this, D3DINDEXBUFFER_DESC{format, D3DRTYPE_INDEXBUFFER, usage, pool,
+                                                        length});
+  return D3D_OK;
+}
+
+HRESULT GlDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
+                                            D3DMULTISAMPLE_TYPE multiSample,
+                                            IDirect3DSurface8** surface) {
+  COUNT_CALL();
+  if (surface == nullptr) return D3DERR_INVALIDCALL;
+  *surface = nullptr;
+  if (width == 0 || height == 0 || !IsDepthFormat(format) ||
+      static_cast<GLint>(width) > Caps().maxTextureSize ||
+      static_cast<GLint>(height) > Caps().maxTextureSize) {
+    return D3DERR_INVALIDCALL;
+  }
+  D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
+                       FormatLevelSize(format, width, height), multiSample, width, height};
+  auto* created = new GlSurface(this, desc, nullptr, 0);
+  created->Allocate();
+  *surface = created;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurface8* depth) {
+  COUNT_CALL();
+  auto* rt = dynamic_cast<GlSurface*>(renderTarget);
+  auto* ds = dynamic_cast<GlSurface*>(depth);
+  if (renderTarget != nullptr && (rt == nullptr || (rt->Desc().Usage & D3DUSAGE_RENDERTARGET) == 0)) {
+    return D3DERR_INVALIDCALL;
+  }
+  if (depth != nullptr && (ds == nullptr || !ds->IsDepth())) return D3DERR_INVALIDCALL;
+  GlSurface* target = rt != nullptr ? rt : renderTarget_;
+  if (ds != nullptr && (ds->Desc().Width < target->Desc().Width ||
+                        ds->Desc().Height < target->Desc().Height)) {
+    return D3DERR_INVALIDCALL;
+  }
+  MakeCurrent();
+  if (FramebufferFor(target, ds) == 0) return D3DERR_INVALIDCALL;
+  AssignReference(renderTarget_, target);
+  AssignReference(depthStencil_, ds);
+  viewport_ = D3DVIEWPORT8{0, 0, target->Desc().Width, target->Desc().Height, 0.0f, 1.0f};
+  ++viewportVersion_;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::GetRenderTarget(IDirect3DSurface8** renderTarget) {
+  COUNT_CALL();
+  if (renderTarget == nullptr) return D3DERR_INVALIDCALL;
+  renderTarget_->AddRef();
+  *renderTarget = renderTarget_;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::GetDepthStencilSurface(IDirect3DSurface8** depth) {
+  COUNT_CALL();
+  if (depth == nullptr) return D3DERR_INVALIDCALL;
+  *depth = depthStencil_;
+  if (depthStencil_ == nullptr) return D3DERR_NOTFOUND;
+  depthStencil_->AddRef();
+  return D3D_OK;
+}
+
+// ---- frame ----
+
+HRESULT GlDevice::BeginScene() {
+  COUNT_CALL();
+  if (inScene_) return D3DERR_INVALIDCALL;
+  inScene_ = true;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::EndScene() {
+  COUNT_CALL();
+  if (!inScene_) return D3DERR_INVALIDCALL;
+  inScene_ = false;
+  return D3D_OK;
+}
+
+void GlDevice::ApplyTarget() {
+  cache_.BindFramebuffer(FramebufferFor(renderTarget_, depthStencil_));
+  cache_.Viewport(static_cast<GLint>(viewport_.X), static_cast<GLint>(viewport_.Y),
+                  static_cast<GLsizei>(viewport_.Width), static_cast<GLsizei>(viewport_.Height));
+  GLC(glDepthRange(viewport_.MinZ, viewport_.MaxZ));
+}
+
+HRESULT GlDevice::Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DCOLOR color,
+                        float z, DWORD) {
+  COUNT_CALL();
+  if ((rectCount != 0 && rects == nullptr) || (flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER)) == 0) {
+    return flags == 0 ? D3D_OK : D3DERR_INVALIDCALL;
+  }
+  if ((flags & D3DCLEAR_ZBUFFER) != 0 && depthStencil_ == nullptr) return D3DERR_INVALIDCALL;
+  MakeCurrent();
+  cache_.BindFramebuffer(FramebufferFor(renderTarget_, depthStencil_));
+  GLbitfield mask = 0;
+  if (flags & D3DCLEAR_TARGET) {
+    float c[4];
+    ColorOf(color, c);
+    cache_.ClearColor(c[0], c[1], c[2], c[3]);
+    cache_.ColorMask(true, true, true, true);
+    mask |= GL_COLOR_BUFFER_BIT;
+  }
+  if (flags & D3DCLEAR_ZBUFFER) {
+    cache_.ClearDepth(z);
+    cache_.DepthMask(true);
+    mask |= GL_DEPTH_BUFFER_BIT;
+  }
+  // Direct3D clears the viewport (or the given rectangles inside it), not the whole target.
+  cache_.Scissor(true);
+  const DWORD count = rectCount == 0 ? 1 : rectCount;
+  for (DWORD i = 0; i < count; ++i) {
+    LONG x1 = static_cast<LONG>(viewport_.X), y1 = static_cast<LONG>(viewport_.Y);
+    LONG x2 = x1 + static_cast<LONG>(viewport_.Width), y2 = y1 + static_cast<LONG>(viewport_.Height);
+    if (rectCount != 0) {
+      x1 = std::max(x1, rects[i].x1);
+      y1 = std::max(y1, rects[i].y1);
+      x2 = std::min(x2, rects[i].x2);
+      y2 = std::min(y2, rects[i].y2);
+      if (x2 <= x1 || y2 <= y1) continue;
+    }
+    cache_.ScissorRect(x1, y1, x2 - x1, y2 - y1);
+    GLC(glClear(mask));
+  }
+  cache_.Scissor(false);
+  return D3D_OK;
+}
+
+// ---- state ----
+
+HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
+  COUNT_CALL();
+  if (matrix == nullptr) return D3DERR_INVALIDCALL;
+  switch (state) {
+    case D3DTS_WORLD: world_ = *matrix; break;
+    case D3DTS_VIEW: view_ = *matrix; break;
+    case D3DTS_PROJECTION: projection_ = *matrix; break;
+    case D3DTS_TEXTURE0: texture0_ = *matrix; break;
+    default:
+      if (state >= D3DTS_TEXTURE1 && state <= D3DTS_TEXTURE7) return D3D_OK;  // unused stages
+      return D3DERR_INVALIDCALL;
+  }
+  ++transformVersion_;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
+  COUNT_CALL();
+  if (matrix == nullptr) return D3DERR_INVALIDCALL;
+  switch (state) {
+    case D3DTS_WORLD: *matrix = world_; return D3D_OK;
+    case D3DTS_VIEW: *matrix = view_; return D3D_OK;
+    case D3DTS_PROJECTION: *matrix = projection_; return D3D_OK;
+    case D3DTS_TEXTURE0: *matrix = texture0_; return D3D_OK;
+    default:
+      if (state >= D3DTS_TEXTURE1 && state <= D3DTS_TEXTURE7) {
+        *matrix = IdentityMatrix();
+        return D3D_OK;
+      }
+      return D3DERR_INVALIDCALL;
+  }
+}
+
+HRESULT GlDevice::SetViewport(const D3DVIEWPORT8* v) {
+  COUNT_CALL();
+  if (v == nullptr) return D3DERR_INVALIDCALL;
+  const D3DSURFACE_DESC& target = renderTarget_->Desc();
+  if (static_cast<std::uint64_t>(v->X) + v->Width > target.Width ||
+      static_cast<std::uint64_t>(v->Y) + v->Height > target.Height || v->MinZ < 0.0f ||
+      v->MaxZ > 1.0f || v->MinZ > v->MaxZ) {
+    return D3DERR_INVALIDCALL;
+  }
+  viewport_ = *v;
+  ++viewportVersion_;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::GetViewport(D3DVIEWPORT8* viewport) {
+  COUNT_CALL();
+  if (viewport == nullptr) return D3DERR_INVALIDCALL;
+  *viewport = viewport_;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::SetMaterial(const D3DMATERIAL8* material) {
+  COUNT_CALL();
+  if (material == nullptr) return D3DERR_INVALIDCALL;
+  material_ = *material;
+  ++lightVersion_;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::GetMaterial(D3DMATERIAL8* material) {
+  if (material == nullptr) return D3DERR_INVALIDCALL;
+  *material = material_;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::SetLight(DWORD index, const D3DLIGHT8* light) {
+  COUNT_CALL();
+  if (light == nullptr) return D3DERR_INVALIDCALL;
+  lights_[index] = *light;
+  ++lightVersion_;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::GetLight(DWORD index, D3DLIGHT8* light) {
+  if (light == nullptr || lights_.count(index) == 0) return D3DERR_INVALIDCALL;
+  *light = lights_[index];
+  return D3D_OK;
+}
+
+HRESULT GlDevice::LightEnable(DWORD index, BOOL enable) {
+  COUNT_CALL();
+  if (lights_.count(index) == 0) lights_[index] = DefaultLight();
+  lightEnabled_[index] = enable != 0;
+  ++lightVersion_;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::GetLightEnable(DWORD index, BOOL* enable) {
+  if (enable == nullptr || lights_.count(index) == 0) return D3DERR_INVALIDCALL;
+  *enable = lightEnabled_[index] ? TRUE : FALSE;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+  COUNT_CALL();
+  if (state >= kRenderStateCount) return D3DERR_INVALIDCALL;
+  if (renderStates_[state] == value) return D3D_OK;
+  renderStates_[state] = value;
+  switch (state) {
+    case D3DRS_AMBIENT: ++lightVersion_; break;
+    case D3DRS_ALPHAREF: case D3DRS_FOGCOLOR: case D3DRS_FOGSTART: case D3DRS_FOGEND:
+    case D3DRS_TEXTUREFACTOR:
+      ++fragmentVersion_;
+      break;
+    default: break;
+  }
+  return D3D_OK;
+}
+
+HRESULT GlDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
+  COUNT_CALL();
+  if (value == nullptr || state >= kRenderStateCount) return D3DERR_INVALIDCALL;
+  *value = renderStates_[state];
+  return D3D_OK;
+}
+
+HRESULT GlDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
+  COUNT_CALL();
+  if (stage >= kMaxTextureStages) return D3DERR_INVALIDCALL;
+  if (texture != nullptr && dynamic_cast<GlTexture*>(texture) == nullptr) return D3DERR_INVALIDCALL;
+  AssignReference(textures_[stage], texture);
+  return D3D_OK;
+}
+
+HRESULT GlDevice::GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) {
+  if (texture == nullptr || stage >= kMaxTextureStages) return D3DERR_INVALIDCALL;
+  *texture = textures_[stage];
+  if (*texture != nullptr) (*texture)->AddRef();
+  return D3D_OK;
+}
+
+HRESULT GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
+  COUNT_CALL();
+  if (stage >= kMaxTextureStages || type >= kTextureStageStateCount) return D3DERR_INVALIDCALL;
+  stageStates_[stage][type] = value;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
+  COUNT_CALL();
+  if (value == nullptr || stage >= kMaxTextureStages || type >= kTextureStageStateCount) {
+    return D3DERR_INVALIDCALL;
+  }
+  *value = stageStates_[stage][type];
+  return D3D_OK;
+}
+
+HRESULT GlDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) {
+  COUNT_CALL();
+  auto* vb = dynamic_cast<GlVertexBuffer*>(buffer);
+  if (stream != 0 || (buffer != nullptr && vb == nullptr)) return D3DERR_INVALIDCALL;
+  AssignReference(stream0_, vb);
+  stride0_ = stride;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) {
+  COUNT_CALL();
+  auto* ib = dynamic_cast<GlIndexBuffer*>(buffer);
+  if (buffer != nullptr && ib == nullptr) return D3DERR_INVALIDCALL;
+  AssignReference(indices_, ib);
+  baseVertexIndex_ = baseVertexIndex;
+  return D3D_OK;
+}
+
+// ---- vertex shaders ----
+
+HRESULT GlDevice::CreateVertexShader(const DWORD* declaration, const DWORD* function,
+                                     DWORD* handle, DWORD) {
+  COUNT_CALL();
+  if (handle == nullptr) return D3DERR_INVALIDCALL;
+  GlVertexShader shader;
+  if (FAILED(ParseVertexDeclaration(declaration, shader.declaration))) return D3DERR_INVALIDCALL;
+  if (function != nullptr) {
+    const std::size_t length = VertexShaderFunctionLength(function);
+    auto program = std::make_unique<Vs11Program>();
+    if (length == 0 || FAILED(Vs11Decode(function, length, *program))) return D3DERR_INVALIDCALL;
+    MakeCurrent();
+    shader.shader = CompileShader(GL_VERTEX_SHADER, TranslateVs11ToGlsl(*program, shader.declaration));
+    if (shader.shader == 0) return D3DERR_INVALIDCALL;
+  }
+  const DWORD newHandle = 2 * (nextShader_++) + 1;
+  shaders_[newHandle] = shader;
+  *handle = newHandle;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::SetVertexShader(DWORD handleOrFvf) {
+  COUNT_CALL();
+  if (IsVertexShaderHandle(handleOrFvf) ? shaders_.count(handleOrFvf) == 0
+                                        : FvfVertexSize(handleOrFvf) == 0) {
+    return D3DERR_INVALIDCALL;
+  }
+  vertexShader_ = handleOrFvf;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::GetVertexShader(DWORD* handleOrFvf) {
+  if (handleOrFvf == nullptr) return D3DERR_INVALIDCALL;
+  *handleOrFvf = vertexShader_;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::DeleteVertexShader(DWORD handle) {
+  COUNT_CALL();
+  auto it = shaders_.find(handle);
+  if (!IsVertexShaderHandle(handle) || it == shaders_.end()) return D3DERR_INVALIDCALL;
+  MakeCurrent();
+  // Programs linked with this shader go with it.
+  const std::string prefix = "S" + std::to_string(handle) + "|";
+  for (auto p = programs_.begin(); p != programs_.end();) {
+    if (p->first.compare(0, prefix.size(), prefix) == 0) {
+      cache_.UseProgram(0);
+      GLC(glDeleteProgram(p->second.program));
+      p = programs_.erase(p);
+    } else {
+      ++p;
+    }
+  }
+  if (it->second.shader != 0) GLC(glDeleteShader(it->second.shader));
+  shaders_.erase(it);
+  if (vertexShader_ == handle) vertexShader_ = 0;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::SetVertexShaderConstant(DWORD firstRegister, const void* data, DWORD count) {
+  COUNT_CALL();
+  if (data == nullptr || static_cast<std::uint64_t>(firstRegister) + count > 96) {
+    return D3DERR_INVALIDCALL;
+  }
+  std::memcpy(constants_[firstRegister], data, 16 * count);
+  ++constantVersion_;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::GetVertexShaderConstant(DWORD firstRegister, void* data, DWORD count) {
+  if (data == nullptr || static_cast<std::uint64_t>(firstRegister) + count > 96) {
+    return D3DERR_INVALIDCALL;
+  }
+  std::memcpy(data, constants_[firstRegister], 16 * count);
+  return D3D_OK;
+}

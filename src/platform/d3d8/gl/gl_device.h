@@ -1,0 +1,178 @@
+#pragma once
+// The GL device: Direct3D state kept on the CPU, turned into GL state and a cached program at
+// each draw; frames go into an offscreen framebuffer that Present scales to the window through
+// the gamma ramp.
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/d3d8/gl/gl_objects.h"
+
+struct GlProgram {
+  GLuint program = 0;
+  // Uniform locations (-1 when the program lacks one).
+  GLint world = -1, worldView = -1, worldViewProj = -1, texMatrix0 = -1, viewport = -1;
+  GLint lightDir = -1, lightDiffuse = -1, lightAmbient = -1;
+  GLint matDiffuse = -1, matAmbient = -1, matEmissive = -1, ambient = -1;
+  GLint tfactor = -1, alphaRef = -1, fogColor = -1, fogRange = -1, constants = -1;
+  // Versions of the uniform groups last uploaded to this program.
+  std::uint64_t transformVersion = 0, lightVersion = 0, fragmentVersion = 0, viewportVersion = 0;
+  std::uint64_t constantVersion = 0;
+};
+
+struct GlVertexShader {
+  VertexDeclaration declaration;
+  GLuint shader = 0;  // compiled vertex shader object; 0: fixed function with the declaration
+};
+
+class GlDevice final : public RefCounted<IDirect3DDevice8> {
+ public:
+  GlDevice(GlDirect3D* d3d, SDL_Window* window, bool ownsWindow, SDL_GLContext context,
+           const D3DPRESENT_PARAMETERS& parameters);
+  ~GlDevice() override;
+  // False when the offscreen framebuffer could not be made.
+  bool Initialise();
+
+  HRESULT TestCooperativeLevel() override;
+  HRESULT GetDirect3D(IDirect3D8** d3d) override;
+  HRESULT GetDeviceCaps(D3DCAPS8* caps) override;
+  HRESULT GetDisplayMode(D3DDISPLAYMODE* mode) override;
+  HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override;
+  HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
+                  const void* dirtyRegion) override;
+  HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** out) override;
+  void SetGammaRamp(DWORD flags, const D3DGAMMARAMP* ramp) override;
+  void GetGammaRamp(D3DGAMMARAMP* ramp) override;
+  HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                        D3DPOOL pool, IDirect3DTexture8** texture) override;
+  HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                             IDirect3DVertexBuffer8** buffer) override;
+  HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                            IDirect3DIndexBuffer8** buffer) override;
+  HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
+                                    D3DMULTISAMPLE_TYPE multiSample,
+                                    IDirect3DSurface8** surface) override;
+  HRESULT SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurface8* depth) override;
+  HRESULT GetRenderTarget(IDirect3DSurface8** renderTarget) override;
+  HRESULT GetDepthStencilSurface(IDirect3DSurface8** depth) override;
+  HRESULT BeginScene() override;
+  HRESULT EndScene() override;
+  HRESULT Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                DWORD stencil) override;
+  HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+  HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
+  HRESULT SetViewport(const D3DVIEWPORT8* viewport) override;
+  HRESULT GetViewport(D3DVIEWPORT8* viewport) override;
+  HRESULT SetMaterial(const D3DMATERIAL8* material) override;
+  HRESULT GetMaterial(D3DMATERIAL8* material) override;
+  HRESULT SetLight(DWORD index, const D3DLIGHT8* light) override;
+  HRESULT GetLight(DWORD index, D3DLIGHT8* light) override;
+  HRESULT LightEnable(DWORD index, BOOL enable) override;
+  HRESULT GetLightEnable(DWORD index, BOOL* enable) override;
+  HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+  HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
+  HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override;
+  HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) override;
+  HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+  HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override;
+  HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) override;
+  HRESULT SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) override;
+  HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount,
+                               UINT startIndex, UINT primitiveCount) override;
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertexData,
+                          UINT stride) override;
+  HRESULT CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle,
+                             DWORD usage) override;
+  HRESULT SetVertexShader(DWORD handleOrFvf) override;
+  HRESULT GetVertexShader(DWORD* handleOrFvf) override;
+  HRESULT DeleteVertexShader(DWORD handle) override;
+  HRESULT SetVertexShaderConstant(DWORD firstRegister, const void* data, DWORD count) override;
+  HRESULT GetVertexShaderConstant(DWORD firstRegister, void* data, DWORD count) override;
+
+  GlStateCache& Cache() { return cache_; }
+  const GlCaps& Caps() const { return d3d_->Caps(); }
+  void MakeCurrent();
+  // Reads the current back buffer (after resolving) as RGBA rows, top first; for tests.
+  std::vector<std::uint8_t> ReadBackBuffer();
+  UINT MultisampleSamples() const { return samples_; }
+
+ private:
+  friend class PresentedFrame;
+  void ResetStates();
+  bool CreateBackBuffer();
+  void DestroyBackBuffer();
+  GLuint FramebufferFor(GlSurface* color, GlSurface* depth);
+  void DropFramebuffersOf(GlSurface* surface);
+  void ApplyTarget();
+  bool PrepareDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, GLenum& mode, GLsizei& count);
+  GlProgram* ProgramForDraw();
+  GLuint CompileShader(GLenum kind, const std::string& source);
+  GlProgram* Link(GLuint vertexShader, GLuint fragmentShader);
+  void UploadUniforms(GlProgram& p, bool pretransformed);
+  void BindVertexLayout(GLuint buffer, UINT stride, UINT baseVertex);
+  void BindSamplers();
+  void ApplyRasterState();
+  void ResolveBackBuffer();
+  void DrawPresentPass(int width, int height);
+  bool WindowUnusable() const;
+
+  GlDirect3D* d3d_;
+  SDL_Window* window_;
+  bool ownsWindow_;
+  SDL_GLContext context_;
+  D3DPRESENT_PARAMETERS parameters_;
+  HRESULT cooperative_ = D3D_OK;
+  bool hiddenAtCreation_ = false;
+  GlStateCache cache_;
+
+  // Device state.
+  DWORD renderStates_[kRenderStateCount] = {};
+  DWORD stageStates_[kMaxTextureStages][kTextureStageStateCount] = {};
+  D3DMATRIX world_{}, view_{}, projection_{}, texture0_{};
+  D3DMATERIAL8 material_{};
+  std::map<DWORD, D3DLIGHT8> lights_;
+  std::map<DWORD, bool> lightEnabled_;
+  IDirect3DBaseTexture8* textures_[kMaxTextureStages] = {};
+  GlVertexBuffer* stream0_ = nullptr;
+  UINT stride0_ = 0;
+  GlIndexBuffer* indices_ = nullptr;
+  UINT baseVertexIndex_ = 0;
+  DWORD vertexShader_ = 0;
+  std::map<DWORD, GlVertexShader> shaders_;
+  DWORD nextShader_ = 0;
+  float constants_[96][4] = {};
+  D3DVIEWPORT8 viewport_{};
+  D3DGAMMARAMP gamma_{};
+  bool inScene_ = false;
+
+  // Versions bumped when a uniform group's inputs change.
+  std::uint64_t transformVersion_ = 1, lightVersion_ = 1, fragmentVersion_ = 1;
+  std::uint64_t viewportVersion_ = 1, constantVersion_ = 1;
+
+  // Targets.
+  GlSurface* backBuffer_ = nullptr;  // colour; multisampled renderbuffer or texture
+  GlSurface* autoDepth_ = nullptr;
+  GlSurface* renderTarget_ = nullptr;  // held references
+  GlSurface* depthStencil_ = nullptr;
+  GLuint resolveTexture_ = 0, resolveFbo_ = 0;  // single-sample copy of the back buffer
+  UINT samples_ = 0;
+  std::map<std::pair<GlSurface*, GlSurface*>, GLuint> framebuffers_;
+
+  // Programs and layouts.
+  std::unordered_map<std::string, GlProgram> programs_;
+  std::unordered_map<std::string, GLuint> fixedVertexShaders_;
+  std::unordered_map<std::string, GLuint> fragmentShaders_;
+  std::map<std::tuple<GLuint, UINT, UINT, DWORD>, GLuint> vertexArrays_;
+  std::map<std::uint64_t, GLuint> samplers_;
+  GLuint upBuffer_ = 0;  // vertices of DrawPrimitiveUP
+  GLuint presentProgram_ = 0, presentVao_ = 0, gammaTexture_ = 0;
+  GLint presentFrameUnit_ = -1, presentGammaUnit_ = -1;
+  bool gammaDirty_ = true;
+};

@@ -1,0 +1,598 @@
+// The draw and present paths of the GL device: programs chosen and cached per state
+// combination, uniforms uploaded only when their inputs changed, vertex layouts cached per
+// buffer and format.
+
+#include <cmath>
+#include <cstring>
+#include <tuple>
+
+#include "platform/d3d8/device_state_defaults.h"
+#include "platform/d3d8/gl/gl_counters.h"
+#include "platform/d3d8/gl/gl_device.h"
+#include "platform/d3d8/primitive_counts.h"
+
+namespace {
+
+#define COUNT_CALL() (++GlBackendCounters().deviceCalls)
+
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
+  D3DMATRIX r{};
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      float s = 0.0f;
+      for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
+      r.m[i][j] = s;
+    }
+  }
+  return r;
+}
+
+void ColorOf(D3DCOLOR c, float out[4]) {
+  out[0] = static_cast<float>((c >> 16) & 0xFF) / 255.0f;
+  out[1] = static_cast<float>((c >> 8) & 0xFF) / 255.0f;
+  out[2] = static_cast<float>(c & 0xFF) / 255.0f;
+  out[3] = static_cast<float>((c >> 24) & 0xFF) / 255.0f;
+}
+
+GLenum BlendFactor(DWORD b, bool source) {
+  switch (b) {
+    case D3DBLEND_ZERO: return GL_ZERO;
+    case D3DBLEND_ONE: return GL_ONE;
+    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+    case D3DBLEND_BOTHSRCALPHA: return source ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_BOTHINVSRCALPHA: return source ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
+    default: return source ? GL_ONE : GL_ZERO;
+  }
+}
+
+GLenum CompareFunc(DWORD f) {
+  switch (f) {
+    case D3DCMP_NEVER: return GL_NEVER;
+    case D3DCMP_LESS: return GL_LESS;
+    case D3DCMP_EQUAL: return GL_EQUAL;
+    case D3DCMP_LESSEQUAL: return GL_LEQUAL;
+    case D3DCMP_GREATER: return GL_GREATER;
+    case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+  }
+}
+
+GLenum AddressMode(DWORD a) {
+  switch (a) {
+    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    default: return GL_REPEAT;
+  }
+}
+
+GLenum PrimitiveMode(D3DPRIMITIVETYPE type) {
+  switch (type) {
+    case D3DPT_POINTLIST: return GL_POINTS;
+    case D3DPT_LINELIST: return GL_LINES;
+    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
+    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
+    default: return GL_TRIANGLES;
+  }
+}
+
+template <typename T>
+std::string Bytes(const T& value) {
+  return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+class PresentedFrameImpl final : public GlPresentedFrame {
+ public:
+  std::vector<std::uint8_t> ReadRgba() const override {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+    GLC(glBindFramebuffer(GL_READ_FRAMEBUFFER, 0));
+    GLC(glPixelStorei(GL_PACK_ALIGNMENT, 1));
+    GLC(glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA,
+                     GL_UNSIGNED_BYTE, pixels.data()));
+    // GL reads the bottom row first; callers get the top row first.
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> flipped(pixels.size());
+    for (UINT y = 0; y < height; ++y) {
+      std::memcpy(&flipped[y * row], &pixels[(height - 1 - y) * row], row);
+    }
+    return flipped;
+  }
+};
+
+}  // namespace
+
+GLuint GlDevice::CompileShader(GLenum kind, const std::string& source) {
+  const GLuint shader = GLC(glCreateShader(kind));
+  const char* text = source.c_str();
+  GLC(glShaderSource(shader, 1, &text, nullptr));
+  GLC(glCompileShader(shader));
+  ++GlBackendCounters().glslCompiles;
+  GLint ok = 0;
+  GLC(glGetShaderiv(shader, GL_COMPILE_STATUS, &ok));
+  if (!ok) {
+    char log[2048] = {};
+    GLC(glGetShaderInfoLog(shader, sizeof log, nullptr, log));
+    SDL_Log("GLSL compile failed: %s\n%s", log, text);
+    GLC(glDeleteShader(shader));
+    return 0;
+  }
+  return shader;
+}
+
+GlProgram* GlDevice::Link(GLuint vertexShader, GLuint fragmentShader) {
+  static GlProgram scratch;
+  scratch = GlProgram{};
+  const GLuint program = GLC(glCreateProgram());
+  GLC(glAttachShader(program, vertexShader));
+  GLC(glAttachShader(program, fragmentShader));
+  GLC(glBindFragDataLocation(program, 0, "fragColor"));
+  GLC(glLinkProgram(program));
+  ++GlBackendCounters().programLinks;
+  GLint ok = 0;
+  GLC(glGetProgramiv(program, GL_LINK_STATUS, &ok));
+  if (!ok) {
+    char log[2048] = {};
+    GLC(glGetProgramInfoLog(program, sizeof log, nullptr, log));
+    SDL_Log("GLSL link failed: %s", log);
+    GLC(glDeleteProgram(program));
+    return nullptr;
+  }
+  GLC(glDetachShader(program, vertexShader));
+  GLC(glDetachShader(program, fragmentShader));
+  GlProgram& p = scratch;
+  p.program = program;
+  auto loc = [program](const char* name) { return GLC(glGetUniformLocation(program, name)); };
+  p.world = loc("uWorld");
+  p.worldView = loc("uWorldView");
+  p.worldViewProj = loc("uWorldViewProj");
+  p.texMatrix0 = loc("uTexMatrix0");
+  p.viewport = loc("uViewport");
+  p.lightDir = loc("uLightDir");
+  p.lightDiffuse = loc("uLightDiffuse");
+  p.lightAmbient = loc("uLightAmbient");
+  p.matDiffuse = loc("uMatDiffuse");
+  p.matAmbient = loc("uMatAmbient");
+  p.matEmissive = loc("uMatEmissive");
+  p.ambient = loc("uAmbient");
+  p.tfactor = loc("uTFactor");
+  p.alphaRef = loc("uAlphaRef");
+  p.fogColor = loc("uFogColor");
+  p.fogRange = loc("uFogRange");
+  p.constants = loc("c");
+  cache_.UseProgram(program);
+  const GLint tex0 = loc("uTex0"), tex1 = loc("uTex1");
+  if (tex0 >= 0) GLC(glUniform1i(tex0, 0));
+  if (tex1 >= 0) GLC(glUniform1i(tex1, 1));
+  return &p;
+}
+
+// The program for the current states: found by its key, or generated, compiled and linked once.
+GlProgram* GlDevice::ProgramForDraw() {
+  const bool programmable = IsVertexShaderHandle(vertexShader_);
+  const GlVertexShader* vs = nullptr;
+  std::string vertexKey;
+  FixedVertexKey fixed;
+  if (programmable) {
+    vs = &shaders_[vertexShader_];
+    if (vs->shader == 0) return nullptr;
+    vertexKey = "S" + std::to_string(vertexShader_) + "|";
+  } else {
+    fixed.fvf = vertexShader_;
+    const bool rhw = (vertexShader_ & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+    const bool normal = (vertexShader_ & D3DFVF_NORMAL) != 0;
+    fixed.lighting = renderStates_[D3DRS_LIGHTING] && normal && !rhw;
+    if (fixed.lighting) {
+      auto light = lights_.find(0);
+      fixed.lightOn = lightEnabled_[0] && light != lights_.end() ? 1 : 0;
+      fixed.normalize = renderStates_[D3DRS_NORMALIZENORMALS] ? 1 : 0;
+      const bool colorVertex = renderStates_[D3DRS_COLORVERTEX] != 0;
+      fixed.diffuseFromVertex = colorVertex && renderStates_[D3DRS_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1;
+      fixed.ambientFromVertex = colorVertex && renderStates_[D3DRS_AMBIENTMATERIALSOURCE] == D3DMCS_COLOR1;
+      fixed.emissiveFromVertex = colorVertex && renderStates_[D3DRS_EMISSIVEMATERIALSOURCE] == D3DMCS_COLOR1;
+    }
+    for (int s = 0; s < 2; ++s) fixed.texIndex[s] = static_cast<std::uint8_t>(stageStates_[s][D3DTSS_TEXCOORDINDEX] & 0x7);
+    const DWORD flags = stageStates_[0][D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF;
+    fixed.texTransformCount = rhw ? 0 : static_cast<std::uint8_t>(flags >= 2 ? flags : 0);
+    vertexKey = "F" + Bytes(fixed) + "|";
+  }
+  FragmentKey frag;
+  for (int s = 0; s < 2; ++s) {
+    frag.colorOp[s] = static_cast<std::uint8_t>(stageStates_[s][D3DTSS_COLOROP]);
+    frag.colorArg1[s] = static_cast<std::uint8_t>(stageStates_[s][D3DTSS_COLORARG1]);
+    frag.colorArg2[s] = static_cast<std::uint8_t>(stageStates_[s][D3DTSS_COLORARG2]);
+    frag.alphaOp[s] = static_cast<std::uint8_t>(stageStates_[s][D3DTSS_ALPHAOP]);
+    frag.alphaArg1[s] = static_cast<std::uint8_t>(stageStates_[s][D3DTSS_ALPHAARG1]);
+    frag.alphaArg2[s] = static_cast<std::uint8_t>(stageStates_[s][D3DTSS_ALPHAARG2]);
+    frag.hasTexture[s] = textures_[s] != nullptr;
+    frag.coordSet[s] = programmable ? static_cast<std::uint8_t>(stageStates_[s][D3DTSS_TEXCOORDINDEX] & 1)
+                                    : static_cast<std::uint8_t>(s);
+  }
+  if (frag.colorOp[0] == D3DTOP_DISABLE) {
+    frag = FragmentKey{};
+    frag.colorOp[0] = D3DTOP_DISABLE;
+  } else if (frag.colorOp[1] == D3DTOP_DISABLE) {
+    frag.colorOp[1] = frag.colorArg1[1] = frag.colorArg2[1] = 0;
+    frag.alphaOp[1] = frag.alphaArg1[1] = frag.alphaArg2[1] = frag.hasTexture[1] = frag.coordSet[1] = 0;
+    frag.colorOp[1] = D3DTOP_DISABLE;
+  }
+  frag.alphaFunc = renderStates_[D3DRS_ALPHATESTENABLE]
+                       ? static_cast<std::uint8_t>(renderStates_[D3DRS_ALPHAFUNC])
+                       : 0;
+  if (frag.alphaFunc == D3DCMP_ALWAYS) frag.alphaFunc = 0;
+  frag.fog = renderStates_[D3DRS_FOGENABLE] ? 1 : 0;
+  const std::string fragKey = Bytes(frag);
+  const std::string key = vertexKey + fragKey;
+  auto found = programs_.find(key);
+  if (found != programs_.end()) return &found->second;
+
+  GLuint vertexShader = 0;
+  if (programmable) {
+    vertexShader = vs->shader;
+  } else {
+    auto v = fixedVertexShaders_.find(vertexKey);
+    if (v == fixedVertexShaders_.end()) {
+      vertexShader = CompileShader(GL_VERTEX_SHADER, FixedVertexGlsl(fixed));
+      if (vertexShader == 0) return nullptr;
+      fixedVertexShaders_[vertexKey] = vertexShader;
+    } else {
+      vertexShader = v->second;
+    }
+  }
+  GLuint fragmentShader = 0;
+  auto f = fragmentShaders_.find(fragKey);
+  if (f == fragmentShaders_.end()) {
+    fragmentShader = CompileShader(GL_FRAGMENT_SHADER, FragmentGlsl(frag));
+    if (fragmentShader == 0) return nullptr;
+    fragmentShaders_[fragKey] = fragmentShader;
+  } else {
+    fragmentShader = f->second;
+  }
+  GlProgram* linked = Link(vertexShader, fragmentShader);
+  if (linked == nullptr) return nullptr;
+  return &(programs_[key] = *linked);
+}
+
+void GlDevice::UploadUniforms(GlProgram& p, bool pretransformed) {
+  if (p.transformVersion != transformVersion_) {
+    p.transformVersion = transformVersion_;
+    if (p.world >= 0) GLC(glUniformMatrix4fv(p.world, 1, GL_FALSE, &world_.m[0][0]));
+    const D3DMATRIX worldView = Multiply(world_, view_);
+    if (p.worldView >= 0) GLC(glUniformMatrix4fv(p.worldView, 1, GL_FALSE, &worldView.m[0][0]));
+    if (p.worldViewProj >= 0) {
+      const D3DMATRIX wvp = Multiply(worldView, projection_);
+      GLC(glUniformMatrix4fv(p.worldViewProj, 1, GL_FALSE, &wvp.m[0][0]));
+    }
+    if (p.texMatrix0 >= 0) GLC(glUniformMatrix4fv(p.texMatrix0, 1, GL_FALSE, &texture0_.m[0][0]));
+  }
+  if (p.lightVersion != lightVersion_ && p.matDiffuse >= 0) {
+    p.lightVersion = lightVersion_;
+    const D3DLIGHT8 light = lights_.count(0) ? lights_[0] : DefaultLight();
+    float dir[3] = {-light.Direction.x, -light.Direction.y, -light.Direction.z};
+    const float length = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
+    if (length > 0.0f) {
+      for (float& d : dir) d /= length;
+    }
+    GLC(glUniform3fv(p.lightDir, 1, dir));
+    GLC(glUniform4fv(p.lightDiffuse, 1, &light.Diffuse.r));
+    GLC(glUniform4fv(p.lightAmbient, 1, &light.Ambient.r));
+    GLC(glUniform4fv(p.matDiffuse, 1, &material_.Diffuse.r));
+    GLC(glUniform4fv(p.matAmbient, 1, &material_.Ambient.r));
+    GLC(glUniform4fv(p.matEmissive, 1, &material_.Emissive.r));
+    float ambient[4];
+    ColorOf(renderStates_[D3DRS_AMBIENT], ambient);
+    GLC(glUniform4fv(p.ambient, 1, ambient));
+  }
+  if (p.fragmentVersion != fragmentVersion_) {
+    p.fragmentVersion = fragmentVersion_;
+    float c[4];
+    if (p.tfactor >= 0) {
+      ColorOf(renderStates_[D3DRS_TEXTUREFACTOR], c);
+      GLC(glUniform4fv(p.tfactor, 1, c));
+    }
+    if (p.alphaRef >= 0) GLC(glUniform1f(p.alphaRef, static_cast<float>(renderStates_[D3DRS_ALPHAREF] & 0xFF)));
+    if (p.fogColor >= 0) {
+      ColorOf(renderStates_[D3DRS_FOGCOLOR], c);
+      GLC(glUniform4fv(p.fogColor, 1, c));
+      GLC(glUniform2f(p.fogRange, StateAsFloat(renderStates_[D3DRS_FOGSTART]),
+                      StateAsFloat(renderStates_[D3DRS_FOGEND])));
+    }
+  }
+  if (pretransformed && p.viewportVersion != viewportVersion_ && p.viewport >= 0) {
+    p.viewportVersion = viewportVersion_;
+    GLC(glUniform4f(p.viewport, static_cast<float>(viewport_.X), static_cast<float>(viewport_.Y),
+                    static_cast<float>(viewport_.Width), static_cast<float>(viewport_.Height)));
+  }
+  if (p.constants >= 0 && p.constantVersion != constantVersion_) {
+    p.constantVersion = constantVersion_;
+    GLC(glUniform4fv(p.constants, 96, &constants_[0][0]));
+  }
+}
+
+void GlDevice::BindVertexLayout(GLuint buffer, UINT stride, UINT) {
+  const GLuint indexBuffer = indices_ != nullptr ? indices_->Name() : 0;
+  const auto key = std::make_tuple(buffer, stride, indexBuffer, vertexShader_);
+  auto it = vertexArrays_.find(key);
+  if (it != vertexArrays_.end()) {
+    cache_.BindVertexArray(it->second);
+    return;
+  }
+  GLuint vao = 0;
+  GLC(glGenVertexArrays(1, &vao));
+  cache_.BindVertexArray(vao);
+  GLC(glBindBuffer(GL_ARRAY_BUFFER, buffer));
+  if (indexBuffer != 0) GLC(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer));
+  const GLsizei s = static_cast<GLsizei>(stride);
+  auto attrib = [s](GLuint location, GLint size, GLenum type, bool normalized, UINT offset) {
+    GLC(glEnableVertexAttribArray(location));
+    GLC(glVertexAttribPointer(location, size, type, normalized ? GL_TRUE : GL_FALSE, s,
+                              reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset))));
+  };
+  if (IsVertexShaderHandle(vertexShader_)) {
+    const VertexDeclaration& d = shaders_[vertexShader_].declaration;
+    for (int i = 0; i < d.elementCount; ++i) {
+      const VertexElement& e = d.elements[i];
+      if (e.stream != 0) continue;
+      switch (e.type) {
+        case D3DVSDT_FLOAT1: attrib(e.inputRegister, 1, GL_FLOAT, false, e.offset); break;
+        case D3DVSDT_FLOAT2: attrib(e.inputRegister, 2, GL_FLOAT, false, e.offset); break;
+        case D3DVSDT_FLOAT3: attrib(e.inputRegister, 3, GL_FLOAT, false, e.offset); break;
+        case D3DVSDT_FLOAT4: attrib(e.inputRegister, 4, GL_FLOAT, false, e.offset); break;
+        case D3DVSDT_D3DCOLOR: attrib(e.inputRegister, GL_BGRA, GL_UNSIGNED_BYTE, true, e.offset); break;
+        case D3DVSDT_UBYTE4: attrib(e.inputRegister, 4, GL_UNSIGNED_BYTE, false, e.offset); break;
+        case D3DVSDT_SHORT2: attrib(e.inputRegister, 2, GL_SHORT, false, e.offset); break;
+        case D3DVSDT_SHORT4: attrib(e.inputRegister, 4, GL_SHORT, false, e.offset); break;
+        default: break;
+      }
+    }
+  } else {
+    const DWORD fvf = vertexShader_;
+    UINT offset = 0;
+    const bool rhw = (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+    attrib(kAttribPosition, rhw ? 4 : 3, GL_FLOAT, false, 0);
+    offset += rhw ? 16 : 12;
+    if (fvf & D3DFVF_NORMAL) {
+      attrib(kAttribNormal, 3, GL_FLOAT, false, offset);
+      offset += 12;
+    }
+    if (fvf & D3DFVF_PSIZE) offset += 4;
+    if (fvf & D3DFVF_DIFFUSE) {
+      attrib(kAttribDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, true, offset);
+      offset += 4;
+    }
+    if (fvf & D3DFVF_SPECULAR) {
+      attrib(kAttribSpecular, GL_BGRA, GL_UNSIGNED_BYTE, true, offset);
+      offset += 4;
+    }
+    const UINT sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+    for (UINT t = 0; t < sets && t < 8; ++t) {
+      attrib(kAttribTex0 + t, 2, GL_FLOAT, false, offset);
+      offset += 8;
+    }
+  }
+  vertexArrays_[key] = vao;
+}
+
+void GlDevice::BindSamplers() {
+  for (int s = 0; s < 2; ++s) {
+    auto* texture = static_cast<GlTexture*>(textures_[s]);
+    cache_.BindTexture(s, texture != nullptr ? texture->Name() : 0);
+    if (texture == nullptr) continue;
+    const DWORD* st = stageStates_[s];
+    const bool mipmapped = texture->GetLevelCount() > 1;
+    const std::uint64_t key = (std::uint64_t{st[D3DTSS_ADDRESSU] & 0xFF}) |
+                              (std::uint64_t{st[D3DTSS_ADDRESSV] & 0xFF} << 8) |
+                              (std::uint64_t{st[D3DTSS_MINFILTER] & 0xFF} << 16) |
+                              (std::uint64_t{st[D3DTSS_MAGFILTER] & 0xFF} << 24) |
+                              (std::uint64_t{mipmapped ? st[D3DTSS_MIPFILTER] & 0xFF : 0} << 32);
+    auto it = samplers_.find(key);
+    GLuint sampler = 0;
+    if (it == samplers_.end()) {
+      GLC(glGenSamplers(1, &sampler));
+      const bool minLinear = st[D3DTSS_MINFILTER] >= D3DTEXF_LINEAR;
+      const DWORD mip = mipmapped ? st[D3DTSS_MIPFILTER] : D3DTEXF_NONE;
+      GLenum minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
+      if (mip == D3DTEXF_POINT) minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+      if (mip >= D3DTEXF_LINEAR) minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+      GLC(glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter)));
+      GLC(glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
+                              st[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST));
+      GLC(glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, static_cast<GLint>(AddressMode(st[D3DTSS_ADDRESSU]))));
+      GLC(glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, static_cast<GLint>(AddressMode(st[D3DTSS_ADDRESSV]))));
+      samplers_[key] = sampler;
+    } else {
+      sampler = it->second;
+    }
+    cache_.BindSampler(s, sampler);
+  }
+}
+
+void GlDevice::ApplyRasterState() {
+  const bool depth = depthStencil_ != nullptr && renderStates_[D3DRS_ZENABLE] != D3DZB_FALSE;
+  cache_.DepthTest(depth);
+  if (depth) {
+    cache_.DepthFunc(CompareFunc(renderStates_[D3DRS_ZFUNC]));
+  }
+  cache_.DepthMask(depth && renderStates_[D3DRS_ZWRITEENABLE] != FALSE);
+  const bool blend = renderStates_[D3DRS_ALPHABLENDENABLE] != FALSE;
+  cache_.Blend(blend);
+  if (blend) {
+    cache_.BlendFunc(BlendFactor(renderStates_[D3DRS_SRCBLEND], true),
+                     BlendFactor(renderStates_[D3DRS_DESTBLEND], false));
+  }
+  switch (renderStates_[D3DRS_CULLMODE]) {
+    case D3DCULL_NONE: cache_.Cull(false); break;
+    case D3DCULL_CW: cache_.Cull(true); cache_.CullFace(GL_FRONT); break;
+    default: cache_.Cull(true); cache_.CullFace(GL_BACK); break;
+  }
+  const DWORD mask = renderStates_[D3DRS_COLORWRITEENABLE];
+  cache_.ColorMask(mask & 1, mask & 2, mask & 4, mask & 8);
+  cache_.Multisample(renderStates_[D3DRS_MULTISAMPLEANTIALIAS] != FALSE);
+}
+
+bool GlDevice::PrepareDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, GLenum& mode,
+                           GLsizei& count) {
+  count = static_cast<GLsizei>(PrimitiveVertexCount(type, primitiveCount));
+  mode = PrimitiveMode(type);
+  if (!inScene_ || count == 0 || vertexShader_ == 0) return false;
+  MakeCurrent();
+  GlProgram* program = ProgramForDraw();
+  if (program == nullptr) return false;
+  ApplyTarget();
+  ApplyRasterState();
+  cache_.UseProgram(program->program);
+  const bool rhw = !IsVertexShaderHandle(vertexShader_) &&
+                   (vertexShader_ & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+  UploadUniforms(*program, rhw);
+  BindSamplers();
+  return true;
+}
+
+HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
+  COUNT_CALL();
+  GLenum mode;
+  GLsizei count;
+  if (stream0_ == nullptr || stride0_ == 0) return D3DERR_INVALIDCALL;
+  if ((static_cast<std::uint64_t>(startVertex) + PrimitiveVertexCount(type, primitiveCount)) * stride0_ >
+      stream0_->Size()) {
+    return D3DERR_INVALIDCALL;  // GL must never read past the buffer
+  }
+  if (!PrepareDraw(type, primitiveCount, mode, count)) return D3DERR_INVALIDCALL;
+  BindVertexLayout(stream0_->Name(), stride0_, 0);
+  GLC(glDrawArrays(mode, static_cast<GLint>(startVertex), count));
+  return D3D_OK;
+}
+
+HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount,
+                                       UINT startIndex, UINT primitiveCount) {
+  COUNT_CALL();
+  GLenum mode;
+  GLsizei count;
+  if (stream0_ == nullptr || indices_ == nullptr || stride0_ == 0) return D3DERR_INVALIDCALL;
+  if ((static_cast<std::uint64_t>(startIndex) + PrimitiveVertexCount(type, primitiveCount)) * 2 >
+          indices_->Size() ||
+      (static_cast<std::uint64_t>(baseVertexIndex_) + minIndex + vertexCount) * stride0_ >
+          stream0_->Size()) {
+    return D3DERR_INVALIDCALL;
+  }
+  if (!PrepareDraw(type, primitiveCount, mode, count)) return D3DERR_INVALIDCALL;
+  BindVertexLayout(stream0_->Name(), stride0_, 0);
+  GLC(glDrawRangeElementsBaseVertex(
+      mode, minIndex, minIndex + (vertexCount > 0 ? vertexCount - 1 : 0), count, GL_UNSIGNED_SHORT,
+      reinterpret_cast<const void*>(static_cast<std::uintptr_t>(startIndex) * 2),
+      static_cast<GLint>(baseVertexIndex_)));
+  return D3D_OK;
+}
+
+HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount,
+                                  const void* vertexData, UINT stride) {
+  COUNT_CALL();
+  GLenum mode;
+  GLsizei count;
+  if (vertexData == nullptr || stride == 0) return D3DERR_INVALIDCALL;
+  if (!PrepareDraw(type, primitiveCount, mode, count)) return D3DERR_INVALIDCALL;
+  GLC(glBindBuffer(GL_ARRAY_BUFFER, upBuffer_));
+  GLC(glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * stride, vertexData,
+                   GL_STREAM_DRAW));
+  GlIndexBuffer* savedIndices = indices_;
+  indices_ = nullptr;
+  BindVertexLayout(upBuffer_, stride, 0);
+  indices_ = savedIndices;
+  GLC(glDrawArrays(mode, 0, count));
+  // As documented, a user-pointer draw leaves stream 0 unbound.
+  AssignReference(stream0_, static_cast<GlVertexBuffer*>(nullptr));
+  stride0_ = 0;
+  return D3D_OK;
+}
+
+// ---- presentation ----
+
+void GlDevice::ResolveBackBuffer() {
+  if (samples_ == 0) return;
+  const GLsizei w = static_cast<GLsizei>(parameters_.BackBufferWidth);
+  const GLsizei h = static_cast<GLsizei>(parameters_.BackBufferHeight);
+  GLC(glBindFramebuffer(GL_READ_FRAMEBUFFER, FramebufferFor(backBuffer_, autoDepth_)));
+  GLC(glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_));
+  cache_.Scissor(false);
+  GLC(glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST));
+  GLC(glBindFramebuffer(GL_FRAMEBUFFER, 0));
+  cache_.BindFramebuffer(0);
+  GLC(glBindFramebuffer(GL_FRAMEBUFFER, 0));
+}
+
+std::vector<std::uint8_t> GlDevice::ReadBackBuffer() {
+  MakeCurrent();
+  ResolveBackBuffer();
+  const UINT w = parameters_.BackBufferWidth, h = parameters_.BackBufferHeight;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4);
+  cache_.BindFramebuffer(samples_ > 0 ? resolveFbo_ : FramebufferFor(backBuffer_, autoDepth_));
+  GLC(glPixelStorei(GL_PACK_ALIGNMENT, 1));
+  GLC(glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RGBA,
+                   GL_UNSIGNED_BYTE, pixels.data()));
+  return pixels;  // rows are stored top first already
+}
+
+void GlDevice::DrawPresentPass(int width, int height) {
+  if (gammaDirty_) {
+    gammaDirty_ = false;
+    WORD rgb[256 * 3];
+    for (int i = 0; i < 256; ++i) {
+      rgb[3 * i] = gamma_.red[i];
+      rgb[3 * i + 1] = gamma_.green[i];
+      rgb[3 * i + 2] = gamma_.blue[i];
+    }
+    cache_.BindTexture(3, gammaTexture_);
+    GLC(glPixelStorei(GL_UNPACK_ALIGNMENT, 2));
+    GLC(glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGB, GL_UNSIGNED_SHORT, rgb));
+  }
+  cache_.BindFramebuffer(0);
+  cache_.Viewport(0, 0, width, height);
+  cache_.Scissor(false);
+  cache_.Blend(false);
+  cache_.DepthTest(false);
+  cache_.Cull(false);
+  cache_.ColorMask(true, true, true, true);
+  cache_.UseProgram(presentProgram_);
+  cache_.BindTexture(2, samples_ > 0 ? resolveTexture_ : backBuffer_->ColorTexture());
+  cache_.BindSampler(2, 0);
+  cache_.BindTexture(3, gammaTexture_);
+  cache_.BindSampler(3, 0);
+  cache_.BindVertexArray(presentVao_);
+  GLC(glDrawArrays(GL_TRIANGLES, 0, 3));
+}
+
+HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
+  COUNT_CALL();
+  if (inScene_) return D3DERR_INVALIDCALL;
+  if (WindowUnusable()) {
+    cooperative_ = D3DERR_DEVICELOST;
+    return D3DERR_DEVICELOST;
+  }
+  if (cooperative_ != D3D_OK) return D3DERR_DEVICELOST;
+  MakeCurrent();
+  ResolveBackBuffer();
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(window_, &width, &height);
+  DrawPresentPass(width, height);
+  const GlBackendOptions& options = d3d_->Options();
+  if (options.presentObserver) {
+    PresentedFrameImpl frame;
+    frame.width = static_cast<UINT>(width);
+    frame.height = static_cast<UINT>(height);
+    options.presentObserver(frame);
+    cache_.BindFramebuffer(0);
+  }
+  SDL_GL_SwapWindow(window_);
+  if (options.headless) GLC(glFinish());
+  ++GlBackendCounters().frames;
+  return D3D_OK;
+}

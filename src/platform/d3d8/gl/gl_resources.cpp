@@ -1,0 +1,345 @@
+#include <algorithm>
+#include <cstring>
+
+#include "platform/d3d8/gl/gl_counters.h"
+#include "platform/d3d8/gl/gl_device.h"
+
+namespace {
+
+HRESULT ReturnDevice(GlDevice* device, IDirect3DDevice8** out) {
+  if (out == nullptr) return D3DERR_INVALIDCALL;
+  device->AddRef();
+  *out = device;
+  return D3D_OK;
+}
+
+HRESULT LockRange(std::vector<BYTE>& bytes, bool& locked, UINT offset, UINT size, BYTE** data) {
+  if (data == nullptr || locked) return D3DERR_INVALIDCALL;
+  if (offset > bytes.size() || (size != 0 && size > bytes.size() - offset)) {
+    return D3DERR_INVALIDCALL;
+  }
+  *data = bytes.data() + offset;
+  locked = true;
+  return D3D_OK;
+}
+
+void UploadBuffer(GLenum target, GLuint buffer, const std::vector<BYTE>& bytes) {
+  GLC(glBindBuffer(target, buffer));
+  GLC(glBufferData(target, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STATIC_DRAW));
+}
+
+}  // namespace
+
+UINT GlFullMipChainLength(UINT width, UINT height) {
+  UINT levels = 1;
+  while (width > 1 || height > 1) {
+    width = std::max(1u, width / 2);
+    height = std::max(1u, height / 2);
+    ++levels;
+  }
+  return levels;
+}
+
+bool GlFormatOf(D3DFORMAT format, GlFormat& f) {
+  f = GlFormat{};
+  switch (format) {
+    case D3DFMT_A8R8G8B8: f = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, false, false}; return true;
+    case D3DFMT_X8R8G8B8: f = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, false, true}; return true;
+    case D3DFMT_R5G6B5: f = {GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, false, true}; return true;
+    case D3DFMT_X1R5G5B5:
+      f = {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, false, true};
+      return true;
+    case D3DFMT_A1R5G5B5:
+      f = {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, false, false};
+      return true;
+    case D3DFMT_A4R4G4B4:
+      f = {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, false, false};
+      return true;
+    case D3DFMT_X4R4G4B4:
+      f = {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, false, true};
+      return true;
+    case D3DFMT_DXT1: f = {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0, true, false}; return true;
+    case D3DFMT_DXT2:
+    case D3DFMT_DXT3: f = {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0, true, false}; return true;
+    case D3DFMT_DXT4:
+    case D3DFMT_DXT5: f = {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0, true, false}; return true;
+    default: return false;
+  }
+}
+
+// ---- buffers ----
+
+GlVertexBuffer::GlVertexBuffer(GlDevice* device, const D3DVERTEXBUFFER_DESC& desc)
+    : device_(device), desc_(desc), bytes_(desc.Size, 0) {
+  GLC(glGenBuffers(1, &buffer_));
+  UploadBuffer(GL_ARRAY_BUFFER, buffer_, bytes_);
+}
+
+GlVertexBuffer::~GlVertexBuffer() {
+  device_->MakeCurrent();
+  GLC(glDeleteBuffers(1, &buffer_));
+}
+
+HRESULT GlVertexBuffer::GetDevice(IDirect3DDevice8** device) { return ReturnDevice(device_, device); }
+
+HRESULT GlVertexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
+  ++GlBackendCounters().deviceCalls;
+  return LockRange(bytes_, locked_, offset, size, data);
+}
+
+HRESULT GlVertexBuffer::Unlock() {
+  ++GlBackendCounters().deviceCalls;
+  if (!locked_) return D3DERR_INVALIDCALL;
+  locked_ = false;
+  device_->MakeCurrent();
+  UploadBuffer(GL_ARRAY_BUFFER, buffer_, bytes_);
+  return D3D_OK;
+}
+
+HRESULT GlVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
+  if (desc == nullptr) return D3DERR_INVALIDCALL;
+  *desc = desc_;
+  return D3D_OK;
+}
+
+GlIndexBuffer::GlIndexBuffer(GlDevice* device, const D3DINDEXBUFFER_DESC& desc)
+    : device_(device), desc_(desc), bytes_(desc.Size, 0) {
+  GLC(glGenBuffers(1, &buffer_));
+  // Index data goes through the array target so no vertex array's element binding changes.
+  UploadBuffer(GL_ARRAY_BUFFER, buffer_, bytes_);
+}
+
+GlIndexBuffer::~GlIndexBuffer() {
+  device_->MakeCurrent();
+  GLC(glDeleteBuffers(1, &buffer_));
+}
+
+HRESULT GlIndexBuffer::GetDevice(IDirect3DDevice8** device) { return ReturnDevice(device_, device); }
+
+HRESULT GlIndexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
+  ++GlBackendCounters().deviceCalls;
+  return LockRange(bytes_, locked_, offset, size, data);
+}
+
+HRESULT GlIndexBuffer::Unlock() {
+  ++GlBackendCounters().deviceCalls;
+  if (!locked_) return D3DERR_INVALIDCALL;
+  locked_ = false;
+  device_->MakeCurrent();
+  UploadBuffer(GL_ARRAY_BUFFER, buffer_, bytes_);
+  return D3D_OK;
+}
+
+HRESULT GlIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
+  if (desc == nullptr) return D3DERR_INVALIDCALL;
+  *desc = desc_;
+  return D3D_OK;
+}
+
+// ---- surfaces ----
+
+GlSurface::GlSurface(GlDevice* device, const D3DSURFACE_DESC& desc, GlTexture* texture,
+                     UINT level)
+    : device_(device), desc_(desc), texture_(texture), level_(level) {
+  if (texture_ != nullptr) texture_->AddRef();
+}
+
+GlSurface::~GlSurface() {
+  Free();
+  if (texture_ != nullptr) {
+    texture_->ForgetSurface(level_);
+    texture_->Release();
+  }
+}
+
+void GlSurface::Allocate() {
+  if (texture_ != nullptr) return;
+  Free();
+  device_->MakeCurrent();
+  const GLsizei samples = desc_.MultiSampleType >= 2 ? static_cast<GLsizei>(desc_.MultiSampleType) : 0;
+  if (IsDepth()) {
+    GLenum internal = GL_DEPTH_COMPONENT24;
+    if (desc_.Format == D3DFMT_D16 || desc_.Format == D3DFMT_D16_LOCKABLE) internal = GL_DEPTH_COMPONENT16;
+    if (desc_.Format == D3DFMT_D32) internal = GL_DEPTH_COMPONENT32F;
+    if (desc_.Format == D3DFMT_D24S8 || desc_.Format == D3DFMT_D24X4S4 || desc_.Format == D3DFMT_D15S1) {
+      internal = GL_DEPTH24_STENCIL8;
+    }
+    GLC(glGenRenderbuffers(1, &renderbuffer_));
+    GLC(glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer_));
+    GLC(glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, internal,
+                                         static_cast<GLsizei>(desc_.Width),
+                                         static_cast<GLsizei>(desc_.Height)));
+  } else if (samples > 0) {
+    GLC(glGenRenderbuffers(1, &renderbuffer_));
+    GLC(glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer_));
+    GLC(glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8,
+                                         static_cast<GLsizei>(desc_.Width),
+                                         static_cast<GLsizei>(desc_.Height)));
+  } else {
+    GLC(glGenTextures(1, &colorTexture_));
+    device_->Cache().BindTexture(0, colorTexture_);
+    GLC(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(desc_.Width),
+                     static_cast<GLsizei>(desc_.Height), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
+    GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0));
+    GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));
+    GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR));
+    GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
+    GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
+  }
+}
+
+void GlSurface::Free() {
+  if (renderbuffer_ == 0 && colorTexture_ == 0) return;
+  device_->MakeCurrent();
+  if (renderbuffer_ != 0) GLC(glDeleteRenderbuffers(1, &renderbuffer_));
+  if (colorTexture_ != 0) {
+    device_->Cache().BindTexture(0, 0);
+    GLC(glDeleteTextures(1, &colorTexture_));
+  }
+  renderbuffer_ = colorTexture_ = 0;
+}
+
+HRESULT GlSurface::GetDevice(IDirect3DDevice8** device) { return ReturnDevice(device_, device); }
+
+HRESULT GlSurface::GetDesc(D3DSURFACE_DESC* desc) {
+  if (desc == nullptr) return D3DERR_INVALIDCALL;
+  *desc = desc_;
+  return D3D_OK;
+}
+
+HRESULT GlSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
+  if (texture_ == nullptr || (desc_.Usage & D3DUSAGE_RENDERTARGET) != 0) return D3DERR_INVALIDCALL;
+  return texture_->LockRect(level_, locked, rect, flags);
+}
+
+HRESULT GlSurface::UnlockRect() {
+  if (texture_ == nullptr || (desc_.Usage & D3DUSAGE_RENDERTARGET) != 0) return D3DERR_INVALIDCALL;
+  return texture_->UnlockRect(level_);
+}
+
+// ---- textures ----
+
+GlTexture::GlTexture(GlDevice* device, UINT width, UINT height, UINT levels, DWORD usage,
+                     D3DFORMAT format, D3DPOOL pool)
+    : device_(device), usage_(usage), format_(format), pool_(pool) {
+  const UINT full = GlFullMipChainLength(width, height);
+  const UINT count = (levels == 0 || levels > full) ? full : levels;
+  levels_.resize(count);
+  GlFormat f;
+  GlFormatOf(format, f);
+  GLC(glGenTextures(1, &texture_));
+  device_->Cache().BindTexture(0, texture_);
+  for (UINT i = 0; i < count; ++i) {
+    Level& l = levels_[i];
+    l.width = width;
+    l.height = height;
+    l.pitch = FormatRowPitch(format, width);
+    l.bytes.assign(FormatLevelSize(format, width, height), 0);
+    if ((usage & D3DUSAGE_RENDERTARGET) != 0) {
+      GLC(glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), GL_RGBA8, static_cast<GLsizei>(width),
+                       static_cast<GLsizei>(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
+      l.bytes.clear();  // render targets live on the GPU only
+    } else if (f.compressed) {
+      GLC(glCompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), f.internalFormat,
+                                 static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
+                                 static_cast<GLsizei>(l.bytes.size()), l.bytes.data()));
+    } else {
+      GLC(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
+      GLC(glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), static_cast<GLint>(f.internalFormat),
+                       static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, f.format,
+                       f.type, l.bytes.data()));
+    }
+    width = std::max(1u, width / 2);
+    height = std::max(1u, height / 2);
+  }
+  GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(count - 1)));
+  if (f.opaque || (usage & D3DUSAGE_RENDERTARGET) != 0) {
+    // X formats and render targets (whose alpha the scene never meant) read alpha as 1.
+    GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE));
+  }
+}
+
+GlTexture::~GlTexture() {
+  device_->MakeCurrent();
+  device_->Cache().BindTexture(0, 0);
+  GLC(glDeleteTextures(1, &texture_));
+}
+
+bool GlTexture::HasAlpha() const {
+  GlFormat f;
+  return GlFormatOf(format_, f) && !f.opaque && (usage_ & D3DUSAGE_RENDERTARGET) == 0;
+}
+
+HRESULT GlTexture::GetDevice(IDirect3DDevice8** device) { return ReturnDevice(device_, device); }
+
+D3DSURFACE_DESC GlTexture::DescOf(UINT level) const {
+  D3DSURFACE_DESC d{};
+  d.Format = format_;
+  d.Type = D3DRTYPE_SURFACE;
+  d.Usage = usage_;
+  d.Pool = pool_;
+  d.Size = FormatLevelSize(format_, levels_[level].width, levels_[level].height);
+  d.MultiSampleType = D3DMULTISAMPLE_NONE;
+  d.Width = levels_[level].width;
+  d.Height = levels_[level].height;
+  return d;
+}
+
+HRESULT GlTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
+  if (desc == nullptr || level >= levels_.size()) return D3DERR_INVALIDCALL;
+  *desc = DescOf(level);
+  return D3D_OK;
+}
+
+HRESULT GlTexture::GetSurfaceLevel(UINT level, IDirect3DSurface8** surface) {
+  ++GlBackendCounters().deviceCalls;
+  if (surface == nullptr || level >= levels_.size()) return D3DERR_INVALIDCALL;
+  Level& l = levels_[level];
+  if (l.surface == nullptr) {
+    l.surface = new GlSurface(device_, DescOf(level), this, level);
+  } else {
+    l.surface->AddRef();
+  }
+  *surface = l.surface;
+  return D3D_OK;
+}
+
+HRESULT GlTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
+  ++GlBackendCounters().deviceCalls;
+  if (locked == nullptr || rect != nullptr || level >= levels_.size() || levels_[level].locked ||
+      (usage_ & D3DUSAGE_RENDERTARGET) != 0) {
+    return D3DERR_INVALIDCALL;
+  }
+  Level& l = levels_[level];
+  l.locked = true;
+  locked->Pitch = static_cast<INT>(l.pitch);
+  locked->pBits = l.bytes.data();
+  return D3D_OK;
+}
+
+HRESULT GlTexture::UnlockRect(UINT level) {
+  ++GlBackendCounters().deviceCalls;
+  if (level >= levels_.size() || !levels_[level].locked) return D3DERR_INVALIDCALL;
+  levels_[level].locked = false;
+  Upload(level);
+  return D3D_OK;
+}
+
+void GlTexture::Upload(UINT level) {
+  device_->MakeCurrent();
+  const Level& l = levels_[level];
+  GlFormat f;
+  GlFormatOf(format_, f);
+  device_->Cache().BindTexture(0, texture_);
+  if (f.compressed) {
+    GLC(glCompressedTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0,
+                                  static_cast<GLsizei>(l.width), static_cast<GLsizei>(l.height),
+                                  f.internalFormat, static_cast<GLsizei>(l.bytes.size()),
+                                  l.bytes.data()));
+  } else {
+    GLC(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
+    GLC(glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0,
+                        static_cast<GLsizei>(l.width), static_cast<GLsizei>(l.height), f.format,
+                        f.type, l.bytes.data()));
+  }
+}
