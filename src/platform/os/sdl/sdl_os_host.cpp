@@ -392,8 +392,14 @@ bool SdlOsHost::CreateNativeWindow(WindowRecord& record) {
       native.window = SDL_CreateWindow(record.title.c_str(), x, y, width, height, flags & ~SDL_WINDOW_OPENGL);
     }
     if (!native.window) return false;
+    // A topmost popup that covers a whole display becomes that display's full-screen window
+    // (the desktop's mode is kept; the device scales its frame to the window).
     if ((record.style & WS_POPUP) && (record.exStyle & WS_EX_TOPMOST) && !offscreen_) {
-      SDL_SetWindowPosition(native.window, x, y);
+      int display = SDL_GetWindowDisplayIndex(native.window);
+      SDL_Rect bounds{};
+      if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0 && bounds.x == x &&
+          bounds.y == y && bounds.w == width && bounds.h == height)
+        SDL_SetWindowFullscreen(native.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
   }
   natives_[record.handle] = native;
