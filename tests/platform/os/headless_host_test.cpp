@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/os/headless/headless_os_host.h"
+#include "platform/os/sdl/sdl_window_map.h"
+
+namespace {
+
+int g_timerTicks = 0;
+LRESULT CountTicks(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER) ++g_timerTicks;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST(HeadlessHost, VirtualClockStepsOncePerEmptyQueueAndTimersFireOnIt) {
+  HeadlessOsHost host(33);
+  ASSERT_TRUE(host.Start("Quellorin SS"));
+  SetOsHost(&host);
+  EXPECT_TRUE(HeadlessHostActive());
+
+  WNDCLASSA c{};
+  c.lpfnWndProc = CountTicks;
+  c.lpszClassName = "Quellorin SS";
+  RegisterClassA(&c);
+  HWND window = CreateWindowExA(WS_EX_TOPMOST, "Quellorin SS", "Quellorin SS",
+                                WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr, nullptr, nullptr,
+                                nullptr);
+  ASSERT_NE(window, nullptr);
+  EXPECT_NE(SdlWindowOf(window), nullptr);
+  EXPECT_EQ(SdlWindowOf(reinterpret_cast<HWND>(0x1234)), nullptr);
+
+  SetTimer(window, 7, 1000, nullptr);
+  g_timerTicks = 0;
+  DWORD start = timeGetTime();
+  int frames = 0;
+  MSG msg;
+  // The frame loop's shape: a message when there is one, otherwise a frame.
+  while (frames < 100) {
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      DispatchMessageA(&msg);
+    } else {
+      ++frames;
+    }
+  }
+  EXPECT_EQ(timeGetTime() - start, 100u * 33u);
+  EXPECT_EQ(g_timerTicks, 3);  // at 1000, 2000 and 3000 ms of the 3300
+  EXPECT_EQ(FindWindowA("Quellorin SS", nullptr), window);
+
+  DestroyWindow(window);
+  SetOsHost(nullptr);
+  EXPECT_FALSE(HeadlessHostActive());
+}
+
+}  // namespace
