@@ -205,10 +205,13 @@ TEST_F(OpenAlAudioTest, StopPausesEverythingAndStartResumes) {
   EXPECT_GT(Level(0.2), 0.05);
 }
 
-// A stream of 0.3 s, looped: every 10 ms slice over several trips round it stays at the tone's
-// level, so neither the refills nor the loop point leave a gap.
-TEST_F(OpenAlAudioTest, ALoopingStreamPlaysOnWithoutAGap) {
-  auto ogg = audio_fixtures::ToneOgg(500, 0.3);  // 150 whole periods
+// A looped stream, longer and shorter than one of the back end's buffers: every 10 ms slice over
+// several trips round it stays at the tone's level, so neither the refills nor the loop point
+// leave a gap.
+class OpenAlLoopingStreamTest : public OpenAlAudioTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(OpenAlLoopingStreamTest, PlaysOnWithoutAGap) {
+  auto ogg = audio_fixtures::ToneOgg(500, GetParam());  // whole periods of the tone
   DWORD stream = al.StreamCreateFile(TRUE, ogg.data(), 0, static_cast<DWORD>(ogg.size()), 0);
   ASSERT_NE(stream, 0u);
   ASSERT_TRUE(al.ChannelPlay(stream, TRUE));
@@ -222,6 +225,8 @@ TEST_F(OpenAlAudioTest, ALoopingStreamPlaysOnWithoutAGap) {
   }
   EXPECT_EQ(al.ChannelIsActive(stream), AUDIO_ACTIVE_PLAYING);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lengths, OpenAlLoopingStreamTest, ::testing::Values(0.3, 0.05));
 
 TEST_F(OpenAlAudioTest, AStreamWithoutTheLoopFlagEndsAndCanBeRestarted) {
   auto ogg = audio_fixtures::ToneOgg(500, 0.3);

@@ -167,16 +167,20 @@ bool FillBuffer(StreamSlot& s, ALuint buffer) {
   const int channels = s.decoder.Channels();
   s.pcm.resize(static_cast<std::size_t>(kStreamBufferFrames) * channels);
   long frames = 0;
-  int rewinds = 0;
+  bool readSinceRewind = true;
   while (frames < kStreamBufferFrames && !s.decoderEnded) {
     long n = s.decoder.Read(s.pcm.data() + frames * channels, kStreamBufferFrames - frames);
     if (n > 0) {
       frames += n;
+      readSinceRewind = true;
       continue;
     }
     // n == 0 is the end of the data, n < 0 a decoding failure: both end a stream that does not
-    // loop. A looping stream that yields nothing twice in a row is empty and ends too.
-    if (n == 0 && (s.flags & AUDIO_SAMPLE_LOOP) && rewinds++ == 0 && s.decoder.Rewind()) continue;
+    // loop. A looping stream that yields nothing between two rewinds is empty and ends too.
+    if (n == 0 && (s.flags & AUDIO_SAMPLE_LOOP) && readSinceRewind && s.decoder.Rewind()) {
+      readSinceRewind = false;
+      continue;
+    }
     s.decoderEnded = true;
   }
   if (frames == 0) return false;
