@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "scene_rig.h"
+#include "shell/saver_settings.h"
+
+namespace {
+
+DWORD StoredUseMoreGrass() {
+    HKEY key = OpenSettingsKey(KEY_READ);
+    if (!key) return 0;
+    DWORD value = QuerySettingsValue(key, "UseMoreGrass");
+    CloseSettingsKey(key, false);
+    return value;
+}
+
+void StoreUseMoreGrass(DWORD value) {
+    HKEY key = OpenSettingsKey(KEY_WRITE);
+    ASSERT_NE(nullptr, key);
+    SetSettingsValue(key, "UseMoreGrass", value);
+    CloseSettingsKey(key, true);
+}
+
+TEST(NatureSaver, UseMoreGrassIsStoredAsTwoOrOne) {
+    SceneRig rig;
+    CNatureSaver& s = *rig.saver;
+    EXPECT_TRUE(s.useMoreGrass);
+    s.useMoreGrass = false;
+    s.WriteExtraSettings();
+    EXPECT_EQ(1u, StoredUseMoreGrass());
+    s.useMoreGrass = true;
+    s.WriteExtraSettings();
+    EXPECT_EQ(2u, StoredUseMoreGrass());
+
+    struct Case {
+        DWORD stored;
+        bool before, after;
+    } cases[] = {{1, true, false}, {2, false, true}, {0, false, false}, {7, true, true}};
+    for (const Case& c : cases) {
+        StoreUseMoreGrass(c.stored);
+        s.useMoreGrass = c.before;
+        s.ReadExtraSettings();
+        EXPECT_EQ(c.after, s.useMoreGrass) << c.stored;
+    }
+    s.useMoreGrass = false;
+    s.ResetExtraSettings();
+    EXPECT_TRUE(s.useMoreGrass);
+}
+
+TEST(NatureSaver, QueryShaderCapsAsksTheFirstAdapter) {
+    SceneRig rig;
+    std::size_t mark = rig.Log().Mark();
+    EXPECT_EQ(S_OK, rig.saver->QueryShaderCaps());
+    std::vector<TraceCall> calls = rig.Log().Since(mark);
+    ASSERT_EQ(1u, calls.size());
+    EXPECT_EQ("GetDeviceCaps", calls[0].name);
+    EXPECT_EQ(0u, calls[0].Arg(0));
+    EXPECT_EQ(static_cast<DWORD>(D3DDEVTYPE_HAL), calls[0].Arg(1));
+}
+
+}  // namespace
