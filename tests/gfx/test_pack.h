@@ -1,6 +1,6 @@
 #pragma once
 // Small fixtures for the graphics tests: a stored (uncompressed) pack archive built in memory,
-// and solid-colour JPEG images encoded with libjpeg.
+// and JPEG images encoded with libjpeg.
 
 #include <cstdint>
 #include <cstdlib>
@@ -60,7 +60,8 @@ inline Bytes BuildStoredPack(const std::vector<std::pair<std::string, Bytes>>& f
   return out;
 }
 
-inline Bytes EncodeSolidJpeg(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+// A baseline JPEG of the given RGB rows (top row first).
+inline Bytes EncodeRgbJpeg(int width, int height, const std::vector<std::uint8_t>& rgb) {
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr jerr{};
   cinfo.err = jpeg_std_error(&jerr);
@@ -75,14 +76,8 @@ inline Bytes EncodeSolidJpeg(int width, int height, std::uint8_t r, std::uint8_t
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, 95, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
-  for (int x = 0; x < width; ++x) {
-    row[3 * x] = r;
-    row[3 * x + 1] = g;
-    row[3 * x + 2] = b;
-  }
   while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW rows[1] = {row.data()};
+    JSAMPROW rows[1] = {const_cast<std::uint8_t*>(&rgb[cinfo.next_scanline * width * 3])};
     jpeg_write_scanlines(&cinfo, rows, 1);
   }
   jpeg_finish_compress(&cinfo);
@@ -90,6 +85,16 @@ inline Bytes EncodeSolidJpeg(int width, int height, std::uint8_t r, std::uint8_t
   jpeg_destroy_compress(&cinfo);
   std::free(buffer);
   return out;
+}
+
+inline Bytes EncodeSolidJpeg(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+  for (std::size_t i = 0; i < rgb.size(); i += 3) {
+    rgb[i] = r;
+    rgb[i + 1] = g;
+    rgb[i + 2] = b;
+  }
+  return EncodeRgbJpeg(width, height, rgb);
 }
 
 }  // namespace gfx_test
