@@ -328,3 +328,35 @@ TEST(SceneFrame, LostDeviceSkipsTheFrameAndAResetRefreshesTheClock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SceneFrame, RenderFrameClearsDrawsBlendsTheFadeOnlyWhileVisibleAndPresents) {
+    for (float alpha : {0.0f, 100.0f}) {
+        SceneRig rig;
+        rig.saver->shotFade.CreateFadeTarget(rig.device, D3DFMT_X8R8G8B8, D3DFMT_D16);
+        rig.saver->shotFade.alpha = alpha;
+        std::size_t mark = rig.Log().Mark();
+        EXPECT_EQ(0, rig.saver->RenderFrame(rig.device));
+        std::vector<TraceCall> calls = StateCalls(rig.Log().Since(mark));
+        ASSERT_GE(calls.size(), 4u);
+        EXPECT_EQ("BeginScene", calls[0].name);
+        EXPECT_TRUE(Matches(calls[1], {"Clear", {0, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF}}))
+            << calls[1].Text();
+        EXPECT_FLOAT_EQ(1.0f, calls[1].data.at(0));
+        EXPECT_EQ("Present", calls.back().name);
+        EXPECT_EQ("EndScene", calls[calls.size() - 2].name);
+        // Right after the scene's last row: the fade, enabled by alpha blending, or nothing.
+        std::size_t lastRow = 0;
+        for (std::size_t i = 0; i + 1 < calls.size(); ++i)
+            if (Matches(calls[i], RS(D3DRS_ZENABLE, TRUE)) && Matches(calls[i + 1], RS(D3DRS_ALPHABLENDENABLE, FALSE)))
+                lastRow = i + 2;
+        ASSERT_GT(lastRow, 0u);
+        ASSERT_LT(lastRow + 1, calls.size());
+        bool fadeFollows = Matches(calls[lastRow], RS(D3DRS_ALPHABLENDENABLE, TRUE)) &&
+                           Matches(calls[lastRow + 1], RS(D3DRS_ZENABLE, FALSE));
+        EXPECT_EQ(alpha > 0.0f, fadeFollows) << alpha;
+    }
+}
+
+}  // namespace
