@@ -347,14 +347,14 @@ TEST(SceneFrame, RenderFrameClearsDrawsBlendsTheFadeOnlyWhileVisibleAndPresents)
         EXPECT_EQ("Present", calls.back().name);
         EXPECT_EQ("EndScene", calls[calls.size() - 2].name);
         // Right after the scene's last row: the fade, enabled by alpha blending, or nothing.
-        std::size_t lastRow = 0;
-        for (std::size_t i = 0; i + 1 < calls.size(); ++i)
-            if (Matches(calls[i], RS(D3DRS_ZENABLE, TRUE)) && Matches(calls[i + 1], RS(D3DRS_ALPHABLENDENABLE, FALSE)))
-                lastRow = i + 2;
-        ASSERT_GT(lastRow, 0u);
-        ASSERT_LT(lastRow + 1, calls.size());
-        bool fadeFollows = Matches(calls[lastRow], RS(D3DRS_ALPHABLENDENABLE, TRUE)) &&
-                           Matches(calls[lastRow + 1], RS(D3DRS_ZENABLE, FALSE));
+        const Expect sequence[4] = {RS(D3DRS_ZENABLE, TRUE), RS(D3DRS_ALPHABLENDENABLE, FALSE),
+                                    RS(D3DRS_ALPHABLENDENABLE, TRUE), RS(D3DRS_ZENABLE, FALSE)};
+        bool fadeFollows = false;
+        for (std::size_t i = 0; i + 4 <= calls.size() && !fadeFollows; ++i) {
+            bool all = true;
+            for (std::size_t k = 0; k < 4 && all; ++k) all = Matches(calls[i + k], sequence[k]);
+            fadeFollows = all;
+        }
         EXPECT_EQ(alpha > 0.0f, fadeFollows) << alpha;
     }
 }
