@@ -56,9 +56,9 @@ struct Corpus {
   std::size_t totalBytes = 0;
 };
 
-Corpus FixtureCorpus() {
+Corpus FixtureCorpus(PackStreamMode mode) {
   Corpus c;
-  c.label = "fixtures";
+  c.label = mode == PackStreamMode::kLzOnly ? "fixtures, LZ only" : "fixtures";
   fs::path dir = fs::path(QUELLORIN_SHARED_DIR) / "fixtures/rar";
   std::ifstream tsv(dir / "expect.tsv");
   std::string line;
@@ -79,7 +79,9 @@ Corpus FixtureCorpus() {
     e.bytes = content;
     entries.push_back(e);
   }
-  c.archive = WritePackArchive(entries, PackArchiveOptions{});
+  PackArchiveOptions options;
+  options.stream.mode = mode;
+  c.archive = WritePackArchive(entries, options);
   for (const PackInputEntry& e : entries) {
     c.names.push_back(e.storedName);
     c.files.push_back(e.bytes);
@@ -103,10 +105,13 @@ Corpus GeneratedCorpus() {
   return c;
 }
 
+// 0: the fixtures' files as rarpack packs them (the WAV goes in multimedia mode), 1: the same
+// in LZ mode only, 2: the generated scene pack.
 const Corpus& GetCorpus(int which) {
-  static Corpus fixtures = FixtureCorpus();
+  static Corpus fixtures = FixtureCorpus(PackStreamMode::kAuto);
+  static Corpus fixturesLz = FixtureCorpus(PackStreamMode::kLzOnly);
   static Corpus generated = GeneratedCorpus();
-  return which == 0 ? fixtures : generated;
+  return which == 0 ? fixtures : which == 1 ? fixturesLz : generated;
 }
 
 std::size_t GzipSize(const Bytes& data) {
@@ -147,7 +152,7 @@ void BM_PackExtract(benchmark::State& state) {
   state.counters["gzip9_sum_bytes"] = static_cast<double>(gzip);
   state.SetLabel(c.label);
 }
-BENCHMARK(BM_PackExtract)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackExtract)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_ZlibUncompress(benchmark::State& state) {
   const Corpus& c = GetCorpus(static_cast<int>(state.range(0)));
@@ -175,7 +180,7 @@ void BM_ZlibUncompress(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * c.totalBytes));
   state.SetLabel(c.label);
 }
-BENCHMARK(BM_ZlibUncompress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibUncompress)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // A request for a name that is not there, in packs of `entries` files of `size` bytes each:
 // only headers are read, so the cost follows the entry count and not the sizes.

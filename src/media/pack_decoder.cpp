@@ -38,9 +38,12 @@ constexpr std::uint32_t kRefillKeep = 32;
 constexpr std::uint32_t kFlushMargin = 270;
 
 inline std::uint32_t Peek16(const PackDecoder* d) {
-  const std::uint8_t* in = d->input + d->inputAddress;
-  std::uint32_t v = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
-  return (v >> (8 - d->inputBit)) & 0xFFFF;
+  // The three bytes holding the next 16 bits, read as one big-endian word (the slack after
+  // the buffer keeps the fourth byte inside it).
+  std::uint32_t v;
+  std::memcpy(&v, d->input + d->inputAddress, 4);
+  v = __builtin_bswap32(v);
+  return (v >> (16 - d->inputBit)) & 0xFFFF;
 }
 
 inline void Skip(PackDecoder* d, std::uint32_t n) {
@@ -179,31 +182,34 @@ void ReadTables(PackReaderState* r) {
   std::memcpy(d->previousLengths, lengths, tableSize);
 }
 
-inline void NoteWritten(PackDecoder* d, std::uint32_t n) {
-  d->windowFill = d->windowFill + n >= kPackWindowSize ? kPackWindowSize : d->windowFill + n;
+inline void WrapPosition(PackDecoder* d) {
+  if (d->unpackPosition >= kPackWindowSize) {
+    d->unpackPosition &= kPackWindowMask;
+    d->windowWrapped = true;
+  }
 }
 
-void StoreMatch(PackDecoder* d, std::uint32_t length, std::uint32_t distance) {
+// Copies a match to window position `to` (below the window size); returns the position after
+// it. The caller counts the bytes off.
+inline std::uint32_t StoreMatch(PackDecoder* d, std::uint8_t* w, std::uint32_t to, std::uint32_t length,
+                                std::uint32_t distance) {
   d->distanceCache[d->distanceCacheCounter & 3] = distance;
   d->distanceCacheCounter += 1;
   d->lastDistance = distance;
   d->lastLength = length;
-  d->remaining -= length;
-  std::uint8_t* w = d->window;
-  std::uint32_t to = d->unpackPosition;
-  if (d->windowFill < kPackWindowSize && distance > d->windowFill) {
+  if (!d->windowWrapped && distance > to) {
     // The match reaches before the stream's first byte, into window that was never written
-    // and reads as zero. Until the first wrap the written bytes are exactly [0, fill).
+    // and reads as zero.
     for (std::uint32_t k = 0; k < length; ++k) {
       std::uint32_t from = (to - distance) & kPackWindowMask;
-      w[to] = (d->windowFill >= kPackWindowSize || from < d->windowFill) ? w[from] : 0;
-      to = (to + 1) & kPackWindowMask;
-      NoteWritten(d, 1);
+      w[to] = from < to ? w[from] : 0;
+      if (++to == kPackWindowSize) {
+        to = 0;
+        d->windowWrapped = true;
+      }
     }
-    d->unpackPosition = to;
-    return;
+    return to;
   }
-  NoteWritten(d, length);
   std::uint32_t from = (to - distance) & kPackWindowMask;
   if (to + length <= kPackWindowSize && from + length <= kPackWindowSize) {
     // No wrap on either side: a plain forward byte copy (it repeats bytes just written when
@@ -213,15 +219,50 @@ void StoreMatch(PackDecoder* d, std::uint32_t length, std::uint32_t distance) {
     } else {
       for (std::uint32_t k = 0; k < length; ++k) w[to + k] = w[from + k];
     }
-    d->unpackPosition = (to + length) & kPackWindowMask;
-    return;
+    if (to + length == kPackWindowSize) d->windowWrapped = true;
+    return (to + length) & kPackWindowMask;
   }
+  std::uint32_t start = to;
   for (std::uint32_t k = 0; k < length; ++k) {
     w[to] = w[(to - distance) & kPackWindowMask];
     to = (to + 1) & kPackWindowMask;
   }
-  d->unpackPosition = to;
+  if (to < start) d->windowWrapped = true;
+  return to;
 }
+
+// The bit input of the main loop, kept in locals.
+struct BitIn {
+  const std::uint8_t* in;
+  std::uint32_t address, bit;
+  std::uint32_t Peek16() const {
+    std::uint32_t v;
+    std::memcpy(&v, in + address, 4);
+    return (__builtin_bswap32(v) >> (16 - bit)) & 0xFFFF;
+  }
+  void Skip(std::uint32_t n) {
+    address += (bit + n) >> 3;
+    bit = (bit + n) & 7;
+  }
+  std::uint32_t Read(std::uint32_t width) {
+    if (width == 0) return 0;
+    std::uint32_t v = Peek16() >> (16 - width);
+    Skip(width);
+    return v;
+  }
+  std::uint32_t Decode(const DecodeTable* t) {
+    std::uint32_t b = Peek16() & 0xFFFE;
+    std::uint16_t q = t->quick[b >> (16 - kPackQuickBits)];
+    if (q != 0) {
+      Skip(q & 15u);
+      return q >> 4;
+    }
+    std::uint32_t length, index;
+    SearchCode(t, b, &length, &index);
+    Skip(length);
+    return t->symbols[index];
+  }
+};
 
 void ResetForEntry(PackDecoder* d) {
   d->currentChannel = 0;
@@ -231,8 +272,8 @@ void ResetForEntry(PackDecoder* d) {
   d->distanceCacheCounter = 0;
   d->lastDistance = 0;
   d->lastLength = 0;
-  // The window is not cleared: bytes never written read as zero through windowFill.
-  d->windowFill = 0;
+  // The window is not cleared: bytes the stream never wrote read as zero (see StoreMatch).
+  d->windowWrapped = false;
   std::memset(d->previousLengths, 0, sizeof d->previousLengths);
   d->unpackPosition = 0;
   d->flushedPosition = 0;
@@ -364,69 +405,107 @@ bool PackDecodeEntry(PackReaderState* r, bool continuesSolid) {
   if (!continuesSolid) ReadTables(r);
   d->primed = true;
 
-  while (d->remaining > 0) {
-    d->unpackPosition &= kPackWindowMask;
-    if (d->inputAddress > kRefillMainLoop) Refill(r);
-    if (d->inputAddress > d->inputValidEnd) {
+  // The hot state lives in locals: stores into the window may alias the decoder's fields and
+  // would force them to be re-read after every byte. It goes back to the decoder around
+  // every call that uses it there.
+  BitIn bits{d->input, d->inputAddress, d->inputBit};
+  std::uint32_t pos = d->unpackPosition;
+  std::int64_t remaining = d->remaining;
+  std::uint32_t flushed = d->flushedPosition, validEnd = d->inputValidEnd;
+  std::uint8_t* const w = d->window;
+  auto save = [&] {
+    d->inputAddress = bits.address;
+    d->inputBit = bits.bit;
+    d->unpackPosition = pos;
+    d->remaining = remaining;
+  };
+  auto load = [&] {
+    bits.address = d->inputAddress;
+    bits.bit = d->inputBit;
+    pos = d->unpackPosition;
+    remaining = d->remaining;
+    flushed = d->flushedPosition;
+    validEnd = d->inputValidEnd;
+  };
+
+  while (remaining > 0) {
+    if (pos >= kPackWindowSize) {
+      pos &= kPackWindowMask;
+      d->windowWrapped = true;
+    }
+    if (bits.address > kRefillMainLoop) {
+      save();
+      Refill(r);
+      load();
+    }
+    if (bits.address > validEnd) {
       d->inputOverrun = true;
       break;
     }
-    if (d->flushedPosition != d->unpackPosition &&
-        ((d->flushedPosition - d->unpackPosition) & kPackWindowMask) < kFlushMargin) {
+    if (flushed != pos && ((flushed - pos) & kPackWindowMask) < kFlushMargin) {
+      save();
       Flush(r);
-      if (d->remaining < 0) break;
+      load();
+      if (remaining < 0) break;
     }
 
     if (d->audioMode) {
-      std::uint32_t s = DecodeSymbol(d, &d->audioTables[d->currentChannel]);
+      std::uint32_t s = bits.Decode(&d->audioTables[d->currentChannel]);
       if (s == 256) {
+        save();
         ReadTables(r);
+        load();
         continue;
       }
-      d->window[d->unpackPosition] =
-          PackDecodeAudioByte(&d->channels[d->currentChannel], &d->channelDelta, s);
-      d->unpackPosition += 1;
-      NoteWritten(d, 1);
+      w[pos] = PackDecodeAudioByte(&d->channels[d->currentChannel], &d->channelDelta, s);
+      pos += 1;
       if (++d->currentChannel == d->channelCount) d->currentChannel = 0;
-      d->remaining -= 1;
+      remaining -= 1;
       continue;
     }
 
-    std::uint32_t s = DecodeSymbol(d, &d->literalTable);
+    std::uint32_t s = bits.Decode(&d->literalTable);
     if (s < 256) {
-      d->window[d->unpackPosition] = static_cast<std::uint8_t>(s);
-      d->unpackPosition += 1;
-      NoteWritten(d, 1);
-      d->remaining -= 1;
+      w[pos] = static_cast<std::uint8_t>(s);
+      pos += 1;
+      remaining -= 1;
     } else if (s >= 270) {
       std::uint32_t i = s - 270;
-      std::uint32_t length = kLengthBase[i] + 3 + ReadBits(d, kLengthBits[i]);
-      std::uint32_t dc = DecodeSymbol(d, &d->distanceTable);
-      std::uint32_t distance = kDistance.base[dc] + 1 + ReadBits(d, kDistance.bits[dc]);
+      std::uint32_t length = kLengthBase[i] + 3 + bits.Read(kLengthBits[i]);
+      std::uint32_t dc = bits.Decode(&d->distanceTable);
+      std::uint32_t distance = kDistance.base[dc] + 1 + bits.Read(kDistance.bits[dc]);
       if (distance >= 0x2000) length += 1;
       if (distance >= 0x40000) length += 1;
-      StoreMatch(d, length, distance);
+      pos = StoreMatch(d, w, pos, length, distance);
+      remaining -= length;
     } else if (s == 269) {
+      save();
       ReadTables(r);
+      load();
     } else if (s == 256) {
-      StoreMatch(d, d->lastLength, d->lastDistance);
+      std::uint32_t length = d->lastLength;
+      pos = StoreMatch(d, w, pos, length, d->lastDistance);
+      remaining -= length;
     } else if (s < 261) {
       std::uint32_t distance = d->distanceCache[(d->distanceCacheCounter - (s - 256)) & 3];
-      std::uint32_t rc = DecodeSymbol(d, &d->repeatTable);
-      std::uint32_t length = kLengthBase[rc] + 2 + ReadBits(d, kLengthBits[rc]);
+      std::uint32_t rc = bits.Decode(&d->repeatTable);
+      std::uint32_t length = kLengthBase[rc] + 2 + bits.Read(kLengthBits[rc]);
       if (distance >= 0x101) length += 1;
       if (distance >= 0x2000) length += 1;
       if (distance >= 0x40000) length += 1;
-      StoreMatch(d, length, distance);
+      pos = StoreMatch(d, w, pos, length, distance);
+      remaining -= length;
     } else {
       std::uint32_t i = s - 261;
-      std::uint32_t distance = kShortBase[i] + 1 + ReadBits(d, kShortBits[i]);
-      StoreMatch(d, 2, distance);
+      std::uint32_t distance = kShortBase[i] + 1 + bits.Read(kShortBits[i]);
+      pos = StoreMatch(d, w, pos, 2, distance);
+      remaining -= 2;
     }
   }
+  save();
 
   if (!d->inputOverrun && d->remaining >= 0) {
-    d->unpackPosition &= kPackWindowMask;
+    WrapPosition(d);
     if (d->inputTop >= static_cast<std::int32_t>(d->inputAddress) + 5) {
       if (d->audioMode) {
         if (DecodeSymbol(d, &d->audioTables[d->currentChannel]) == 256) ReadTables(r);
@@ -435,7 +514,7 @@ bool PackDecodeEntry(PackReaderState* r, bool continuesSolid) {
       }
     }
   }
-  d->unpackPosition &= kPackWindowMask;
+  WrapPosition(d);
   Flush(r);
   return !d->inputOverrun;
 }

@@ -44,9 +44,9 @@ struct PackDecoder {
   std::uint8_t* window;  // kPackWindowSize bytes, owned by the reader
   std::uint32_t unpackPosition;
   std::uint32_t flushedPosition;
-  // Bytes written since the stream began, up to the window size. The window is not cleared
-  // for each stream: a byte the stream never wrote reads as the zero it would hold.
-  std::uint32_t windowFill;
+  // The window is not cleared for each stream: until the stream first wraps, the bytes at and
+  // after the unpack position were never written and read as the zero they would hold.
+  bool windowWrapped;
 
   std::uint8_t input[kPackInputSize + kPackInputSlack];
   std::uint32_t inputAddress;
