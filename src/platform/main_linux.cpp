@@ -4,6 +4,7 @@
 // of frames and prints one line of measurements.
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,11 +16,15 @@
 #include <vector>
 
 #include "platform/audio/audio_library.h"
+#include "platform/d3d8/gl/gl_backend.h"
 #include "platform/audio/openal/openal_audio.h"
 #include "platform/os/embedded_resources.h"
 #include "platform/os/headless/headless_os_host.h"
 #include "platform/os/sdl/sdl_os_host.h"
+#include "platform/os/headless/png_frame_writer.h"
 #include "platform/os/headless/wav_file_writer.h"
+#include "platform/os/sdl/sdl_window_map.h"
+#include "scene/nature_saver.h"
 #include "shell/saver_app.h"
 #include "shell/saver_entry.h"
 
@@ -123,6 +128,8 @@ struct HeadlessRun {
   long frames = 0;
   WavFileWriter audio;
   double audioFramesOwed = 0.0;
+  bool inSceneFrame = false;  // between a frame's start and its end
+  long savedFrames = 0;
 };
 HeadlessRun* g_run = nullptr;
 
@@ -138,8 +145,27 @@ void PullAudio(HeadlessRun& run) {
   if (RenderLoopbackAudio(samples.data(), frames)) run.audio.Append(samples.data(), frames, rate);
 }
 
+// The frame being presented is the (frames + 1)-th; every K-th one and the last are saved.
+void OnPresented(const GlPresentedFrame& frame) {
+  if (!g_run || !g_run->inSceneFrame || g_run->options.outDir.empty()) return;
+  HeadlessRun& run = *g_run;
+  long number = run.frames + 1;
+  bool wanted = number == run.options.frames ||
+                (run.options.saveEvery > 0 && number % run.options.saveEvery == 0);
+  if (!wanted) return;
+  std::vector<std::uint8_t> rgba = frame.ReadRgba();
+  if (rgba.size() < static_cast<std::size_t>(frame.width) * frame.height * 4) return;
+  if (WritePngFrame(FramePngPath(run.options.outDir, number), frame.width, frame.height, rgba.data()))
+    ++run.savedFrames;
+}
+
+void OnHeadlessFrameStart(CSaverApp&) {
+  if (g_run) g_run->inSceneFrame = true;
+}
+
 void OnHeadlessFrame(CSaverApp& app) {
   HeadlessRun& run = *g_run;
+  run.inSceneFrame = false;
   Clock::time_point now = Clock::now();
   if (run.frames == 0) {
     run.firstFrame = now;
@@ -159,7 +185,7 @@ double Percentile(std::vector<double> values, double fraction) {
   return values[std::min(index, values.size() - 1)];
 }
 
-int RunHeadless(CSaverApp& app, const Options& options, const char* program,
+int RunHeadless(CSaverApp& /*app*/, const Options& options, const char* program,
                 Clock::time_point processStart) {
   HeadlessOsHost host(options.stepMs);
   if (!host.Start(kSaverWindowClass)) {
@@ -183,12 +209,14 @@ int RunHeadless(CSaverApp& app, const Options& options, const char* program,
     std::fprintf(stderr, "quellorin: cannot write %s\n", options.audioOut.c_str());
   }
   g_run = &run;
+  SetFrameStartObserver(OnHeadlessFrameStart);
   SetFrameObserver(OnHeadlessFrame);
   SetOpenAlLoopback(true);
 
   SaverMain(reinterpret_cast<HINSTANCE>(GetModuleHandleA(nullptr)));
 
   SetFrameObserver(nullptr);
+  SetFrameStartObserver(nullptr);
   run.audio.Close();
   g_run = nullptr;
   double loadMs = run.frames > 0
@@ -199,7 +227,7 @@ int RunHeadless(CSaverApp& app, const Options& options, const char* program,
               PeakRssMb());
   std::fflush(stdout);
   SetOsHost(nullptr);
-  return 0;
+  return run.frames > 0 ? 0 : 1;
 }
 
 int RunOnDisplay(const Options& options, const char* program, bool* noDisplay) {
@@ -230,14 +258,28 @@ int main(int argc, char** argv) {
   }
   if (options.seedGiven) SetFixedRandomSeed(options.seed);
   InstallAudioBackend(&OpenAlAudioEntryPoints());
+  if (!options.outDir.empty()) ::mkdir(options.outDir.c_str(), 0755);
 
-  CSaverApp application;
+  // The one application object (on the heap: the scene it holds is large); its constructor
+  // makes it the one the window procedure reaches.
+  auto application = std::make_unique<CNatureSaver>();
+
+  auto installDevice = [](bool headless) {
+    GlBackendOptions gl;
+    gl.headless = headless;
+    gl.vsync = !headless;
+    gl.windowOf = SdlWindowOf;
+    if (headless) gl.presentObserver = OnPresented;
+    SetDirect3DFactory([gl](UINT) { return CreateGlDirect3D(gl); });
+  };
 
   if (!options.headless) {
     bool noDisplay = false;
+    installDevice(false);
     int result = RunOnDisplay(options, argv[0], &noDisplay);
     if (!noDisplay) return result;
     std::fprintf(stderr, "quellorin: no display; running headless\n");
   }
-  return RunHeadless(application, options, argv[0], processStart);
+  installDevice(true);
+  return RunHeadless(*application, options, argv[0], processStart);
 }

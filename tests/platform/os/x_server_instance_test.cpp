@@ -1,0 +1,304 @@
+// Under a real X server (an Xvfb this test starts on a free display number): the test window of
+// /t, and a second instance that finds the first by its window class or by the configuration
+// dialog's title and ends at once.
+
+#include <gtest/gtest.h>
+// Xlib after GoogleTest: Xlib's macros (None, Bool ...) would break GoogleTest's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/d3d8/trace/trace_environment.h"
+#include "platform/os/sdl/sdl_os_host.h"
+#include "platform/os/win_api.h"
+#include "shell/saver_app.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool Exists(const std::string& path) {
+  struct stat info{};
+  return stat(path.c_str(), &info) == 0;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  for (const std::string& e : extraEnv) env.push_back(e);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+// Waits up to the limit for the process to end; its exit code, or -1 if it still runs.
+int WaitFor(pid_t pid, std::chrono::milliseconds limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  do {
+    int status = 0;
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::this_thread::sleep_for(20ms);
+  } while (std::chrono::steady_clock::now() < end);
+  return -1;
+}
+
+void Stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  if (WaitFor(pid, 5s) == -1) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
+std::string Capture(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof(buffer), pipe)) out += buffer;
+    pclose(pipe);
+  }
+  return out;
+}
+
+class XServerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    for (int n = 91; n < 200 && xvfb_ <= 0; ++n) {
+      if (Exists("/tmp/.X11-unix/X" + std::to_string(n)) || Exists("/tmp/.X" + std::to_string(n) + "-lock"))
+        continue;
+      display_ = ":" + std::to_string(n);
+      xvfb_ = Spawn({"Xvfb", display_, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {});
+      for (int i = 0; i < 200 && xvfb_ > 0; ++i) {
+        if (Exists("/tmp/.X11-unix/X" + std::to_string(n))) break;
+        if (WaitFor(xvfb_, 50ms) != -1) xvfb_ = -1;  // lost a race for the number
+      }
+    }
+    char pattern[] = "/tmp/qxconfigXXXXXX";
+    if (mkdtemp(pattern)) config_ = pattern;
+  }
+  static void TearDownTestSuite() {
+    Stop(xvfb_);
+    xvfb_ = -1;
+    if (!config_.empty()) std::system(("rm -rf '" + config_ + "'").c_str());
+  }
+  void SetUp() override {
+    if (xvfb_ <= 0) GTEST_SKIP() << "Xvfb could not be started";
+    ASSERT_TRUE(Exists(Program())) << Program();
+  }
+
+  static std::string Program() { return std::string(QUELLORIN_BUILD_DIR) + "/quellorin"; }
+  pid_t StartSaver(const std::string& sw) {
+    return Spawn({Program(), sw},
+                 {"DISPLAY=" + display_, "XDG_CONFIG_HOME=" + config_, "ALSOFT_DRIVERS=null"});
+  }
+  std::string X(const std::string& tool) { return Capture("DISPLAY=" + display_ + " " + tool + " 2>/dev/null"); }
+  // Waits for a top-level window of that name to appear (xwininfo finds it by name).
+  std::string WaitForWindowInfo(const std::string& name) {
+    for (int i = 0; i < 300; ++i) {
+      std::string info = X("xwininfo -name '" + name + "'");
+      if (info.find("Width:") != std::string::npos) return info;
+      std::this_thread::sleep_for(50ms);
+    }
+    return std::string();
+  }
+
+  static pid_t xvfb_;
+  static std::string display_;
+  static std::string config_;
+};
+
+pid_t XServerTest::xvfb_ = -1;
+std::string XServerTest::display_;
+std::string XServerTest::config_;
+
+int Field(const std::string& info, const std::string& name) {
+  std::size_t at = info.find(name);
+  return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + name.size());
+}
+
+TEST_F(XServerTest, TestModeIsA600By400WindowAndASecondInstanceFindsIt) {
+  pid_t first = StartSaver("/t");
+  ASSERT_GT(first, 0);
+  std::string info = WaitForWindowInfo("Quellorin SS");
+  ASSERT_FALSE(info.empty()) << "no window titled \"Quellorin SS\"";
+  EXPECT_EQ(Field(info, "Width:"), 600);
+  EXPECT_EQ(Field(info, "Height:"), 400);
+  std::string id = info.substr(info.find("Window id:") + 11);
+  id = id.substr(0, id.find(' '));
+  std::string wmClass = X("xprop -id " + id + " WM_CLASS");
+  EXPECT_NE(wmClass.find("\"Quellorin SS\""), std::string::npos) << wmClass;
+
+  // Our own lookup, from a separate connection: by class, and by title.
+  setenv("DISPLAY", display_.c_str(), 1);
+  {
+    SdlOsHost host;
+    ASSERT_TRUE(host.Start(false, "QuellorinTestProbe"));
+    SetOsHost(&host);
+    HWND byClass = FindWindowA("Quellorin SS", nullptr);
+    EXPECT_NE(byClass, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(byClass), std::stoul(id, nullptr, 16));
+    EXPECT_EQ(FindWindowA("No Such Class", nullptr), nullptr);
+    EXPECT_EQ(FindWindowA(nullptr, "Quellorin Configuration"), nullptr);
+    SetOsHost(nullptr);
+  }
+
+  // A second instance in any mode ends at once, quietly, and makes no window.
+  for (const char* sw : {"/t", "/s", "/c"}) {
+    pid_t second = StartSaver(sw);
+    EXPECT_EQ(WaitFor(second, 10s), 0) << sw;
+    if (WaitFor(second, 0ms) == -1) Stop(second);
+  }
+  EXPECT_EQ(WaitFor(first, 0ms), -1) << "the first instance must still run";
+  std::string tree = X("xwininfo -root -tree");
+  std::size_t count = 0;
+  for (std::size_t at = tree.find("\"Quellorin SS\""); at != std::string::npos;
+       at = tree.find("\"Quellorin SS\"", at + 1))
+    ++count;
+  EXPECT_EQ(count, 1u) << tree;
+  Stop(first);
+}
+
+TEST_F(XServerTest, AnOpenConfigurationDialogIsFoundByItsTitleAndStopsEveryMode) {
+  Display* display = XOpenDisplay(display_.c_str());
+  ASSERT_NE(display, nullptr);
+  Window dialog = XCreateSimpleWindow(display, DefaultRootWindow(display), 10, 10, 300, 200, 0, 0, 0);
+  XStoreName(display, dialog, "Quellorin Configuration");
+  XClassHint hint{const_cast<char*>("dialog"), const_cast<char*>("Dialog")};
+  XSetClassHint(display, dialog, &hint);
+  XMapWindow(display, dialog);
+  XSync(display, False);
+
+  setenv("DISPLAY", display_.c_str(), 1);
+  {
+    SdlOsHost host;
+    ASSERT_TRUE(host.Start(false, "QuellorinTestProbe"));
+    SetOsHost(&host);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(FindWindowA(nullptr, "Quellorin Configuration")), dialog);
+    EXPECT_EQ(FindWindowA(nullptr, "Quellorin"), nullptr);
+    SetOsHost(nullptr);
+  }
+
+  for (const char* sw : {"/t", "/c"}) {
+    pid_t saver = StartSaver(sw);
+    EXPECT_EQ(WaitFor(saver, 10s), 0) << sw;
+    if (WaitFor(saver, 0ms) == -1) Stop(saver);
+  }
+  EXPECT_EQ(X("xwininfo -root -tree").find("\"Quellorin SS\""), std::string::npos);
+  XDestroyWindow(display, dialog);
+  XCloseDisplay(display);
+}
+
+// A 24-bit .bmp file image of one colour.
+std::vector<unsigned char> SolidBmp(int width, int height, unsigned char r, unsigned char g,
+                                    unsigned char b) {
+  int stride = (width * 3 + 3) / 4 * 4;
+  std::vector<unsigned char> out(54 + static_cast<std::size_t>(stride) * height, 0);
+  auto put = [&](std::size_t at, std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) out[at + i] = static_cast<unsigned char>(v >> (8 * i));
+  };
+  out[0] = 'B';
+  out[1] = 'M';
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, static_cast<std::uint32_t>(width), 4);
+  put(22, static_cast<std::uint32_t>(height), 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      std::size_t at = 54 + static_cast<std::size_t>(y) * stride + x * 3;
+      out[at] = b;
+      out[at + 1] = g;
+      out[at + 2] = r;
+    }
+  return out;
+}
+
+TEST_F(XServerTest, PreviewPaintsItsBitmapInsideTheHostWindowAndEndsWithIt) {
+  Display* display = XOpenDisplay(display_.c_str());
+  ASSERT_NE(display, nullptr);
+  Window area = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 152, 112, 0, 0, 0);
+  XMapWindow(display, area);
+  XSync(display, False);
+
+  setenv("DISPLAY", display_.c_str(), 1);
+  TraceEnvironment trace;
+  SdlOsHost host;
+  ASSERT_TRUE(host.Start(false, "Quellorin SS"));
+  std::vector<unsigned char> bmp = SolidBmp(155, 115, 250, 20, 10);
+  host.AddResource("BITMAP", kPreviewBitmapId, bmp.data(), bmp.size());
+  host.SetCommandLine("quellorin /p " + std::to_string(area));
+  SetOsHost(&host);
+  {
+    CSaverApp app;
+    app.CreateSaverWindow(nullptr);
+    ASSERT_TRUE(app.canRun);
+    ASSERT_NE(app.mainWindow, nullptr);
+
+    // Our child sits inside the host's window and covers it.
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    ASSERT_TRUE(XQueryTree(display, area, &root, &parent, &children, &count));
+    ASSERT_EQ(count, 1u);
+    Window child = children[0];
+    XFree(children);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, child, &attributes);
+    EXPECT_EQ(attributes.width, 152);
+    EXPECT_EQ(attributes.height, 112);
+
+    // Painted during the start-up wait: the bitmap's colour at its top-left corner.
+    XSync(display, False);
+    XImage* image = XGetImage(display, child, 5, 5, 1, 1, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    EXPECT_EQ((pixel >> 16) & 0xFF, 250u);
+    EXPECT_EQ((pixel >> 8) & 0xFF, 20u);
+    EXPECT_EQ(pixel & 0xFF, 10u);
+
+    // The host closes its area: the preview's loop ends and Run returns.
+    std::thread closer([&] {
+      std::this_thread::sleep_for(300ms);
+      Display* other = XOpenDisplay(display_.c_str());
+      XDestroyWindow(other, area);
+      XCloseDisplay(other);
+    });
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(app.Run(), 0);
+    closer.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    EXPECT_EQ(trace.Log().Count("CreateDevice"), 0u);
+  }
+  SetOsHost(nullptr);
+  XCloseDisplay(display);
+}
+
+}  // namespace
