@@ -214,7 +214,8 @@ inline std::uint32_t StoreMatch(PackDecoder* d, std::uint8_t* w, std::uint32_t t
   if (to + length <= kPackWindowSize && from + length <= kPackWindowSize) {
     // No wrap on either side: a plain forward byte copy (it repeats bytes just written when
     // the distance is shorter than the length).
-    if (distance >= length) {
+    if (distance >= length && distance < kPackWindowSize) {
+      // (At the full window distance source and target are the same bytes: the loop below.)
       std::memcpy(w + to, w + from, length);
     } else {
       for (std::uint32_t k = 0; k < length; ++k) w[to + k] = w[from + k];

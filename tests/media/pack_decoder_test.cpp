@@ -49,6 +49,35 @@ TEST(PackDecoderTest, DistanceOneLengthTenRepeatsTheLastByte) {
   EXPECT_EQ(x.bytes, expected);
 }
 
+TEST(PackDecoderTest, MatchAtTheFullWindowDistanceRepeatsTheBytesOneWindowBack) {
+  // "ab", then matches of length 258 at distance 2 until the window has wrapped, then a match
+  // at distance 0x100000: source and target are the same window bytes.
+  PackStreamEncoder enc;
+  enc.BeginEntry(false);
+  enc.WriteLzTables(LzLengths({{'a', 2}, {'b', 2}, {297, 2}, {269, 2}, {298 + 1, 1}, {298 + 47, 1},
+                               {346, 1}, {347, 1}}),
+                    false);
+  enc.WriteLzSymbol('a');
+  enc.WriteLzSymbol('b');
+  std::size_t size = 2;
+  while (size <= 0x100000) {
+    enc.WriteLzSymbol(297);
+    enc.WriteBits(31, 5);  // length 224 + 31 + 3 = 258
+    enc.WriteDistanceSymbol(1);  // distance 2
+    size += 258;
+  }
+  enc.WriteLzSymbol(297);
+  enc.WriteBits(0, 5);
+  enc.WriteDistanceSymbol(47);
+  enc.WriteBits(0xFFFF, 16);  // 983040 + 65535 + 1 = 0x100000; length 224 + 3 + 2
+  size += 229;
+  Bytes expected(size);
+  for (std::size_t i = 0; i < size; ++i) expected[i] = (i & 1) ? 'b' : 'a';
+  Extraction x = ExtractEntry(ArchiveOfStream(enc.FinishEntry(), expected), "x.bin");
+  EXPECT_EQ(x.result, 1);
+  EXPECT_TRUE(x.bytes == expected);
+}
+
 TEST(PackDecoderTest, RepeatCodesUseTheDistanceCache) {
   // "abcd" literals, match (dist 4, len 4) in the long form, then symbol 256 repeats it and
   // symbol 257 reuses distance 4 with a repeat-length code of 0 (length 2).
