@@ -6,6 +6,9 @@ void CubicBezierPoint(Vec3& out, float t, const Vec3 controls[4]) {
   const float w1 = 3.0f * PowF(t, 2.0f) * s;
   const float w2 = 3.0f * t * PowF(s, 2.0f);
   const float w3 = PowF(s, 3.0f);
-  out = Vec3Add(Vec3Add(Vec3Scale(w0, controls[0]), Vec3Scale(w1, controls[1])),
-                Vec3Add(Vec3Scale(w2, controls[2]), Vec3Scale(w3, controls[3])));
+  // Summed left to right, term by term, so tracks measure the same on every build.
+  Vec3 sum = Vec3Scale(w0, controls[0]);
+  sum = Vec3Add(sum, Vec3Scale(w1, controls[1]));
+  sum = Vec3Add(sum, Vec3Scale(w2, controls[2]));
+  out = Vec3Add(sum, Vec3Scale(w3, controls[3]));
 }
