@@ -309,13 +309,16 @@ MusicPlan SecondPiecePlan() {
   MusicPlan plan;
   plan.seconds = 60.0;
   plan.sampleRate = 44100;
-  // F major, one chord every 7.5 s: Fmaj7 Am7 Dm9 Bbmaj9  Gm7 C6sus Bbmaj7 Csus4
+  // The two pieces sound together whenever music is on, at every offset as their loops drift
+  // (96 s against 60 s). So this one keeps to the D major pentatonic notes (D E F# A B), which
+  // sit inside the first piece's key without a semitone between them; one chord every 7.5 s:
+  // D6  Bm11  E9sus  Asus2  D/F#  Bm  Esus4  Asus4
   plan.chords = {
-      {41, {52, 57, 60, 64}}, {45, {52, 55, 60, 64}}, {38, {53, 57, 60, 64}}, {46, {53, 57, 60, 62}},
-      {43, {50, 53, 58, 62}}, {48, {50, 53, 57, 60}}, {46, {50, 53, 57, 62}}, {48, {53, 55, 60, 62}},
+      {38, {57, 59, 62, 66}}, {47, {54, 57, 62, 64}}, {40, {54, 59, 62, 64}}, {45, {52, 57, 59, 62}},
+      {42, {54, 57, 62, 64}}, {47, {54, 59, 62, 66}}, {40, {52, 57, 59, 64}}, {45, {52, 57, 62, 64}},
   };
-  plan.scale = {5, 7, 9, 0, 2};  // F G A C D
-  plan.melodyLow = 72;
+  plan.scale = {2, 4, 6, 9, 11};  // D E F# A B
+  plan.melodyLow = 74;
   plan.melodyHigh = 86;
   plan.stepSeconds = 0.375;
   plan.padBrightness = 900.0;

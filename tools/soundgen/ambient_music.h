@@ -34,7 +34,8 @@ struct StereoTrack {
 
 StereoTrack RenderMusic(const MusicPlan& plan);
 
-// The plans of the two shipped pieces (about 96 s and 60 s).
+// The plans of the two shipped pieces (96 s and 60 s). Both play at once when music is on, so
+// they share a key: the first in D major, the second on its pentatonic notes only.
 MusicPlan FirstPiecePlan();
 MusicPlan SecondPiecePlan();
 
