@@ -13,7 +13,10 @@ struct Canvas {
   explicit Canvas(int size) : image(size, size, {0, 0, 0, 0}) {}
   Image image;
   void Put(int x, int y, const Colour& c) {
-    if (x < 0 || y < 0 || x >= image.Width() || y >= image.Height()) return;
+    // Billboards show the texture inset by 7/256 at every edge: nothing is painted beyond it
+    // at the sides and the top (the foot may reach the bottom).
+    const int inset = image.Width() * 7 / 256;
+    if (x < inset || y < inset || x >= image.Width() - inset || y >= image.Height()) return;
     image.At(x, y) = {c.r, c.g, c.b, 1};
   }
   // A stroke from a to b whose width tapers from w0 to w1 (pixels), colour from c0 to c1.
@@ -54,6 +57,10 @@ struct Canvas {
 
 Image Finish(Canvas& c, int factor) {
   Image out = c.image.Downscaled(factor);
+  // A steeper edge: half-covered texels pass even the strictest alpha test (175 of 255 for the
+  // kinds drawn with diffuse alpha 0x46), so thin blades do not break up.
+  for (int y = 0; y < out.Height(); ++y)
+    for (int x = 0; x < out.Width(); ++x) out.At(x, y).a = Clamp01((out.At(x, y).a - 0.25) * 3);
   out.BleedIntoTransparent(0.5);
   return out;
 }
@@ -71,6 +78,8 @@ void Blades(Canvas& c, RandomStream& rnd, int count, double spreadX, double heig
     double bx = s / 2 + (rnd.Unit() - 0.5) * spreadX * s;
     double hgt = height * s * (0.55 + 0.45 * rnd.Unit());
     double lean = (rnd.Unit() - 0.5) * 0.9 + (bx - s / 2) / s * 0.8;
+    // Tips stay clear of the picture's sides, where the quad would cut them.
+    lean = std::clamp(lean, (0.05 * s - bx) / hgt, (0.95 * s - bx) / hgt);
     double px = bx, py = s - 2;
     const int parts = 10;
     Colour tc = Jitter(rnd, tip, 0.25);
@@ -117,7 +126,7 @@ const char* BillboardKindName(int kind) {
 Image PaintGrassBlades(unsigned long long seed) {
   RandomStream rnd = RandomStream(seed).Fork("grass5");
   Canvas c(512);
-  Blades(c, rnd, 70, 0.85, 0.92, 7, {0.16, 0.28, 0.08}, {0.5, 0.68, 0.24}, false);
+  Blades(c, rnd, 70, 0.6, 0.92, 7, {0.16, 0.28, 0.08}, {0.5, 0.68, 0.24}, false);
   return Finish(c, 2);
 }
 
@@ -133,7 +142,7 @@ Image PaintBillboardPlant(int kind, unsigned long long seed) {
       Blades(c, rnd, 90, 0.7, 0.75, 9, {0.18, 0.3, 0.08}, {0.52, 0.66, 0.26}, false);
       break;
     case 1:
-      Blades(c, rnd, 60, 0.5, 0.95, 8, {0.25, 0.32, 0.12}, {0.6, 0.62, 0.32}, true);
+      Blades(c, rnd, 60, 0.5, 0.84, 8, {0.25, 0.32, 0.12}, {0.6, 0.62, 0.32}, true);
       break;
     case 2:
       // Fronds arching out from the centre.
@@ -161,7 +170,7 @@ Image PaintBillboardPlant(int kind, unsigned long long seed) {
       Trunk(c, S / 2.0, foot, S / 2.0 - 6, foot - S * 0.55, 34, 16, bark);
       c.Stroke(S / 2.0, foot - S * 0.35, S * 0.32, S * 0.38, 12, 5, bark, bark);
       c.Stroke(S / 2.0, foot - S * 0.4, S * 0.68, S * 0.34, 12, 5, bark, bark);
-      Crown(c, rnd, S / 2.0, S * 0.36, S * 0.4, S * 0.3, 140, S * 0.07, leaf);
+      Crown(c, rnd, S / 2.0, S * 0.40, S * 0.32, S * 0.25, 140, S * 0.07, leaf);
       break;
     case 5:
       // A spruce: tiers of drooping branches narrowing to the top.
@@ -184,11 +193,11 @@ Image PaintBillboardPlant(int kind, unsigned long long seed) {
         double y = foot - rnd.Unit() * S * 0.7;
         c.Stroke(S / 2.0 - 7, y, S / 2.0 + 7, y + 2, 4, 4, {0.2, 0.2, 0.18}, {0.2, 0.2, 0.18});
       }
-      Crown(c, rnd, S / 2.0 + 6, S * 0.33, S * 0.26, S * 0.28, 110, S * 0.045, {0.42, 0.6, 0.2});
+      Crown(c, rnd, S / 2.0 + 6, S * 0.36, S * 0.26, S * 0.25, 110, S * 0.045, {0.42, 0.6, 0.2});
       break;
     case 7:
       Trunk(c, S / 2.0, foot, S / 2.0, S * 0.1, 22, 6, bark);
-      Crown(c, rnd, S / 2.0, S * 0.4, S * 0.15, S * 0.36, 120, S * 0.05, {0.3, 0.48, 0.17});
+      Crown(c, rnd, S / 2.0, S * 0.42, S * 0.15, S * 0.3, 120, S * 0.05, {0.3, 0.48, 0.17});
       break;
     case 8:
       // A pine: a long bare trunk and a flat, broken crown.

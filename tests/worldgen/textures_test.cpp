@@ -1,0 +1,278 @@
+// The generated pictures, decoded by the program's image readers: sizes, alpha edges, tiling,
+// the sky's sun, the clock glyphs, the loading picture and the program's bitmaps and icon.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/d3dx8/decoded_image.h"
+#include "world_pack_fixture.h"
+
+namespace {
+
+using worldtest::Pack;
+
+DecodedImage Decode(int pack, const std::string& name) {
+  DecodedImage img;
+  std::vector<std::uint8_t> bytes = Pack(pack).Extract(name);
+  EXPECT_FALSE(bytes.empty()) << name;
+  EXPECT_TRUE(DecodeImage(bytes.data(), bytes.size(), img)) << name;
+  return img;
+}
+
+const std::uint8_t* Px(const DecodedImage& im, int x, int y) {
+  return &im.rgba[(static_cast<std::size_t>(y) * im.width + x) * 4];
+}
+double Luma(const std::uint8_t* p) { return 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2]; }
+bool PowerOfTwo(std::uint32_t v) { return v && !(v & (v - 1)); }
+
+const char* const kCutOuts[] = {"grass5.tga", "tree00.tga", "tree01.tga", "tree02.tga", "tree03.tga",
+                                "tree04.tga", "tree05.tga", "tree06.tga", "tree07.tga", "tree08.tga",
+                                "tree09.tga"};
+
+TEST(GeneratedTextures, EveryScenePictureDecodesAtAPowerOfTwoSize) {
+  std::vector<std::string> names = {"Texture\\corona.tga", "Texture\\coronacircle.tga", "Texture\\coronaringa.tga",
+                                    "Texture\\smoke.tga",  "Texture\\water.tga",        "Texture\\water2.tga",
+                                    "Texture\\water3.tga"};
+  for (const char* n : kCutOuts) names.push_back(std::string("Texture\\") + n);
+  for (const char* f : {"bk", "ft", "rt", "lf", "up", "dn"}) names.push_back(std::string("Texture\\SkyBox\\valley_") + f + ".jpg");
+  for (const std::string& n : names) {
+    DecodedImage im = Decode(453, n);
+    EXPECT_TRUE(PowerOfTwo(im.width) && PowerOfTwo(im.height)) << n << " " << im.width << "x" << im.height;
+    if (n.find(".tga") != std::string::npos) EXPECT_TRUE(im.hasAlpha) << n;
+  }
+}
+
+TEST(GeneratedTextures, CutOutsHaveNoDarkFringesAndStayInsideTheQuad) {
+  for (const char* n : kCutOuts) {
+    SCOPED_TRACE(n);
+    DecodedImage im = Decode(453, std::string("Texture\\") + n);
+    const int w = im.width, h = im.height;
+    int fringe = 0, edges = 0, crisp = 0, opaque = 0;
+    for (int y = 1; y + 1 < h; ++y)
+      for (int x = 1; x + 1 < w; ++x) {
+        const std::uint8_t* p = Px(im, x, y);
+        if (p[3] > 127) {
+          ++opaque;
+          if (p[3] >= 175) ++crisp;
+          continue;
+        }
+        double sum = 0;
+        int n = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const std::uint8_t* q = Px(im, x + dx, y + dy);
+            if (q[3] > 127) { sum += Luma(q); ++n; }
+          }
+        if (n == 0) continue;
+        ++edges;
+        if (Luma(p) < 0.6 * sum / n) ++fringe;
+      }
+    EXPECT_GT(opaque, w * h / 20);
+    EXPECT_LT(fringe, edges / 50 + 1) << "transparent texels beside the plant are dark";
+    const std::string name = n;
+    // Kinds 0 to 3 are drawn with diffuse alpha 0x46 and keep only texture alpha of 175 and more.
+    if (name >= "tree00.tga" && name <= "tree03.tga") EXPECT_GT(crisp, opaque * 9 / 10);
+    // Nothing is drawn where the quad would cut it: the billboards' inset of 7/256 (their foot
+    // at the bottom excepted), the grass quad's sides.
+    const int inset = name == "grass5.tga" ? 1 : w * 7 / 256;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (x < inset || x >= w - inset || (y < inset && name != "grass5.tga")) ASSERT_LT(Px(im, x, y)[3], 128) << x << ", " << y;
+  }
+}
+
+TEST(GeneratedTextures, GrassBladesRiseFromTheBottom) {
+  DecodedImage im = Decode(453, "Texture\\grass5.tga");
+  auto coverage = [&](int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (std::uint32_t x = 0; x < im.width; ++x) n += Px(im, x, y)[3] > 127;
+    return static_cast<double>(n) / ((y1 - y0) * im.width);
+  };
+  EXPECT_GT(coverage(im.height * 9 / 10, im.height), 0.3);
+  EXPECT_LT(coverage(0, im.height / 10), 0.1);
+}
+
+TEST(GeneratedTextures, GroundTexturesTileWithoutASeam) {
+  const char* names[] = {"meadow.jpg", "valley_grass.jpg", "dry_grass.jpg", "forest_floor.jpg", "moss.jpg",
+                         "dirt.jpg",   "sand.jpg",         "gravel.jpg",    "river_bed.jpg",    "wet_stones.jpg",
+                         "rock.jpg",   "scree.jpg"};
+  for (const char* n : names) {
+    SCOPED_TRACE(n);
+    DecodedImage im = Decode(453, std::string("Texture\\Terra\\") + n);
+    auto columnStep = [&](int a, int b) {
+      double d = 0;
+      for (std::uint32_t y = 0; y < im.height; ++y)
+        for (int c = 0; c < 3; ++c) d += std::fabs(Px(im, a, y)[c] - Px(im, b, y)[c]);
+      return d / im.height;
+    };
+    auto rowStep = [&](int a, int b) {
+      double d = 0;
+      for (std::uint32_t x = 0; x < im.width; ++x)
+        for (int c = 0; c < 3; ++c) d += std::fabs(Px(im, x, a)[c] - Px(im, x, b)[c]);
+      return d / im.width;
+    };
+    const int w = im.width, h = im.height;
+    double inside = (columnStep(w / 2, w / 2 + 1) + columnStep(w / 3, w / 3 + 1)) / 2;
+    EXPECT_LT(columnStep(w - 1, 0), 2.0 * inside + 4);
+    double insideRows = (rowStep(h / 2, h / 2 + 1) + rowStep(h / 3, h / 3 + 1)) / 2;
+    EXPECT_LT(rowStep(h - 1, 0), 2.0 * insideRows + 4);
+  }
+  DecodedImage black = Decode(453, "Texture\\Terra\\Black.bmp");
+  for (std::size_t i = 0; i < black.rgba.size(); i += 4) ASSERT_EQ(0, black.rgba[i] | black.rgba[i + 1] | black.rgba[i + 2]);
+}
+
+// The sky box's texture mapping: the direction seen through face f at (u, v).
+void FaceDirection(int f, double u, double v, double d[3]) {
+  const double x = 2 * u - 1, y = 1 - 2 * v;  // -1..1
+  switch (f) {
+    case 0: d[0] = -x * 1000; d[1] = y * 750; d[2] = 1000; break;
+    case 1: d[0] = x * 1000; d[1] = y * 750; d[2] = -1000; break;
+    case 2: d[0] = -1000; d[1] = y * 750; d[2] = -x * 1000; break;
+    case 3: d[0] = 1000; d[1] = y * 750; d[2] = x * 1000; break;
+    case 4: d[0] = (2 * v - 1) * 1000; d[1] = 750; d[2] = x * 1000; break;
+    default: d[0] = x * 1000; d[1] = -750; d[2] = (1 - 2 * v) * 1000; break;
+  }
+}
+
+TEST(GeneratedTextures, SkyIsBrightestTowardTheSun) {
+  const char* faces[6] = {"bk", "ft", "rt", "lf", "up", "dn"};
+  const double a = worldtest::kSunAzimuth * 0.017453292, e = worldtest::kSunElevation * 0.017453292;
+  const double sun[3] = {std::cos(e) * std::cos(a), std::sin(e), std::cos(e) * std::sin(a)};
+  double best = -1, bestAngle = 180;
+  for (int f = 0; f < 6; ++f) {
+    DecodedImage im = Decode(453, std::string("Texture\\SkyBox\\valley_") + faces[f] + ".jpg");
+    for (std::uint32_t y = 0; y < im.height; y += 2)
+      for (std::uint32_t x = 0; x < im.width; x += 2) {
+        double l = Luma(Px(im, x, y));
+        if (l <= best) continue;
+        best = l;
+        double d[3];
+        FaceDirection(f, (x + 0.5) / im.width, (y + 0.5) / im.height, d);
+        double n = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        double c = (d[0] * sun[0] + d[1] * sun[1] + d[2] * sun[2]) / n;
+        bestAngle = std::acos(std::min(1.0, c)) * 57.2957795;
+      }
+  }
+  EXPECT_LT(bestAngle, 4.0);
+}
+
+TEST(GeneratedTextures, SkyFacesMeetWithoutSeams) {
+  const char* faces[6] = {"bk", "ft", "rt", "lf", "up", "dn"};
+  DecodedImage im[6];
+  for (int f = 0; f < 6; ++f) im[f] = Decode(453, std::string("Texture\\SkyBox\\valley_") + faces[f] + ".jpg");
+  // For texels along each face's border, find the same direction on the neighbouring face.
+  double worst = 0;
+  for (int f = 0; f < 6; ++f) {
+    const int n = im[f].width;
+    for (int k = 4; k < n - 4; k += 16)
+      for (int side = 0; side < 4; ++side) {
+        int x = side == 0 ? 0 : side == 1 ? n - 1 : k, y = side == 2 ? 0 : side == 3 ? n - 1 : k;
+        double d[3];
+        FaceDirection(f, (x + 0.5) / n, (y + 0.5) / n, d);
+        // Push the direction just across the edge and look it up on every other face.
+        for (int g = 0; g < 6; ++g) {
+          if (g == f) continue;
+          int bx = -1, by = -1;
+          double bestDot = 0.9999;
+          const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+          for (int j = 0; j < n; j += 1) {
+            for (int edge = 0; edge < 4; ++edge) {
+              int ex = edge == 0 ? 0 : edge == 1 ? n - 1 : j, ey = edge == 2 ? 0 : edge == 3 ? n - 1 : j;
+              double e[3];
+              FaceDirection(g, (ex + 0.5) / n, (ey + 0.5) / n, e);
+              double el = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+              double dot = (d[0] * e[0] + d[1] * e[1] + d[2] * e[2]) / (len * el);
+              if (dot > bestDot) { bestDot = dot; bx = ex; by = ey; }
+            }
+          }
+          if (bx < 0) continue;
+          for (int c = 0; c < 3; ++c)
+            worst = std::max(worst, std::fabs(double(Px(im[f], x, y)[c]) - Px(im[g], bx, by)[c]));
+        }
+      }
+  }
+  EXPECT_LT(worst, 24.0);
+}
+
+TEST(GeneratedTextures, ClockGlyphsAreWhiteOnBlack) {
+  const char* names[15] = {"digit_0.JPG", "digit_1.JPG", "digit_2.JPG", "digit_3.JPG", "digit_4.JPG",
+                           "digit_5.JPG", "digit_6.JPG", "digit_7.JPG", "digit_8.JPG", "digit_9.JPG",
+                           "digit_ddot.JPG", "digit_dot.JPG", "digit_A.JPG", "digit_M.JPG", "digit_P.JPG"};
+  for (const char* n : names) {
+    SCOPED_TRACE(n);
+    DecodedImage im = Decode(452, std::string("Digits\\") + n);
+    ASSERT_GT(im.width, 15u);
+    int white = 0, grey = 0;
+    for (std::size_t i = 0; i < im.rgba.size(); i += 4) {
+      int l = im.rgba[i];
+      EXPECT_NEAR(l, im.rgba[i + 1], 12);  // no colour
+      if (l > 220) ++white; else if (l > 40) ++grey;
+    }
+    const int total = im.width * im.height;
+    EXPECT_GT(white, 12);
+    EXPECT_LT(white, total / 2);
+    EXPECT_LT(grey, white * 2);  // crisp strokes, little blur
+    for (std::uint32_t x : {0u, im.width - 1})
+      for (std::uint32_t y : {0u, im.height - 1}) EXPECT_LT(Px(im, x, y)[0], 20);
+  }
+}
+
+TEST(GeneratedTextures, LoadingPictureFillsAScreen) {
+  DecodedImage im = Decode(452, "Notification\\Loader.jpg");
+  EXPECT_GE(im.width, 640u);
+  EXPECT_EQ(im.width * 3, im.height * 4);
+}
+
+// Width, height and bit depth from a BMP file's header.
+bool BmpHeader(const std::vector<std::uint8_t>& f, int& w, int& h, int& bits) {
+  if (f.size() < 54 || f[0] != 'B' || f[1] != 'M') return false;
+  worldtest::Reader r{f, 18};
+  w = r.I32();
+  h = r.I32();
+  r.U16();
+  bits = r.U16();
+  return r.ok;
+}
+
+TEST(GeneratedBitmaps, ProgramPicturesHaveTheirSizes) {
+  struct Case { const char* file; int w, h; } cases[] = {{"bitmap_432.bmp", 155, 115}, {"bitmap_434.bmp", 190, 144},
+                                                       {"bitmap_437.bmp", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<std::uint8_t> f = worldtest::ReadWholeFile(worldtest::BuildPath(std::string("resources/world_bitmaps/") + c.file));
+    int w = 0, h = 0, bits = 0;
+    ASSERT_TRUE(BmpHeader(f, w, h, bits));
+    EXPECT_EQ(24, bits);
+    if (c.w) {
+      EXPECT_EQ(c.w, w);
+      EXPECT_EQ(c.h, h);  // positive: rows bottom-up, as bitmap resources are
+    }
+    DecodedImage im;
+    EXPECT_TRUE(DecodeBmp(f.data(), f.size(), im));
+  }
+}
+
+TEST(GeneratedBitmaps, IconDirectoryPointsInsideTheFile) {
+  std::vector<std::uint8_t> f = worldtest::ReadWholeFile(worldtest::BuildPath("resources/world_bitmaps/icon_224.ico"));
+  worldtest::Reader r{f};
+  EXPECT_EQ(0, r.U16());
+  EXPECT_EQ(1, r.U16());
+  int count = r.U16();
+  ASSERT_GE(count, 1);
+  for (int i = 0; i < count; ++i) {
+    int w = f[r.at], h = f[r.at + 1];
+    r.at += 8;
+    std::uint32_t size = r.U32(), offset = r.U32();
+    ASSERT_TRUE(r.ok);
+    ASSERT_LE(static_cast<std::size_t>(offset) + size, f.size());
+    worldtest::Reader body{f, offset};
+    EXPECT_EQ(40u, body.U32());
+    EXPECT_EQ(w, body.I32());
+    EXPECT_EQ(2 * h, body.I32());
+  }
+}
+
+}  // namespace
