@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdint>
 
 #include "shell/command_line.h"
@@ -11,6 +13,8 @@ struct Case {
   RunMode mode;
   std::intptr_t host;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class CommandLineTable : public ::testing::TestWithParam<Case> {};
 

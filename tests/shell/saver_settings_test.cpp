@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -41,6 +43,8 @@ struct ReadCase {
   std::function<long(const SaverSettings&)> field;
   long expected;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name << "=" << c.stored; }
 
 class ReadRules : public ShellTest, public ::testing::WithParamInterface<ReadCase> {};
 

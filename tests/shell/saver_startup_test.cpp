@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "platform/d3d8/trace/trace_environment.h"
@@ -49,6 +51,10 @@ struct InstanceCase {
   const char* title;
   const char* commandLine;
 };
+
+void PrintTo(const InstanceCase& c, std::ostream* os) {
+  *os << c.className << " / " << c.title << " / " << c.commandLine;
+}
 
 class AnotherInstance : public StartupTest, public ::testing::WithParamInterface<InstanceCase> {};
 

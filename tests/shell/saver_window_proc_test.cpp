@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "shell_test_support.h"
 
 namespace {
@@ -30,6 +32,10 @@ struct EndCase {
   RunMode mode;
   bool ends;
 };
+
+void PrintTo(const EndCase& c, std::ostream* os) {
+  *os << "message " << c.message << " wParam " << c.wParam << " mode " << static_cast<int>(c.mode);
+}
 
 class EndRules : public WindowProcTest, public ::testing::WithParamInterface<EndCase> {};
 

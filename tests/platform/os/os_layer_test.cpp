@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,6 +152,8 @@ struct BadBitmap {
   int offset;        // byte to change, -1 for none
   unsigned char value;
 };
+
+void PrintTo(const BadBitmap& c, std::ostream* os) { *os << c.what; }
 
 class BitmapDecoding : public ::testing::TestWithParam<BadBitmap> {};
 

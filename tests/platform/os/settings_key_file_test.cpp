@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -136,6 +138,8 @@ struct BadFile {
   const char* what;
   const char* contents;
 };
+
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.what; }
 
 class CorruptFile : public SettingsFileTest, public ::testing::WithParamInterface<BadFile> {};
 
