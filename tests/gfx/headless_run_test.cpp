@@ -127,9 +127,17 @@ class HeadlessRunTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder = pattern;
     // A fresh user: the settings are the defaults (12-hour clock shown, gamma 100).
+    const char* previous = std::getenv("XDG_CONFIG_HOME");
+    hadConfigHome = previous != nullptr;
+    if (hadConfigHome) previousConfigHome = previous;
     setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
   }
   void TearDown() override {
+    if (hadConfigHome) {
+      setenv("XDG_CONFIG_HOME", previousConfigHome.c_str(), 1);
+    } else {
+      unsetenv("XDG_CONFIG_HOME");
+    }
     if (HasFailure()) return;  // the frames and the log stay for a look
     for (const std::string& f : FramesIn(folder + "/out")) std::remove(f.c_str());
     std::remove((folder + "/out").c_str());
@@ -141,6 +149,8 @@ class HeadlessRunTest : public ::testing::Test {
   }
 
   std::string folder;
+  bool hadConfigHome = false;
+  std::string previousConfigHome;
 };
 
 TEST_F(HeadlessRunTest, FramesShowTheLoadingPictureAndTheClockGlyphs) {
