@@ -69,7 +69,9 @@ void GlDevice::MakeCurrent() {
 bool GlDevice::Initialise() {
   MakeCurrent();
   cache_.Invalidate();
-  GLC(glFrontFace(GL_CW));  // Direct3D's front faces are clockwise on screen
+  // Direct3D calls faces clockwise on a screen whose y grows downward. Images here are stored
+  // top row first, so GL (whose window y grows upward) sees those faces counter-clockwise.
+  GLC(glFrontFace(GL_CCW));
   GLC(glGenBuffers(1, &upBuffer_));
   GLC(glGenVertexArrays(1, &presentVao_));
   const GLuint vs = CompileShader(GL_VERTEX_SHADER, PresentVertexGlsl());
@@ -86,7 +88,7 @@ bool GlDevice::Initialise() {
   GLC(glUniform1i(glGetUniformLocation(presentProgram_, "uFrame"), 2));
   GLC(glUniform1i(glGetUniformLocation(presentProgram_, "uGamma"), 3));
   GLC(glGenTextures(1, &gammaTexture_));
-  cache_.BindTexture(3, gammaTexture_);
+  cache_.SelectTexture(3, gammaTexture_);
   GLC(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, nullptr));
   GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
   GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
@@ -116,7 +118,7 @@ bool GlDevice::CreateBackBuffer() {
   }
   if (samples_ > 0) {
     GLC(glGenTextures(1, &resolveTexture_));
-    cache_.BindTexture(2, resolveTexture_);
+    cache_.SelectTexture(2, resolveTexture_);
     GLC(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(desc.Width),
                      static_cast<GLsizei>(desc.Height), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
     GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0));

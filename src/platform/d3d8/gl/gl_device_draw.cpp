@@ -274,7 +274,7 @@ void GlDevice::UploadUniforms(GlProgram& p, bool pretransformed) {
     }
     if (p.texMatrix0 >= 0) GLC(glUniformMatrix4fv(p.texMatrix0, 1, GL_FALSE, &texture0_.m[0][0]));
   }
-  if (p.lightVersion != lightVersion_ && p.matDiffuse >= 0) {
+  if (p.lightVersion != lightVersion_ && (p.lightDir >= 0 || p.ambient >= 0)) {
     p.lightVersion = lightVersion_;
     const D3DLIGHT8 light = lights_.count(0) ? lights_[0] : DefaultLight();
     float dir[3] = {-light.Direction.x, -light.Direction.y, -light.Direction.z};
@@ -550,7 +550,7 @@ void GlDevice::DrawPresentPass(int width, int height) {
       rgb[3 * i + 1] = gamma_.green[i];
       rgb[3 * i + 2] = gamma_.blue[i];
     }
-    cache_.BindTexture(3, gammaTexture_);
+    cache_.SelectTexture(3, gammaTexture_);
     GLC(glPixelStorei(GL_UNPACK_ALIGNMENT, 2));
     GLC(glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGB, GL_UNSIGNED_SHORT, rgb));
   }

@@ -96,10 +96,21 @@ HRESULT GlDirect3D::GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIF
 std::vector<D3DDISPLAYMODE> GlDirect3D::Modes(UINT adapter) const {
   std::vector<D3DDISPLAYMODE> modes;
   const int count = SDL_GetNumDisplayModes(static_cast<int>(adapter));
+  std::vector<SDL_DisplayMode> sizes;
+  for (int i = 0; i < count; ++i) {
+    SDL_DisplayMode m{};
+    if (SDL_GetDisplayMode(static_cast<int>(adapter), i, &m) == 0 && m.w > 0 && m.h > 0) {
+      sizes.push_back(m);
+    }
+  }
+  // Drivers without a mode list (SDL's offscreen driver) still have a desktop size.
+  SDL_DisplayMode desktop{};
+  if (sizes.empty() && SDL_GetDesktopDisplayMode(static_cast<int>(adapter), &desktop) == 0 &&
+      desktop.w > 0 && desktop.h > 0) {
+    sizes.push_back(desktop);
+  }
   for (D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}) {
-    for (int i = 0; i < count; ++i) {
-      SDL_DisplayMode m{};
-      if (SDL_GetDisplayMode(static_cast<int>(adapter), i, &m) != 0 || m.w <= 0 || m.h <= 0) continue;
+    for (const SDL_DisplayMode& m : sizes) {
       D3DDISPLAYMODE mode{static_cast<UINT>(m.w), static_cast<UINT>(m.h),
                           static_cast<UINT>(m.refresh_rate), format};
       bool known = false;

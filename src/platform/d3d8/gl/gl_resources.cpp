@@ -177,7 +177,7 @@ void GlSurface::Allocate() {
                                          static_cast<GLsizei>(desc_.Height)));
   } else {
     GLC(glGenTextures(1, &colorTexture_));
-    device_->Cache().BindTexture(0, colorTexture_);
+    device_->Cache().SelectTexture(0, colorTexture_);
     GLC(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(desc_.Width),
                      static_cast<GLsizei>(desc_.Height), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
     GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0));
@@ -193,7 +193,7 @@ void GlSurface::Free() {
   device_->MakeCurrent();
   if (renderbuffer_ != 0) GLC(glDeleteRenderbuffers(1, &renderbuffer_));
   if (colorTexture_ != 0) {
-    device_->Cache().BindTexture(0, 0);
+    device_->Cache().SelectTexture(0, 0);
     GLC(glDeleteTextures(1, &colorTexture_));
   }
   renderbuffer_ = colorTexture_ = 0;
@@ -228,7 +228,7 @@ GlTexture::GlTexture(GlDevice* device, UINT width, UINT height, UINT levels, DWO
   GlFormat f;
   GlFormatOf(format, f);
   GLC(glGenTextures(1, &texture_));
-  device_->Cache().BindTexture(0, texture_);
+  device_->Cache().SelectTexture(0, texture_);
   for (UINT i = 0; i < count; ++i) {
     Level& l = levels_[i];
     l.width = width;
@@ -261,7 +261,7 @@ GlTexture::GlTexture(GlDevice* device, UINT width, UINT height, UINT levels, DWO
 
 GlTexture::~GlTexture() {
   device_->MakeCurrent();
-  device_->Cache().BindTexture(0, 0);
+  device_->Cache().SelectTexture(0, 0);
   GLC(glDeleteTextures(1, &texture_));
 }
 
@@ -330,7 +330,7 @@ void GlTexture::Upload(UINT level) {
   const Level& l = levels_[level];
   GlFormat f;
   GlFormatOf(format_, f);
-  device_->Cache().BindTexture(0, texture_);
+  device_->Cache().SelectTexture(0, texture_);
   if (f.compressed) {
     GLC(glCompressedTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0,
                                   static_cast<GLsizei>(l.width), static_cast<GLsizei>(l.height),

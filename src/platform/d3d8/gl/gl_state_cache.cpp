@@ -91,6 +91,11 @@ void GlStateCache::BindTexture(int unit, GLuint texture) {
   GLC(glBindTexture(GL_TEXTURE_2D, texture));
 }
 
+void GlStateCache::SelectTexture(int unit, GLuint texture) {
+  ActiveUnit(unit);
+  BindTexture(unit, texture);
+}
+
 void GlStateCache::BindSampler(int unit, GLuint sampler) {
   if (samplers_[unit] == sampler) return;
   samplers_[unit] = sampler;

@@ -12,6 +12,8 @@ class GlStateCache {
   void BindVertexArray(GLuint vao);
   void BindFramebuffer(GLuint fbo);
   void BindTexture(int unit, GLuint texture);
+  // Binds and leaves `unit` active, for calls that act on the active unit's texture.
+  void SelectTexture(int unit, GLuint texture);
   void BindSampler(int unit, GLuint sampler);
   void Viewport(GLint x, GLint y, GLsizei w, GLsizei h);
   void Blend(bool enable);

@@ -1,0 +1,80 @@
+#pragma once
+// A headless GL device for pixel tests: SDL's offscreen driver on llvmpipe, a back buffer of
+// the window's size, and the last presented frame kept as RGBA rows (top first).
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/gl/gl_backend.h"
+
+struct Rgba {
+  int r, g, b, a;
+};
+
+class GlTestDevice {
+ public:
+  explicit GlTestDevice(UINT width = 64, UINT height = 64,
+                        D3DMULTISAMPLE_TYPE samples = D3DMULTISAMPLE_NONE)
+      : width_(width), height_(height) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    GlBackendOptions options;
+    options.headless = true;
+    options.vsync = false;
+    options.windowOf = [this](HWND) { return window_; };
+    options.presentObserver = [this](const GlPresentedFrame& frame) {
+      frameWidth_ = frame.width;
+      frameHeight_ = frame.height;
+      frame_ = frame.ReadRgba();
+    };
+    d3d_ = CreateGlDirect3D(options);
+    if (d3d_ == nullptr) return;
+    window_ = SDL_CreateWindow("test", 0, 0, static_cast<int>(width), static_cast<int>(height),
+                               SDL_WINDOW_OPENGL);
+    D3DPRESENT_PARAMETERS p{};
+    p.BackBufferWidth = width;
+    p.BackBufferHeight = height;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.BackBufferCount = 1;
+    p.MultiSampleType = samples;
+    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    p.EnableAutoDepthStencil = TRUE;
+    p.AutoDepthStencilFormat = D3DFMT_D24X8;
+    parameters_ = p;
+    d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
+                       &device_);
+  }
+  ~GlTestDevice() {
+    if (device_ != nullptr) device_->Release();
+    if (d3d_ != nullptr) d3d_->Release();
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+  }
+
+  IDirect3DDevice8* operator->() const { return device_; }
+  IDirect3DDevice8* Get() const { return device_; }
+  IDirect3D8* Direct3D() const { return d3d_; }
+  SDL_Window* Window() const { return window_; }
+  D3DPRESENT_PARAMETERS& Parameters() { return parameters_; }
+  bool Ok() const { return device_ != nullptr; }
+
+  // Presents and keeps the frame.
+  void Present() { device_->Present(nullptr, nullptr, nullptr, nullptr); }
+  Rgba Pixel(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * frameWidth_ + x) * 4;
+    return Rgba{frame_[i], frame_[i + 1], frame_[i + 2], frame_[i + 3]};
+  }
+  UINT FrameWidth() const { return frameWidth_; }
+  UINT FrameHeight() const { return frameHeight_; }
+
+ private:
+  UINT width_, height_;
+  IDirect3D8* d3d_ = nullptr;
+  IDirect3DDevice8* device_ = nullptr;
+  SDL_Window* window_ = nullptr;
+  D3DPRESENT_PARAMETERS parameters_{};
+  std::vector<std::uint8_t> frame_;
+  UINT frameWidth_ = 0, frameHeight_ = 0;
+};
