@@ -6,19 +6,9 @@
 #include "math/view_matrix.h"
 #include "platform/os/win_api.h"
 #include "scene/device_matrix.h"
+#include "platform/d3dx8/d3dx8_math.h"
 #include "scene/nature_saver.h"
 #include "scene/scene_random.h"
-
-namespace {
-
-Mat4 Transposed(const Mat4& m) {
-    Mat4 t;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) t.m[r][c] = m.m[c][r];
-    return t;
-}
-
-}  // namespace
 
 void CNatureSaver::CaptureShot(void* self) {
     CNatureSaver* saver = static_cast<CNatureSaver*>(self);
@@ -40,9 +30,12 @@ void CNatureSaver::UploadFrameConstants(IDirect3DDevice8* device) {
     const Vec4 c0(0.0f, 0.5f, 1.0f, 2.0f);
     device->SetVertexShaderConstant(0, &c0, 1);
     Mat4 combined;
-    Mat4Multiply(combined, DeviceTransform(device, D3DTS_VIEW), DeviceTransform(device, D3DTS_PROJECTION));
+    const Mat4 view = DeviceTransform(device, D3DTS_VIEW);
+    const Mat4 projection = DeviceTransform(device, D3DTS_PROJECTION);
+    D3DXMatrixMultiply(&combined, &view, &projection);
     device->SetVertexShaderConstant(8, &combined, 4);
-    Mat4 transposed = Transposed(combined);
+    Mat4 transposed;
+    D3DXMatrixTranspose(&transposed, &combined);
     device->SetVertexShaderConstant(4, &transposed, 4);
     device->SetVertexShaderConstant(24, &transposed, 4);
     const Vec4 c10(1.0f, 1000.0f, 1000.0f, 0.0f);

@@ -7,6 +7,7 @@
 #include "scene/billboards.h"
 #include "scene/device_matrix.h"
 #include "scene/grass.h"
+#include "platform/d3dx8/d3dx8_math.h"
 #include "scene/nature_saver.h"
 
 namespace {
@@ -15,13 +16,6 @@ DWORD FloatBits(float f) {
     DWORD bits;
     std::memcpy(&bits, &f, sizeof bits);
     return bits;
-}
-
-Mat4 Transposed(const Mat4& m) {
-    Mat4 t;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) t.m[r][c] = m.m[c][r];
-    return t;
 }
 
 // c20..c24 of the billboard pass: cosine series, pi and friends, and the sway and sine series.
@@ -66,8 +60,9 @@ void CNatureSaver::DrawScene(IDirect3DDevice8* d) {
         Mat4 rotation = view;  // the view without its translation turns the quads to the camera
         rotation.m[3][0] = rotation.m[3][1] = rotation.m[3][2] = 0.0f;
         d->SetVertexShaderConstant(26, &rotation, 4);
-        Mat4Multiply(combined, view, projection);
-        Mat4 transposed = Transposed(combined);
+        D3DXMatrixMultiply(&combined, &view, &projection);
+        Mat4 transposed;
+        D3DXMatrixTranspose(&transposed, &combined);
         d->SetVertexShaderConstant(4, &transposed, 4);
         const Vec4 wind(1.65f * g_windPhase, 0.0f, 0.0f, 0.0f);
         d->SetVertexShaderConstant(1, &wind, 1);
