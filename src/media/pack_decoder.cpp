@@ -345,38 +345,48 @@ void PackMakeDecodeTable(DecodeTable* table, const std::uint8_t* lengths, std::u
   }
 }
 
-std::uint8_t PackDecodeAudioByte(AudioChannelState* v, std::int32_t* channelDelta,
+std::uint8_t PackDecodeAudioByte(AudioChannelState* state, std::int32_t* channelDelta,
                                  std::uint32_t symbol) {
-  v->byteCount += 1;
-  v->D4 = v->D3;
-  v->D3 = v->D2;
-  v->D2 = v->lastDelta - v->D1;
-  v->D1 = v->lastDelta;
-  std::int32_t p = 8 * v->lastChar + v->K1 * v->D1 + v->K2 * v->D2 + v->K3 * v->D3 +
-                   v->K4 * v->D4 + v->K5 * *channelDelta;
+  // Worked on a local copy, so the compiler keeps the state in registers.
+  AudioChannelState v = *state;
+  const std::int32_t shared = *channelDelta;
+  v.byteCount += 1;
+  v.D4 = v.D3;
+  v.D3 = v.D2;
+  v.D2 = v.lastDelta - v.D1;
+  v.D1 = v.lastDelta;
+  std::int32_t p = 8 * v.lastChar + v.K1 * v.D1 + v.K2 * v.D2 + v.K3 * v.D3 + v.K4 * v.D4 +
+                   v.K5 * shared;
   p = (p >> 3) & 0xFF;
-  std::int32_t ch = p - static_cast<std::int32_t>(symbol);
-  std::int32_t d = static_cast<std::int32_t>(static_cast<std::int8_t>(symbol)) * 8;
-  const std::int32_t terms[11] = {d,           d - v->D1,      d + v->D1,     d - v->D2,
-                                  d + v->D2,   d - v->D3,      d + v->D3,     d - v->D4,
-                                  d + v->D4,   d - *channelDelta, d + *channelDelta};
-  for (int i = 0; i < 11; ++i)
-    v->Dif[i] += static_cast<std::uint32_t>(terms[i] < 0 ? -terms[i] : terms[i]);
-  v->lastDelta = static_cast<std::int8_t>(static_cast<std::uint8_t>(ch - v->lastChar));
-  *channelDelta = v->lastDelta;
-  v->lastChar = ch;
+  const std::int32_t ch = p - static_cast<std::int32_t>(symbol);
+  const std::int32_t d = static_cast<std::int32_t>(static_cast<std::int8_t>(symbol)) * 8;
+  auto mag = [](std::int32_t x) { return static_cast<std::uint32_t>(x < 0 ? -x : x); };
+  v.Dif[0] += mag(d);
+  v.Dif[1] += mag(d - v.D1);
+  v.Dif[2] += mag(d + v.D1);
+  v.Dif[3] += mag(d - v.D2);
+  v.Dif[4] += mag(d + v.D2);
+  v.Dif[5] += mag(d - v.D3);
+  v.Dif[6] += mag(d + v.D3);
+  v.Dif[7] += mag(d - v.D4);
+  v.Dif[8] += mag(d + v.D4);
+  v.Dif[9] += mag(d - shared);
+  v.Dif[10] += mag(d + shared);
+  v.lastDelta = static_cast<std::int8_t>(static_cast<std::uint8_t>(ch - v.lastChar));
+  *channelDelta = v.lastDelta;
+  v.lastChar = ch;
 
-  if ((v->byteCount & 0x1F) == 0) {
-    std::uint32_t minDif = v->Dif[0];
+  if ((v.byteCount & 0x1F) == 0) {
+    std::uint32_t minDif = v.Dif[0];
     int m = 0;
     for (int i = 1; i < 11; ++i) {
-      if (v->Dif[i] < minDif) {
-        minDif = v->Dif[i];
+      if (v.Dif[i] < minDif) {
+        minDif = v.Dif[i];
         m = i;
       }
     }
-    std::memset(v->Dif, 0, sizeof v->Dif);
-    std::int32_t* weights[5] = {&v->K1, &v->K2, &v->K3, &v->K4, &v->K5};
+    std::memset(v.Dif, 0, sizeof v.Dif);
+    std::int32_t* weights[5] = {&v.K1, &v.K2, &v.K3, &v.K4, &v.K5};
     if (m > 0) {
       std::int32_t* k = weights[(m - 1) / 2];
       if (m & 1) {
@@ -386,6 +396,7 @@ std::uint8_t PackDecodeAudioByte(AudioChannelState* v, std::int32_t* channelDelt
       }
     }
   }
+  *state = v;
   return static_cast<std::uint8_t>(ch & 0xFF);
 }
 
