@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "gfx/render_device.h"
 
 namespace {
@@ -35,7 +37,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RampCase{100, 0, 65280, 256 * 128},      // identity
                       RampCase{101, 585, 65355, 65355 - 254 * 127},
                       RampCase{150, 19200, 65355, 65355 - 181 * 127},
-                      RampCase{200, 38325, 65355, 65355 - 106 * 127}));
+                      RampCase{200, 38325, 65355, 65355 - 106 * 127}),
+    [](const ::testing::TestParamInfo<RampCase>& info) {
+      return "Percent" + std::to_string(info.param.percent);
+    });
 
 TEST(GammaRamp, IdentityRampIs256PerStep) {
   D3DGAMMARAMP ramp{};

@@ -148,36 +148,43 @@ class HeadlessRunTest : public ::testing::Test {
     std::remove(folder.c_str());
   }
 
+  // Runs the program for three frames, saving each, and reads back every frame it wrote.
+  void RunAndRead() {
+    const std::string program = std::string(QUELLORIN_BUILD_DIR) + "/quellorin";
+    const int status = RunProgram({program, "--headless", "--size", "800x600", "--frames", "3",
+                                   "--save-every", "1", "--seed", "7", "--out", folder + "/out"},
+                                  folder + "/run.log");
+    ASSERT_EQ(status, 0) << "see " << folder << "/run.log";
+    const std::vector<std::string> frames = FramesIn(folder + "/out");
+    ASSERT_FALSE(frames.empty());
+    pictures.resize(frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      ASSERT_TRUE(ReadPng(frames[i], pictures[i])) << frames[i];
+      ASSERT_EQ(pictures[i].width, 800);
+      ASSERT_EQ(pictures[i].height, 600);
+    }
+  }
+
+  std::vector<Picture> pictures;
   std::string folder;
   bool hadConfigHome = false;
   std::string previousConfigHome;
 };
 
-TEST_F(HeadlessRunTest, FramesShowTheLoadingPictureAndTheClockGlyphs) {
-  DecodedImage loader, colon, letterM;
+TEST_F(HeadlessRunTest, SomeFrameShowsTheLoadingPictureAcrossTheScreen) {
+  DecodedImage loader;
   ASSERT_TRUE(PackPicture("Notification\\Loader.jpg", loader));
-  ASSERT_TRUE(PackPicture("Digits\\digit_ddot.JPG", colon));
-  ASSERT_TRUE(PackPicture("Digits\\digit_M.JPG", letterM));
-
-  const std::string program = std::string(QUELLORIN_BUILD_DIR) + "/quellorin";
-  const int status = RunProgram({program, "--headless", "--size", "800x600", "--frames", "3",
-                                 "--save-every", "1", "--seed", "7", "--out", folder + "/out"},
-                                folder + "/run.log");
-  ASSERT_EQ(status, 0) << "see " << folder << "/run.log";
-  const std::vector<std::string> frames = FramesIn(folder + "/out");
-  ASSERT_FALSE(frames.empty());
-
-  std::vector<Picture> pictures(frames.size());
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    ASSERT_TRUE(ReadPng(frames[i], pictures[i])) << frames[i];
-    ASSERT_EQ(pictures[i].width, 800);
-    ASSERT_EQ(pictures[i].height, 600);
-  }
-
-  // Some frame is the loading picture stretched over the whole screen.
+  ASSERT_NO_FATAL_FAILURE(RunAndRead());
   double best = 1e9;
   for (const Picture& p : pictures) best = std::min(best, DifferenceFromStretched(p, loader));
   EXPECT_LT(best, 12.0) << "no saved frame shows the loading picture";
+}
+
+TEST_F(HeadlessRunTest, LastFrameShowsTheClockGlyphsWhereTheLayoutPutsThem) {
+  DecodedImage colon, letterM;
+  ASSERT_TRUE(PackPicture("Digits\\digit_ddot.JPG", colon));
+  ASSERT_TRUE(PackPicture("Digits\\digit_M.JPG", letterM));
+  ASSERT_NO_FATAL_FAILURE(RunAndRead());
 
   // The last frame carries the 12-hour clock: the colons at positions 2 and 5 and the M at
   // position 9, each where the layout puts it. Where a glyph texel is bright, the glyph pass

@@ -67,7 +67,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ClockCase{"09:05:00", false, " 9:05:00AM"},
                       ClockCase{"11:59:59", false, "11:59:59AM"},
                       ClockCase{"23:59:59", true, "23:59:59"},
-                      ClockCase{"00:00:00", true, "00:00:00"}));
+                      ClockCase{"00:00:00", true, "00:00:00"}),
+    [](const ::testing::TestParamInfo<ClockCase>& info) {
+      std::string name = info.param.twentyFourHour ? "H24_" : "H12_";
+      for (const char* c = info.param.time; *c; ++c) {
+        if (*c != ':') name += *c;
+      }
+      return name;
+    });
 
 TEST(ClockLayout, TwentyFourHourClockStartsAtClockX) {
   const OverlayLayout layout = DefaultLayout();

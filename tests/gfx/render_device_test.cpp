@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "saver_fixture.h"
 
 namespace {
@@ -161,6 +164,12 @@ INSTANTIATE_TEST_SUITE_P(
         ProcessingCase{0x40, 0xFFFE0101u, D3DCREATE_HARDWARE_VERTEXPROCESSING},
         ProcessingCase{0x40, 0xFFFE0000u, D3DCREATE_SOFTWARE_VERTEXPROCESSING},
         // Hardware transform and lighting (0x10000) alone does not count.
-        ProcessingCase{0x10000, 0xFFFE0101u, D3DCREATE_SOFTWARE_VERTEXPROCESSING}));
+        ProcessingCase{0x10000, 0xFFFE0101u, D3DCREATE_SOFTWARE_VERTEXPROCESSING}),
+    [](const ::testing::TestParamInfo<ProcessingCase>& info) {
+      char name[48];
+      std::snprintf(name, sizeof name, "Caps%lX_Shader%lX", static_cast<unsigned long>(info.param.devCaps),
+                    static_cast<unsigned long>(info.param.shaderVersion & 0xFFFF));
+      return std::string(name);
+    });
 
 }  // namespace
