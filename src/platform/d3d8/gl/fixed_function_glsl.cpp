@@ -60,6 +60,7 @@ uniform mat4 uWorldView;
 uniform mat4 uWorldViewProj;
 uniform mat4 uTexMatrix0;
 uniform vec4 uViewport;
+uniform vec2 uHalfPixel;
 uniform vec3 uLightDir;
 uniform vec4 uLightDiffuse;
 uniform vec4 uLightAmbient;
@@ -86,6 +87,7 @@ void main() {
     s += R"(  vec4 p = vec4(aPosition.xyz, 1.0);
   vec4 clip = uWorldViewProj * p;
   gl_Position = vec4(clip.x, -clip.y, 2.0 * clip.z - clip.w, clip.w);
+  gl_Position.xy += uHalfPixel * clip.w;  // pixel centres at integer coordinates
   vFogDepth = (uWorldView * p).z;
 )";
   }

@@ -17,6 +17,7 @@
 struct GlProgram {
   GLuint program = 0;
   // Uniform locations (-1 when the program lacks one).
+  GLint halfPixel = -1;
   GLint world = -1, worldView = -1, worldViewProj = -1, texMatrix0 = -1, viewport = -1;
   GLint lightDir = -1, lightDiffuse = -1, lightAmbient = -1;
   GLint matDiffuse = -1, matAmbient = -1, matEmissive = -1, ambient = -1;

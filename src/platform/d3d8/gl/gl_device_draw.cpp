@@ -2,6 +2,7 @@
 // combination, uniforms uploaded only when their inputs changed, vertex layouts cached per
 // buffer and format.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <tuple>
@@ -152,6 +153,7 @@ GlProgram* GlDevice::Link(GLuint vertexShader, GLuint fragmentShader) {
   GlProgram& p = scratch;
   p.program = program;
   auto loc = [program](const char* name) { return GLC(glGetUniformLocation(program, name)); };
+  p.halfPixel = loc("uHalfPixel");
   p.world = loc("uWorld");
   p.worldView = loc("uWorldView");
   p.worldViewProj = loc("uWorldViewProj");
@@ -307,9 +309,13 @@ void GlDevice::UploadUniforms(GlProgram& p, bool pretransformed) {
                       StateAsFloat(renderStates_[D3DRS_FOGEND])));
     }
   }
-  if (pretransformed && p.viewportVersion != viewportVersion_ && p.viewport >= 0) {
+  if (p.viewportVersion != viewportVersion_ && (p.viewport >= 0 || p.halfPixel >= 0)) {
     p.viewportVersion = viewportVersion_;
-    GLC(glUniform4f(p.viewport, static_cast<float>(viewport_.X), static_cast<float>(viewport_.Y),
+    if (p.halfPixel >= 0) {
+      GLC(glUniform2f(p.halfPixel, 1.0f / static_cast<float>(std::max<DWORD>(viewport_.Width, 1)),
+                      1.0f / static_cast<float>(std::max<DWORD>(viewport_.Height, 1))));
+    }
+    if (p.viewport >= 0) GLC(glUniform4f(p.viewport, static_cast<float>(viewport_.X), static_cast<float>(viewport_.Y),
                     static_cast<float>(viewport_.Width), static_cast<float>(viewport_.Height)));
   }
   if (p.constants >= 0 && p.constantVersion != constantVersion_) {

@@ -182,7 +182,7 @@ std::string TranslateVs11ToGlsl(const Vs11Program& program, const VertexDeclarat
   for (unsigned r = 0; r < kInputCount; ++r) {
     if (declared[r]) s += "layout(location = " + std::to_string(r) + ") in vec4 v" + std::to_string(r) + ";\n";
   }
-  s += "uniform vec4 c[96];\n";
+  s += "uniform vec4 c[96];\nuniform vec2 uHalfPixel;\n";
   s += "out vec4 vD0;\nout vec4 vD1;\nout vec4 vT0;\nout vec4 vT1;\nout float vFogDepth;\n";
   s += kHelpers;
   s += "void main() {\n";
@@ -195,7 +195,9 @@ std::string TranslateVs11ToGlsl(const Vs11Program& program, const VertexDeclarat
   for (unsigned r = 0; r < kTexCoordOutCount; ++r) s += "  vec4 oT" + std::to_string(r) + " = vec4(0.0);\n";
   for (int i = 0; i < program.count; ++i) t.Emit(program.instructions[i]);
   s += t.out;
+  // Direct3D samples pixel centres at integer coordinates, half a pixel from GL's.
   s += "  gl_Position = vec4(oPos.x, -oPos.y, 2.0 * oPos.z - oPos.w, oPos.w);\n";
+  s += "  gl_Position.xy += uHalfPixel * oPos.w;\n";
   s += "  vD0 = clamp(oD0, 0.0, 1.0);\n  vD1 = clamp(oD1, 0.0, 1.0);\n";
   s += "  vT0 = oT0;\n  vT1 = oT1;\n  vFogDepth = oPos.w;\n  oFog; oPts;\n}\n";
   return s;
