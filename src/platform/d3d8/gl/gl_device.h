@@ -176,4 +176,5 @@ class GlDevice final : public RefCounted<IDirect3DDevice8> {
   GLuint presentProgram_ = 0, presentVao_ = 0, gammaTexture_ = 0;
   GLint presentFrameUnit_ = -1, presentGammaUnit_ = -1;
   bool gammaDirty_ = true;
+  bool gammaIdentity_ = false;
 };

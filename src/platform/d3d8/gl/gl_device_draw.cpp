@@ -547,9 +547,20 @@ std::vector<std::uint8_t> GlDevice::ReadBackBuffer() {
   return pixels;  // rows are stored top first already
 }
 
+// True when the ramp maps every 8-bit level to itself, so presenting needs no lookup.
+static bool RampIsIdentity(const D3DGAMMARAMP& ramp) {
+  for (int i = 0; i < 256; ++i) {
+    for (const WORD* channel : {ramp.red, ramp.green, ramp.blue}) {
+      if (static_cast<int>(std::lround(channel[i] * 255.0 / 65535.0)) != i) return false;
+    }
+  }
+  return true;
+}
+
 void GlDevice::DrawPresentPass(int width, int height) {
   if (gammaDirty_) {
     gammaDirty_ = false;
+    gammaIdentity_ = RampIsIdentity(gamma_);
     WORD rgb[256 * 3];
     for (int i = 0; i < 256; ++i) {
       rgb[3 * i] = gamma_.red[i];
@@ -559,6 +570,20 @@ void GlDevice::DrawPresentPass(int width, int height) {
     cache_.SelectTexture(3, gammaTexture_);
     GLC(glPixelStorei(GL_UNPACK_ALIGNMENT, 2));
     GLC(glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGB, GL_UNSIGNED_SHORT, rgb));
+  }
+  const GLsizei w = static_cast<GLsizei>(parameters_.BackBufferWidth);
+  const GLsizei h = static_cast<GLsizei>(parameters_.BackBufferHeight);
+  if (gammaIdentity_ && width == w && height == h) {
+    // Same size and an identity ramp: a copy shows the frame, flipped to the window's rows.
+    cache_.Scissor(false);
+    GLC(glBindFramebuffer(GL_READ_FRAMEBUFFER,
+                          samples_ > 0 ? resolveFbo_ : FramebufferFor(backBuffer_, autoDepth_)));
+    GLC(glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0));
+    GLC(glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST));
+    GLC(glBindFramebuffer(GL_FRAMEBUFFER, 0));
+    cache_.BindFramebuffer(0);
+    GLC(glBindFramebuffer(GL_FRAMEBUFFER, 0));
+    return;
   }
   cache_.BindFramebuffer(0);
   cache_.Viewport(0, 0, width, height);
