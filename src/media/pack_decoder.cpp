@@ -232,18 +232,35 @@ inline std::uint32_t StoreMatch(PackDecoder* d, std::uint8_t* w, std::uint32_t t
   return to;
 }
 
-// The bit input of the main loop, kept in locals.
+// The bit input of the main loop, kept in locals: the bit position in the input buffer and a
+// 64-bit copy of the bits from there on, reloaded whenever fewer than 32 remain in it.
 struct BitIn {
   const std::uint8_t* in;
-  std::uint32_t address, bit;
-  std::uint32_t Peek16() const {
-    std::uint32_t v;
-    std::memcpy(&v, in + address, 4);
-    return (__builtin_bswap32(v) >> (16 - bit)) & 0xFFFF;
+  std::uint32_t position;  // address * 8 + bit
+  std::uint64_t cache = 0;
+  std::uint32_t cached = 0;
+  BitIn(const std::uint8_t* input, std::uint32_t address, std::uint32_t bit)
+      : in(input), position(address * 8 + bit) {}
+  std::uint32_t address() const { return position >> 3; }
+  std::uint32_t bit() const { return position & 7; }
+  void Reload() {
+    std::uint64_t v;
+    std::memcpy(&v, in + (position >> 3), 8);  // within the slack after the buffer
+    cache = __builtin_bswap64(v) << (position & 7);
+    cached = 64 - (position & 7);
+  }
+  void Moved(std::uint32_t address, std::uint32_t bit) {
+    position = address * 8 + bit;
+    cached = 0;
+  }
+  std::uint32_t Peek16() {
+    if (cached < 32) Reload();
+    return static_cast<std::uint32_t>(cache >> 48);
   }
   void Skip(std::uint32_t n) {
-    address += (bit + n) >> 3;
-    bit = (bit + n) & 7;
+    cache <<= n;
+    cached -= n;
+    position += n;
   }
   std::uint32_t Read(std::uint32_t width) {
     if (width == 0) return 0;
@@ -345,48 +362,52 @@ void PackMakeDecodeTable(DecodeTable* table, const std::uint8_t* lengths, std::u
   }
 }
 
-std::uint8_t PackDecodeAudioByte(AudioChannelState* state, std::int32_t* channelDelta,
+std::uint8_t PackDecodeAudioByte(AudioChannelState* v, std::int32_t* channelDelta,
                                  std::uint32_t symbol) {
-  // Worked on a local copy, so the compiler keeps the state in registers.
-  AudioChannelState v = *state;
+  // Scalars in locals and single stores back: copying the record whole made the processor
+  // wait on partly forwarded stores.
   const std::int32_t shared = *channelDelta;
-  v.byteCount += 1;
-  v.D4 = v.D3;
-  v.D3 = v.D2;
-  v.D2 = v.lastDelta - v.D1;
-  v.D1 = v.lastDelta;
-  std::int32_t p = 8 * v.lastChar + v.K1 * v.D1 + v.K2 * v.D2 + v.K3 * v.D3 + v.K4 * v.D4 +
-                   v.K5 * shared;
+  const std::int32_t lastDelta = v->lastDelta, lastChar = v->lastChar;
+  const std::int32_t D4 = v->D3, D3 = v->D2, D2 = lastDelta - v->D1, D1 = lastDelta;
+  v->D4 = D4;
+  v->D3 = D3;
+  v->D2 = D2;
+  v->D1 = D1;
+  const std::uint32_t byteCount = v->byteCount + 1;
+  v->byteCount = byteCount;
+  std::int32_t p = 8 * lastChar + v->K1 * D1 + v->K2 * D2 + v->K3 * D3 + v->K4 * D4 + v->K5 * shared;
   p = (p >> 3) & 0xFF;
   const std::int32_t ch = p - static_cast<std::int32_t>(symbol);
   const std::int32_t d = static_cast<std::int32_t>(static_cast<std::int8_t>(symbol)) * 8;
   auto mag = [](std::int32_t x) { return static_cast<std::uint32_t>(x < 0 ? -x : x); };
-  v.Dif[0] += mag(d);
-  v.Dif[1] += mag(d - v.D1);
-  v.Dif[2] += mag(d + v.D1);
-  v.Dif[3] += mag(d - v.D2);
-  v.Dif[4] += mag(d + v.D2);
-  v.Dif[5] += mag(d - v.D3);
-  v.Dif[6] += mag(d + v.D3);
-  v.Dif[7] += mag(d - v.D4);
-  v.Dif[8] += mag(d + v.D4);
-  v.Dif[9] += mag(d - shared);
-  v.Dif[10] += mag(d + shared);
-  v.lastDelta = static_cast<std::int8_t>(static_cast<std::uint8_t>(ch - v.lastChar));
-  *channelDelta = v.lastDelta;
-  v.lastChar = ch;
+  std::uint32_t* dif = v->Dif;
+  dif[0] += mag(d);
+  dif[1] += mag(d - D1);
+  dif[2] += mag(d + D1);
+  dif[3] += mag(d - D2);
+  dif[4] += mag(d + D2);
+  dif[5] += mag(d - D3);
+  dif[6] += mag(d + D3);
+  dif[7] += mag(d - D4);
+  dif[8] += mag(d + D4);
+  dif[9] += mag(d - shared);
+  dif[10] += mag(d + shared);
+  const std::int32_t newDelta = static_cast<std::int8_t>(static_cast<std::uint8_t>(ch - lastChar));
+  v->lastDelta = newDelta;
+  *channelDelta = newDelta;
+  v->lastChar = ch;
 
-  if ((v.byteCount & 0x1F) == 0) {
-    std::uint32_t minDif = v.Dif[0];
+  if ((byteCount & 0x1F) == 0) {
+    std::uint32_t minDif = dif[0];
     int m = 0;
     for (int i = 1; i < 11; ++i) {
-      if (v.Dif[i] < minDif) {
-        minDif = v.Dif[i];
+      if (dif[i] < minDif) {
+        minDif = dif[i];
         m = i;
       }
     }
-    std::memset(v.Dif, 0, sizeof v.Dif);
-    std::int32_t* weights[5] = {&v.K1, &v.K2, &v.K3, &v.K4, &v.K5};
+    std::memset(dif, 0, sizeof v->Dif);
+    std::int32_t* weights[5] = {&v->K1, &v->K2, &v->K3, &v->K4, &v->K5};
     if (m > 0) {
       std::int32_t* k = weights[(m - 1) / 2];
       if (m & 1) {
@@ -396,7 +417,6 @@ std::uint8_t PackDecodeAudioByte(AudioChannelState* state, std::int32_t* channel
       }
     }
   }
-  *state = v;
   return static_cast<std::uint8_t>(ch & 0xFF);
 }
 
@@ -420,20 +440,19 @@ bool PackDecodeEntry(PackReaderState* r, bool continuesSolid) {
   // The hot state lives in locals: stores into the window may alias the decoder's fields and
   // would force them to be re-read after every byte. It goes back to the decoder around
   // every call that uses it there.
-  BitIn bits{d->input, d->inputAddress, d->inputBit};
+  BitIn bits(d->input, d->inputAddress, d->inputBit);
   std::uint32_t pos = d->unpackPosition;
   std::int64_t remaining = d->remaining;
   std::uint32_t flushed = d->flushedPosition, validEnd = d->inputValidEnd;
   std::uint8_t* const w = d->window;
   auto save = [&] {
-    d->inputAddress = bits.address;
-    d->inputBit = bits.bit;
+    d->inputAddress = bits.address();
+    d->inputBit = bits.bit();
     d->unpackPosition = pos;
     d->remaining = remaining;
   };
   auto load = [&] {
-    bits.address = d->inputAddress;
-    bits.bit = d->inputBit;
+    bits.Moved(d->inputAddress, d->inputBit);
     pos = d->unpackPosition;
     remaining = d->remaining;
     flushed = d->flushedPosition;
@@ -445,12 +464,12 @@ bool PackDecodeEntry(PackReaderState* r, bool continuesSolid) {
       pos &= kPackWindowMask;
       d->windowWrapped = true;
     }
-    if (bits.address > kRefillMainLoop) {
+    if (bits.address() > kRefillMainLoop) {
       save();
       Refill(r);
       load();
     }
-    if (bits.address > validEnd) {
+    if (bits.address() > validEnd) {
       d->inputOverrun = true;
       break;
     }
