@@ -183,6 +183,31 @@ TEST_F(SceneFilesTest, RiverStripsLieOverTheBedAndPassTheRiverSounds) {
   EXPECT_LT(DistanceToStrip(strips_[0], -33, -3, hw), hw);
 }
 
+TEST_F(SceneFilesTest, CamerasLookOverTheGrass) {
+  // Grass blades stand up to about 3.8 units (2.25 x 1.69) and scatter 3.75 from their centre.
+  std::vector<std::uint8_t> grass = Pack(453).Extract("Data/grass.egr");
+  std::vector<std::uint8_t> file = Pack(453).Extract("Data/Cam_Tracks.evd");
+  static TrackFollower follower;
+  follower.LoadTracks("Data/Cam_Tracks.evd", file.data(), static_cast<std::uint32_t>(file.size()));
+  std::vector<Vec3> eyes;
+  for (int i = 0; i < follower.trackCount; ++i) {
+    const CameraTrack& t = follower.tracks[i];
+    for (int k = 0; k < t.keyCount; k += 3)
+      if (t.keys[k].hasTarget && (t.fixedCamera || t.excludedFromShots)) eyes.push_back(t.keys[k].target);
+    if (t.excludedFromShots || t.fixedCamera) continue;
+    for (int s = 0; s < t.segmentCount; ++s)
+      for (int j = 0; j <= 40; ++j) eyes.push_back(TrackSegmentPoint(t, s, 1 - j / 40.0f));
+  }
+  worldtest::Reader r{grass};
+  int count = r.I32();
+  for (int i = 0; i < count; ++i) {
+    float x = r.F32(), y = r.F32(), z = r.F32();
+    r.I32();
+    for (const Vec3& e : eyes)
+      if (std::hypot(e.x - x, e.z - z) < 4.5) EXPECT_GT(e.y, y + 3.8) << "eye in the grass at " << e.x << ", " << e.z;
+  }
+}
+
 TEST_F(SceneFilesTest, GrassPatchesSitOnDryGround) {
   std::vector<std::uint8_t> file = Pack(453).Extract("Data/grass.egr");
   ASSERT_FALSE(file.empty());

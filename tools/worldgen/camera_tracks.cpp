@@ -122,8 +122,8 @@ std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const Terra
   }
   // 2: from the north woods over the meadow down to the river.
   tracks.push_back(BuildTrack("meadow glide", layout, grid,
-                              {{-44, 44, 4.0, 0.3f, 10}, {-30, 36, 3.0, 0.32f}, {-15, 27, 2.6, 0.32f},
-                               {0, 19, 3.0, 0.3f}, {11, 8, 3.6, 0.28f}, {15, 0, 4.5, 0.22f}},
+                              {{-44, 44, 5.5, 0.3f, 10}, {-30, 36, 5.0, 0.32f}, {-15, 27, 4.8, 0.32f},
+                               {0, 19, 4.8, 0.3f}, {11, 8, 4.6, 0.28f}, {15, 0, 5.0, 0.22f}},
                               false, cl));
   // 3: across the plateau beside the upper river, over the lip and out above the valley.
   tracks.push_back(BuildTrack("over the edge", layout, grid,
@@ -134,8 +134,8 @@ std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const Terra
                               false, cl));
   // 4: from the south meadow past the woods and back to the river.
   tracks.push_back(BuildTrack("southern woods", layout, grid,
-                              {{20, -44, 3.5, 0.3f, 10}, {5, -36, 3.0, 0.3f}, {-12, -44, 3.2, 0.3f},
-                               {-27, -32, 3.0, 0.3f}, {-34, -17, 3.2, 0.3f}, {-26, -8, 3.5, 0.25f}},
+                              {{20, -44, 4.8, 0.3f, 10}, {5, -36, 4.6, 0.3f}, {-12, -44, 4.6, 0.3f},
+                               {-27, -32, 4.6, 0.3f}, {-34, -17, 4.6, 0.3f}, {-26, -8, 4.5, 0.25f}},
                               false, cl));
   // 5: fixed spots along the banks watching a point drift down the river.
   {
@@ -145,7 +145,7 @@ std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const Terra
     for (int i = 0; i < 6; ++i) {
       double side = (i % 2 == 0) ? 1 : -1;
       a.push_back({xs[i], zs[i], 0.8, 0.3f, i == 0 ? 5.0f : 0.0f, true,
-                   Spot(xs[i] - 9, 3.0, zs[i] + side * 12)});
+                   Spot(xs[i] - 9, 3.4, zs[i] + side * 12)});
     }
     tracks.push_back(BuildTrack("river watch", layout, grid, a, false, 0.3));
     tracks.back().fixedCamera = true;
@@ -157,7 +157,7 @@ std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const Terra
       double ang = i * kPi / 3;
       double r = 10;
       a.push_back({-14 + r * std::cos(ang), 28 + r * std::sin(ang), 1.5, 0.25f, 0, true,
-                   Spot(-14 + 24 * std::cos(ang + 0.5), 2.5, 28 + 24 * std::sin(ang + 0.5))});
+                   Spot(-14 + 24 * std::cos(ang + 0.5), 4.5, 28 + 24 * std::sin(ang + 0.5))});
     }
     tracks.push_back(BuildTrack("meadow watch", layout, grid, a, true, 0.5));
     tracks.back().fixedCamera = true;
@@ -168,9 +168,9 @@ std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const Terra
     const double zs[5] = {-4.5, -8.0, -3.5, 0.0, -3.0};
     std::vector<Anchor> a;
     for (int i = 0; i < 5; ++i)
-      a.push_back({xs[i], zs[i] + 1.2, -0.45, 0.12f, 0, true, Spot(xs[i] + 2, 2.5, zs[i] + 10), true});
+      a.push_back({xs[i], zs[i] + 1.2, -0.45, 0.12f, 0, true, Spot(xs[i] + 2, 3.2, zs[i] + 10), true});
     for (int i = 4; i >= 1; --i)
-      a.push_back({xs[i] + 3, zs[i] - 1.2, -0.45, 0.12f, 0, true, Spot(xs[i] + 5, 2.5, zs[i] - 10), true});
+      a.push_back({xs[i] + 3, zs[i] - 1.2, -0.45, 0.12f, 0, true, Spot(xs[i] + 5, 3.2, zs[i] - 10), true});
     TrackPlan fish = BuildTrack("fish", layout, grid, a, true, -10);
     fish.excludedFromShots = true;
     tracks.push_back(fish);
@@ -184,7 +184,7 @@ std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const Terra
       double r = meadows[m].radius * (0.55 + 0.45 * ((i * 37 + m * 11) % 5) / 4.0);
       double x = meadows[m].x + r * std::cos(ang), z = meadows[m].z + r * std::sin(ang);
       a.push_back({x, z, 1.0 + 0.4 * (i % 3), 0.18f, 0, true,
-                   Spot(meadows[m].x + 15 * std::cos(ang + 0.3), 1.8, meadows[m].z + 15 * std::sin(ang + 0.3))});
+                   Spot(meadows[m].x + 15 * std::cos(ang + 0.3), 4.0, meadows[m].z + 15 * std::sin(ang + 0.3))});
     }
     TrackPlan b = BuildTrack(m == 0 ? "butterfly north" : "butterfly south", layout, grid, a, true, 0.6);
     b.excludedFromShots = true;

@@ -73,14 +73,14 @@ Image PaintWater(int variant, unsigned long long seed) {
       double u = static_cast<double>(x) / w, v = static_cast<double>(y) / h;
       // Streaks stretched along the flow (u), periodic in u.
       double n = noise.Fractal2(u * 4, v * 16, 4, 0.55, 4, 0);
-      double ripple = noise.Fractal2(u * 8 + 3, v * 8, 3, 0.5, 8, 0);
+      double ripple = noise.Fractal2(u * 6 + 3, v * 22, 3, 0.5, 6, 0);
       double bank = SmoothStep(0.0, 0.2, v) * SmoothStep(1.0, 0.8, v);
       Colour c = Mix(deep[variant], light[variant], Clamp01(0.5 + 0.9 * n));
       double a;
       if (variant == 2) {
         // Only the bright ripple crests, drawn over the other layers.
-        double crest = SmoothStep(0.15, 0.5, ripple + 0.4 * n);
-        a = 0.55 * crest;
+        double crest = SmoothStep(0.25, 0.6, ripple + 0.3 * n);
+        a = 0.3 * crest;
       } else {
         double sparkle = SmoothStep(0.45, 0.7, ripple);
         c = Mix(c, {0.85, 0.92, 0.95}, 0.5 * sparkle);

@@ -78,7 +78,7 @@ ValleyLayout::ValleyLayout(unsigned long long seed) : noise_(seed) {
                                {24, -4.5f, 6.8f}, {22.3f, -4.6f, 0}, {20.7f, -4.7f, 0},
                                {18.5f, -4.8f, 5.0f}});
   // The upper river across the plateau to the lip of the fall; it fades as it pours over.
-  WaterStripPlan upper = Strip("water3.tga", 10.0f, static_cast<float>(valley::kUpperWaterY),
+  WaterStripPlan upper = Strip("water.tga", 10.0f, static_cast<float>(valley::kUpperWaterY),
                                {{80, -1.5f, 2.2f}, {70, -1.5f, 0}, {63, -8, 0},
                                 {55, -7, 2.4f}, {47, -6, 0}, {40, -4.5f, 0},
                                 {static_cast<float>(valley::kLipX) - 0.4f, -4.5f, 2.6f}});
@@ -168,8 +168,9 @@ double ValleyLayout::GroundHeight(double x, double z) const {
   double valleyY = 0.9 + 3.2 * SmoothStep(7, 45, dR) + 1.4 * n * SmoothStep(7, 22, dR);
   // Hills along the north, south and west borders hide the edge of the world; the river keeps
   // its gorge through the west hills.
-  valleyY += 24.0 * std::pow(SmoothStep(68, 100, std::fabs(z)), 1.2);
-  valleyY += 18.0 * SmoothStep(-50, -75, x) * SmoothStep(6, 18, dR);
+  // (Where two borders meet the higher hill counts, so the corners do not pile up.)
+  valleyY += std::max(24.0 * std::pow(SmoothStep(68, 100, std::fabs(z)), 1.2),
+                      18.0 * SmoothStep(-50, -75, x) * SmoothStep(6, 18, dR));
   // The woods where the birds sing lie in shallow hollows, so the birds sit in the crowns.
   for (int i = 0; i < 3; ++i) {
     const P3& b = valley::kSoundPositions[i];

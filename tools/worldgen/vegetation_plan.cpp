@@ -38,8 +38,7 @@ int TreeKind(const ValleyLayout& layout, double x, double z, double u) {
 }
 }  // namespace
 
-std::vector<BillboardPlan> PlanBillboards(const ValleyLayout& layout, const TerrainGrid& grid,
-                                          const std::vector<TrackPlan>& tracks, RandomStream rnd) {
+std::vector<P3> CameraPoints(const std::vector<TrackPlan>& tracks) {
   std::vector<P3> camera;
   for (std::size_t t = 0; t < tracks.size(); ++t) {
     if (!tracks[t].fixedCamera && !tracks[t].excludedFromShots)
@@ -47,6 +46,12 @@ std::vector<BillboardPlan> PlanBillboards(const ValleyLayout& layout, const Terr
     for (const TrackKeyPlan& k : tracks[t].keys)
       if (k.hasTarget) camera.push_back(k.target);
   }
+  return camera;
+}
+
+std::vector<BillboardPlan> PlanBillboards(const ValleyLayout& layout, const TerrainGrid& grid,
+                                          const std::vector<TrackPlan>& tracks, RandomStream rnd) {
+  const std::vector<P3> camera = CameraPoints(tracks);
   std::vector<BillboardPlan> out;
   auto spaced = [&](double x, double z, double minDist, bool treesOnly) {
     for (const BillboardPlan& b : out) {
@@ -117,13 +122,15 @@ std::vector<BillboardPlan> PlanBillboards(const ValleyLayout& layout, const Terr
     }
     if (kind < 0) continue;
     if (!spaced(px, pz, 1.2, false)) continue;
+    if (TooCloseToCamera(camera, px, pz, grid.MeshHeight(px, pz) + 2 * scale, scale)) continue;
     place(kind, px, pz, scale);
   }
   return out;
 }
 
 std::vector<GrassPatchPlan> PlanGrass(const ValleyLayout& layout, const TerrainGrid& grid,
-                                      RandomStream rnd) {
+                                      const std::vector<TrackPlan>& tracks, RandomStream rnd) {
+  const std::vector<P3> camera = CameraPoints(tracks);
   std::vector<GrassPatchPlan> out;
   for (int i = 0; i < 20000 && static_cast<int>(out.size()) < kMaxGrassPatches; ++i) {
     double px = rnd.Range(valley::kMinX + 5, valley::kMaxX - 5);
@@ -136,6 +143,9 @@ std::vector<GrassPatchPlan> PlanGrass(const ValleyLayout& layout, const TerrainG
     if (layout.InWater(px, pz, 4.5)) continue;
     if (Slope(grid, px, pz) > 0.45) continue;
     if (layout.WoodWeight(px, pz) > 0.5) continue;
+    // Tufts stand about 3.4 units tall: keep them out of the camera's way (blades reach 3.75
+    // from the centre).
+    if (TooCloseToCamera(camera, px, pz, grid.MeshHeight(px, pz) + 3.6, 4.5)) continue;
     bool clear = true;
     for (const GrassPatchPlan& g : out)
       if (std::hypot(g.centre.x - px, g.centre.z - pz) < 5.5) clear = false;

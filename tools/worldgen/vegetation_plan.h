@@ -14,7 +14,9 @@ constexpr int kMaxGrassPatches = 150;
 std::vector<BillboardPlan> PlanBillboards(const ValleyLayout& layout, const TerrainGrid& grid,
                                           const std::vector<TrackPlan>& tracks, RandomStream rnd);
 std::vector<GrassPatchPlan> PlanGrass(const ValleyLayout& layout, const TerrainGrid& grid,
-                                      RandomStream rnd);
+                                      const std::vector<TrackPlan>& tracks, RandomStream rnd);
+// Where a camera can be: samples of the riding tracks and every target (a watching eye).
+std::vector<P3> CameraPoints(const std::vector<TrackPlan>& tracks);
 // The height of a billboard's anchor standing on `groundY` (its foot a little sunk for slopes).
 double BillboardAnchorY(double groundY, double scale);
 double Slope(const TerrainGrid& grid, double x, double z);

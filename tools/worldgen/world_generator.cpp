@@ -95,7 +95,7 @@ bool GenerateWorld(const WorldOptions& options) {
   WorldContents contents;
   contents.tracks = BuildCameraTracks(layout, grid);
   contents.billboards = PlanBillboards(layout, grid, contents.tracks, root.Fork("billboards"));
-  contents.grass = PlanGrass(layout, grid, root.Fork("grass"));
+  contents.grass = PlanGrass(layout, grid, contents.tracks, root.Fork("grass"));
   bool ok = true;
   std::vector<Picture> pictures;
   SkyModel sky(options.seed);
