@@ -25,7 +25,9 @@ TEST_P(GammaRampTest, EntriesFollowTheSettingInAllThreeChannels) {
   for (int i = 0; i < 256; ++i) {
     ASSERT_EQ(ramp.green[i], ramp.red[i]) << i;
     ASSERT_EQ(ramp.blue[i], ramp.red[i]) << i;
-    if (i > 0) ASSERT_GT(ramp.red[i], ramp.red[i - 1]) << "ramp must rise at " << i;
+    if (i > 0) {
+      ASSERT_GT(ramp.red[i], ramp.red[i - 1]) << "ramp must rise at " << i;
+    }
   }
 }
 
