@@ -62,6 +62,7 @@ int WaitFor(pid_t pid, std::chrono::milliseconds limit) {
     int status = 0;
     pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (done < 0) return 255;  // not our child (any more)
     std::this_thread::sleep_for(20ms);
   } while (std::chrono::steady_clock::now() < end);
   return -1;
@@ -171,14 +172,16 @@ TEST_F(XServerTest, TestModeIsA600By400WindowAndASecondInstanceFindsIt) {
   // A second instance in any mode ends at once, quietly, and makes no window.
   for (const char* sw : {"/t", "/s", "/c"}) {
     pid_t second = StartSaver(sw);
-    EXPECT_EQ(WaitFor(second, 10s), 0) << sw;
-    if (WaitFor(second, 0ms) == -1) Stop(second);
+    int code = WaitFor(second, 10s);
+    EXPECT_EQ(code, 0) << sw;
+    if (code == -1) Stop(second);
   }
   EXPECT_EQ(WaitFor(first, 0ms), -1) << "the first instance must still run";
+  // One line per window in the tree; ours reads "Quellorin SS": ("Quellorin SS" "Quellorin SS").
   std::string tree = X("xwininfo -root -tree");
   std::size_t count = 0;
-  for (std::size_t at = tree.find("\"Quellorin SS\""); at != std::string::npos;
-       at = tree.find("\"Quellorin SS\"", at + 1))
+  for (std::size_t at = tree.find("\"Quellorin SS\":"); at != std::string::npos;
+       at = tree.find("\"Quellorin SS\":", at + 1))
     ++count;
   EXPECT_EQ(count, 1u) << tree;
   Stop(first);
@@ -206,8 +209,9 @@ TEST_F(XServerTest, AnOpenConfigurationDialogIsFoundByItsTitleAndStopsEveryMode)
 
   for (const char* sw : {"/t", "/c"}) {
     pid_t saver = StartSaver(sw);
-    EXPECT_EQ(WaitFor(saver, 10s), 0) << sw;
-    if (WaitFor(saver, 0ms) == -1) Stop(saver);
+    int code = WaitFor(saver, 10s);
+    EXPECT_EQ(code, 0) << sw;
+    if (code == -1) Stop(saver);
   }
   EXPECT_EQ(X("xwininfo -root -tree").find("\"Quellorin SS\""), std::string::npos);
   XDestroyWindow(display, dialog);
