@@ -267,6 +267,38 @@ TEST_F(GlDeviceTest, MirrorAndWrapAddressing) {
   tex->Release();
 }
 
+TEST_F(GlDeviceTest, TextureTransformAppliesOnlyWhenItsFlagsAskForIt) {
+  IDirect3DTexture8* tex = SolidTexture(gl.Get(), {0xFFFF0000u, 0xFF00FF00u}, 2, 1);
+  gl->SetTexture(0, tex);
+  gl->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  D3DMATRIX shift = IdentityMatrix();
+  shift._31 = 0.5f;  // u + 0.5 for two-element coordinates
+  gl->SetTransform(D3DTS_TEXTURE0, &shift);
+  struct Plain {
+    float x, y, z;
+    D3DCOLOR c;
+    float u, v;
+  };
+  const D3DCOLOR white = 0xFFFFFFFF;
+  const std::vector<Plain> quad = {{-1, 1, 0.5f, white, 0, 0}, {1, 1, 0.5f, white, 1, 0},
+                                   {-1, -1, 0.5f, white, 0, 1}, {1, -1, 0.5f, white, 1, 1}};
+  IDirect3DVertexBuffer8* vb = Buffer(gl.Get(), quad, 0x142);
+  for (DWORD flags : {DWORD{D3DTTFF_DISABLE}, DWORD{D3DTTFF_COUNT2}}) {
+    gl->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, flags);
+    Begin();
+    gl->SetVertexShader(0x142);
+    gl->SetStreamSource(0, vb, sizeof(Plain));
+    gl->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    End();
+    // Pixel 8 sits at u = 0.13: red untransformed, green once shifted to 0.63.
+    const Rgba p = gl.Pixel(8, 32);
+    EXPECT_EQ(p.g > 200, flags == D3DTTFF_COUNT2) << flags;
+  }
+  gl->SetTexture(0, nullptr);
+  vb->Release();
+  tex->Release();
+}
+
 TEST_F(GlDeviceTest, CullingKeepsClockwiseFrontFaces) {
   const D3DCOLOR white = 0xFFFFFFFF;
   // Clockwise on screen (y grows downward): top-left, top-right, bottom-left.

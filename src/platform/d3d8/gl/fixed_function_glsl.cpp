@@ -111,7 +111,9 @@ void main() {
   for (int stage = 0; stage < 2; ++stage) {
     const unsigned set = k.texIndex[stage];
     std::string coord = set < texCount ? "aTex" + std::to_string(set) : "vec4(0.0, 0.0, 0.0, 1.0)";
-    if (set < texCount) coord = "vec4(" + coord + ".xy, 1.0, 1.0)";
+    // Two-element coordinates enter the texture matrix as (u, v, 1, 0): its third row
+    // translates them, as Direct3D's fixed-function texture transform does.
+    if (set < texCount) coord = "vec4(" + coord + ".xy, 1.0, 0.0)";
     if (stage == 0 && k.texTransformCount >= 2) coord = "(uTexMatrix0 * " + coord + ")";
     s += "  vT" + std::to_string(stage) + " = " + coord + ";\n";
   }
