@@ -16,10 +16,7 @@
 #include <vector>
 
 #include "platform/audio/audio_library.h"
-#if __has_include("platform/d3d8/gl/gl_backend.h")
 #include "platform/d3d8/gl/gl_backend.h"
-#define QUELLORIN_HAS_GL_BACKEND 1
-#endif
 #include "platform/audio/openal/openal_audio.h"
 #include "platform/os/embedded_resources.h"
 #include "platform/os/headless/headless_os_host.h"
@@ -148,7 +145,6 @@ void PullAudio(HeadlessRun& run) {
   if (RenderLoopbackAudio(samples.data(), frames)) run.audio.Append(samples.data(), frames, rate);
 }
 
-#ifdef QUELLORIN_HAS_GL_BACKEND
 // The frame being presented is the (frames + 1)-th; every K-th one and the last are saved.
 void OnPresented(const GlPresentedFrame& frame) {
   if (!g_run || !g_run->inSceneFrame || g_run->options.outDir.empty()) return;
@@ -162,7 +158,6 @@ void OnPresented(const GlPresentedFrame& frame) {
   if (WritePngFrame(FramePngPath(run.options.outDir, number), frame.width, frame.height, rgba.data()))
     ++run.savedFrames;
 }
-#endif
 
 void OnHeadlessFrameStart(CSaverApp&) {
   if (g_run) g_run->inSceneFrame = true;
@@ -270,16 +265,12 @@ int main(int argc, char** argv) {
   auto application = std::make_unique<CNatureSaver>();
 
   auto installDevice = [](bool headless) {
-#ifdef QUELLORIN_HAS_GL_BACKEND
     GlBackendOptions gl;
     gl.headless = headless;
     gl.vsync = !headless;
     gl.windowOf = SdlWindowOf;
     if (headless) gl.presentObserver = OnPresented;
     SetDirect3DFactory([gl](UINT) { return CreateGlDirect3D(gl); });
-#else
-    (void)headless;
-#endif
   };
 
   if (!options.headless) {
