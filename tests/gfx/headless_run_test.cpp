@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -85,12 +86,13 @@ int RunProgram(const std::vector<std::string>& args, const std::string& logPath)
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::vector<std::string> FramesIn(const std::string& folder) {
+// The PNG files of a folder whose names start with `prefix`, sorted by name.
+std::vector<std::string> PngsIn(const std::string& folder, const std::string& prefix) {
   std::vector<std::string> names;
   if (DIR* dir = opendir(folder.c_str())) {
     while (dirent* entry = readdir(dir)) {
       const std::string name = entry->d_name;
-      if (name.rfind("frame_", 0) == 0 && name.size() > 4 &&
+      if (name.rfind(prefix, 0) == 0 && name.size() > 4 &&
           name.compare(name.size() - 4, 4, ".png") == 0) {
         names.push_back(folder + "/" + name);
       }
@@ -139,24 +141,25 @@ class HeadlessRunTest : public ::testing::Test {
       unsetenv("XDG_CONFIG_HOME");
     }
     if (HasFailure()) return;  // the frames and the log stay for a look
-    for (const std::string& f : FramesIn(folder + "/out")) std::remove(f.c_str());
-    std::remove((folder + "/out").c_str());
-    std::remove((folder + "/run.log").c_str());
-    std::remove((folder + "/config/orvandel/quellorin.ini").c_str());
-    std::remove((folder + "/config/orvandel").c_str());
-    std::remove((folder + "/config").c_str());
-    std::remove(folder.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
   }
 
-  // Runs the program for three frames, saving each, and reads back every frame it wrote.
+  // Runs the program for three frames, saving each, and reads back every picture it wrote;
+  // the scene frames (frame_NNNNN.png) come last, in order.
   void RunAndRead() {
     const std::string program = std::string(QUELLORIN_BUILD_DIR) + "/quellorin";
     const int status = RunProgram({program, "--headless", "--size", "800x600", "--frames", "3",
                                    "--save-every", "1", "--seed", "7", "--out", folder + "/out"},
                                   folder + "/run.log");
     ASSERT_EQ(status, 0) << "see " << folder << "/run.log";
-    const std::vector<std::string> frames = FramesIn(folder + "/out");
-    ASSERT_FALSE(frames.empty());
+    std::vector<std::string> frames;
+    for (const std::string& f : PngsIn(folder + "/out", "")) {
+      if (f.find("/frame_") == std::string::npos) frames.push_back(f);
+    }
+    const std::vector<std::string> scene = PngsIn(folder + "/out", "frame_");
+    ASSERT_FALSE(scene.empty());
+    frames.insert(frames.end(), scene.begin(), scene.end());
     pictures.resize(frames.size());
     for (std::size_t i = 0; i < frames.size(); ++i) {
       ASSERT_TRUE(ReadPng(frames[i], pictures[i])) << frames[i];
