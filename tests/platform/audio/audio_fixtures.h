@@ -129,4 +129,16 @@ inline Levels RmsOf(const std::vector<std::int16_t>& stereo, std::size_t first =
 
 inline double Decibels(double rms) { return 20.0 * std::log10(rms > 0 ? rms : 1e-12); }
 
+// Power of one frequency in the left channel of interleaved stereo (Goertzel's filter).
+inline double PowerAt(const std::vector<std::int16_t>& stereo, double hz, int rate) {
+  const double w = 2.0 * M_PI * hz / rate, k = 2.0 * std::cos(w);
+  double s1 = 0, s2 = 0;
+  for (std::size_t i = 0; i < stereo.size(); i += 2) {
+    double s0 = stereo[i] / 32768.0 + k * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return s1 * s1 + s2 * s2 - k * s1 * s2;
+}
+
 }  // namespace audio_fixtures

@@ -104,6 +104,18 @@ TEST_F(OpenAlAudioTest, LoudnessFallsInverselyWithDistanceBeyondTheMinimum) {
   EXPECT_NEAR(level[3] / level[1], 0.25, 0.04);
 }
 
+// A 22050 Hz sample played at 44100 Hz: a 4 kHz tone must not come with an image of itself at
+// 18.05 kHz (what a plain linear resampler leaves at about -30 dB).
+TEST_F(OpenAlAudioTest, UpsampledEffectsCarryNoImageAboveTheirBand) {
+  DWORD channel = Play3DTone(4000.0);
+  Place(channel, 0, 0, 1);
+  Render(0.05);
+  std::vector<std::int16_t> mix = Render(0.5);
+  double tone = audio_fixtures::PowerAt(mix, 4000.0, kRate);
+  double image = audio_fixtures::PowerAt(mix, 22050.0 - 4000.0, kRate);
+  EXPECT_LT(10.0 * std::log10(image / tone), -50.0) << "image " << 10.0 * std::log10(image / tone) << " dB";
+}
+
 TEST_F(OpenAlAudioTest, ThreeDChangesWaitForApply3D) {
   DWORD channel = Play3DTone();
   AudioVector p{4, 0, 0};

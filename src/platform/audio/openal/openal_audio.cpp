@@ -98,6 +98,7 @@ struct Backend {
   bool loopback = false;
   int rate = 0;
   LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+  ALint resampler = -1;  // the best the device offers, -1 when it cannot be chosen
   int lastError = AUDIO_OK;
   int volume = 100;
   float distanceFactor = 1.0f;
@@ -156,6 +157,13 @@ void PushSpatial(ALuint source, Spatial& s) {
     alSourcef(source, AL_CONE_OUTER_GAIN, s.outsideVolume / 100.0f);
   }
   s.dirty = false;
+}
+
+// Every source resamples with the best filter OpenAL offers: the effects are 22050 Hz data
+// played at the device's rate, and the plain linear default leaves audible images of their
+// highs above 11 kHz.
+void PrepareSource(ALuint source) {
+  if (g.resampler >= 0) alSourcei(source, AL_SOURCE_RESAMPLER_SOFT, g.resampler);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -315,6 +323,11 @@ BOOL AlInit(int device, DWORD frequency, DWORD flags, HWND, const void*) {
   g.factorsDirty = true;
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   alListenerf(AL_GAIN, 1.0f);
+  g.resampler = -1;
+  if (alIsExtensionPresent("AL_SOFT_source_resampler")) {
+    ALint count = alGetInteger(AL_NUM_RESAMPLERS_SOFT);
+    if (count > 0) g.resampler = count - 1;  // listed from the cheapest to the best
+  }
   alListener3f(AL_POSITION, 0, 0, 0);
   {
     std::lock_guard<std::mutex> lock(g.feederMutex);
@@ -480,6 +493,7 @@ HAUDIOCHANNEL AlSampleGetChannel(HAUDIOSAMPLE handle, BOOL onlyNew) {
     ALuint source = 0;
     alGenSources(1, &source);
     if (alGetError() != AL_NO_ERROR) return Fail(AUDIO_ERROR_MEMORY), 0;
+    PrepareSource(source);
     ChannelSlot c;
     c.live = true;
     c.source = source;
@@ -545,6 +559,7 @@ HAUDIOSTREAM AlStreamCreateFile(BOOL fromMemory, const void* file, DWORD offset,
     alDeleteSources(1, &s->source);
     return Fail(AUDIO_ERROR_MEMORY), 0;
   }
+  PrepareSource(s->source);
   s->format = s->decoder.Channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
   s->flags = flags;
   s->idle.assign(s->buffers, s->buffers + kStreamBuffers);
