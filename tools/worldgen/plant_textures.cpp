@@ -126,7 +126,7 @@ const char* BillboardKindName(int kind) {
 Image PaintGrassBlades(unsigned long long seed) {
   RandomStream rnd = RandomStream(seed).Fork("grass5");
   Canvas c(512);
-  Blades(c, rnd, 80, 0.6, 0.6, 7, {0.16, 0.28, 0.08}, {0.5, 0.68, 0.24}, false);
+  Blades(c, rnd, 46, 0.36, 0.62, 8, {0.16, 0.28, 0.08}, {0.5, 0.68, 0.24}, false);
   return Finish(c, 2);
 }
 
