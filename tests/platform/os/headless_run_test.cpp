@@ -1,0 +1,85 @@
+// The program's headless run, end to end: the measurement line, the saved frames and their size,
+// and the refusal of malformed options.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct Result {
+  int code;
+  std::string out;
+};
+
+Result RunProgram(const std::string& arguments) {
+  std::string command = "cd /tmp && XDG_CONFIG_HOME=/tmp/qheadless-config ALSOFT_DRIVERS=null '" +
+                        std::string(QUELLORIN_BUILD_DIR) + "/quellorin' " + arguments + " 2>/dev/null";
+  Result result{-1, ""};
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof(buffer), pipe)) result.out += buffer;
+    int status = pclose(pipe);
+    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  return result;
+}
+
+// Width and height from a PNG's header; false when the file is no PNG.
+bool PngSize(const std::string& path, unsigned* width, unsigned* height) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char header[24] = {};
+  if (!in.read(reinterpret_cast<char*>(header), sizeof(header))) return false;
+  if (header[0] != 0x89 || header[1] != 'P' || header[2] != 'N' || header[3] != 'G') return false;
+  *width = (header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19];
+  *height = (header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23];
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat info{};
+  return stat(path.c_str(), &info) == 0;
+}
+
+TEST(HeadlessRun, RunsTheFramesSavesEveryKthAndTheLastAndReports) {
+  char pattern[] = "/tmp/qheadlessXXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string out = pattern;
+  Result r = RunProgram("--headless --frames 5 --step 40 --seed 3 --size 320x240 --save-every 2 --out " + out +
+                 " --audio-out " + out + "/mix.wav");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("frames=5 load_ms="), std::string::npos) << r.out;
+  for (const char* key : {"frame_ms_p50=", "frame_ms_p99=", "peak_rss_mb="})
+    EXPECT_NE(r.out.find(key), std::string::npos) << key;
+  for (int n : {2, 4, 5}) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "/frame_%05d.png", n);
+    unsigned w = 0, h = 0;
+    ASSERT_TRUE(PngSize(out + name, &w, &h)) << name;
+    EXPECT_EQ(w, 320u);
+    EXPECT_EQ(h, 240u);
+  }
+  EXPECT_FALSE(Exists(out + "/frame_00001.png"));
+  EXPECT_FALSE(Exists(out + "/frame_00003.png"));
+  std::ifstream wav(out + "/mix.wav", std::ios::binary);
+  char riff[4] = {};
+  wav.read(riff, 4);
+  EXPECT_EQ(std::string(riff, 4), "RIFF");
+  std::system(("rm -rf '" + out + "' /tmp/qheadless-config").c_str());
+}
+
+TEST(HeadlessRun, MalformedOptionsAreRefused) {
+  for (const char* bad : {"--headless --frames 0", "--headless --frames x", "--headless --size 12",
+                          "--headless --step -1", "--headless --out", "--headless --seed 1.5"}) {
+    Result r = RunProgram(bad);
+    EXPECT_EQ(r.code, 2) << bad;
+    EXPECT_EQ(r.out.find("frames="), std::string::npos) << bad;
+  }
+}
+
+}  // namespace
