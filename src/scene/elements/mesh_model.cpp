@@ -10,6 +10,7 @@
 
 #include "math/frustum.h"
 #include "math/scalar_math.h"
+#include "platform/d3dx8/d3dx8_math.h"
 #include "scene/buffer_pool.h"
 #include "scene/device_matrix.h"
 #include "scene/elements/byte_reader.h"
@@ -200,10 +201,11 @@ Mat4 AxisRotation(int axis, float degrees) {
   return m;
 }
 
-Vec3 TransformPoint(const Vec3& p, const Mat4& m) {
-  return {p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0],
-          p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1],
-          p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2]};
+// The point p x m (translation applied).
+Vec3 PointTimes(const Vec3& p, const Mat4& m) {
+  Vec3 out;
+  D3DXVec3TransformCoord(&out, &p, &m);
+  return out;
 }
 
 }  // namespace
@@ -432,7 +434,7 @@ void CMeshModel::DrawModel(IDirect3DDevice8* device) {
       for (int i = 0; i < 8; ++i) {
         const Vec3 corner((i & 1) ? mesh.boxMax.x : mesh.boxMin.x, (i & 2) ? mesh.boxMax.y : mesh.boxMin.y,
                           (i & 4) ? mesh.boxMax.z : mesh.boxMin.z);
-        const Vec3 p = TransformPoint(corner, world);
+        const Vec3 p = PointTimes(corner, world);
         if (i == 0) {
           lo = hi = p;
         } else {

@@ -5,17 +5,12 @@
 #include <cstdlib>
 
 #include "math/scalar_math.h"
+#include "platform/d3dx8/d3dx8_math.h"
 #include "scene/buffer_pool.h"
 #include "scene/elements/byte_reader.h"
 #include "scene/elements/mesh_model.h"
 
 namespace {
-
-Vec3 TransformPoint(const Vec3& p, const Mat4& m) {
-  return {p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0],
-          p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1],
-          p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2]};
-}
 
 // The rotation of a unit quaternion as a row-vector matrix.
 Mat4 QuaternionMatrix(float x, float y, float z, float w) {
@@ -30,6 +25,13 @@ Mat4 QuaternionMatrix(float x, float y, float z, float w) {
 }
 
 bool IsZero(const Vec3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+
+// The point p x m (translation applied).
+Vec3 PointTimes(const Vec3& p, const Mat4& m) {
+  Vec3 out;
+  D3DXVec3TransformCoord(&out, &p, &m);
+  return out;
+}
 
 }  // namespace
 
@@ -126,14 +128,14 @@ void CMeshModel::SkinMesh(ModelMesh& mesh) {
   for (size_t i = 0; i < mesh.positionLinks.size(); ++i) {
     Vec3 sum;
     for (const SkinLink& link : mesh.positionLinks[i])
-      sum = Vec3Add(sum, Vec3Scale(link.weight, TransformPoint(link.vector, bones[static_cast<size_t>(link.bone)].full)));
+      sum = Vec3Add(sum, Vec3Scale(link.weight, PointTimes(link.vector, bones[static_cast<size_t>(link.bone)].full)));
     mesh.skinnedPositions[i] = sum;
   }
   for (Vec3& n : mesh.skinnedNormals) n = Vec3();
   for (size_t j = 0; j < mesh.normalLinks.size(); ++j) {
     Vec3 sum;
     for (const SkinLink& link : mesh.normalLinks[j])
-      sum = Vec3Add(sum, Vec3Scale(link.weight, TransformPoint(link.vector, bones[static_cast<size_t>(link.bone)].rotationOnly)));
+      sum = Vec3Add(sum, Vec3Scale(link.weight, PointTimes(link.vector, bones[static_cast<size_t>(link.bone)].rotationOnly)));
     mesh.skinnedNormals[j] = sum;
   }
   auto* out = static_cast<SceneVertex2*>(g_bufferPool.LockVB(mesh.vertexBuffer));

@@ -9,6 +9,7 @@
 #include "math/scalar_math.h"
 #include "math/screen_quad.h"
 #include "math/vertex_types.h"
+#include "platform/d3dx8/d3dx8_math.h"
 #include "scene/device_matrix.h"
 #include "scene/elements/scene_pack_file.h"
 
@@ -25,13 +26,6 @@ constexpr FlareElement kFlareElements[6] = {
 DWORD Argb(int a, int r, int g, int b) {
   return (static_cast<DWORD>(a & 0xFF) << 24) | (static_cast<DWORD>(r & 0xFF) << 16) |
          (static_cast<DWORD>(g & 0xFF) << 8) | static_cast<DWORD>(b & 0xFF);
-}
-
-Vec4 TransformPoint(const Vec3& p, const Mat4& m) {
-  return {p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0],
-          p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1],
-          p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2],
-          p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + m.m[3][3]};
 }
 
 }  // namespace
@@ -91,7 +85,8 @@ bool SunFlare::LocateSun(IDirect3DDevice8* device, float* screenX, float* screen
   Mat4 worldView;
   Mat4Multiply(worldView, world, view);
 
-  const Vec4 v = TransformPoint(sun, worldView);
+  Vec4 v;
+  D3DXVec3Transform(&v, &sun, &worldView);
   // The angle is the arctangent of the ratio, not atan2: behind the camera it comes out negative.
   sunAngle = AtanF(SqrtF(v.x * v.x + v.y * v.y) / v.z) / kDegreesToRadians;
   if (!(sunAngle >= 0.0f) || sunAngle > visibleCone) return false;
@@ -99,7 +94,8 @@ bool SunFlare::LocateSun(IDirect3DDevice8* device, float* screenX, float* screen
   Mat4 projection = DeviceTransform(device, D3DTS_PROJECTION);
   Mat4 full;
   Mat4Multiply(full, worldView, projection);
-  const Vec4 c = TransformPoint(sun, full);
+  Vec4 c;
+  D3DXVec3Transform(&c, &sun, &full);
   if (c.w == 0.0f) return false;
   *screenX = (c.x / c.w + 1.0f) * 0.5f;
   *screenY = (1.0f - c.y / c.w) * 0.5f;
