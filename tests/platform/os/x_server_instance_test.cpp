@@ -187,6 +187,25 @@ TEST_F(XServerTest, TestModeIsA600By400WindowAndASecondInstanceFindsIt) {
   Stop(first);
 }
 
+TEST_F(XServerTest, SaverModeCoversTheScreenSurvivesAFewMouseMovesAndEndsOnAKey) {
+  pid_t saver = StartSaver("/s");
+  ASSERT_GT(saver, 0);
+  std::string info = WaitForWindowInfo("Quellorin SS");
+  ASSERT_FALSE(info.empty());
+  EXPECT_EQ(Field(info, "Width:"), 1280);
+  EXPECT_EQ(Field(info, "Height:"), 1024);
+  EXPECT_EQ(Field(info, "Absolute upper-left X:"), 0);
+  EXPECT_EQ(Field(info, "Absolute upper-left Y:"), 0);
+  for (int i = 0; i < 10; ++i) X("xdotool mousemove " + std::to_string(100 + 7 * i) + " 200");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(WaitFor(saver, 0ms), -1) << "ten mouse moves must not end the run";
+  X("xdotool key a");
+  int code = WaitFor(saver, 10s);
+  EXPECT_EQ(code, 0);
+  if (code == -1) Stop(saver);
+  EXPECT_EQ(X("xwininfo -root -tree").find("\"Quellorin SS\":"), std::string::npos);
+}
+
 TEST_F(XServerTest, AnOpenConfigurationDialogIsFoundByItsTitleAndStopsEveryMode) {
   Display* display = XOpenDisplay(display_.c_str());
   ASSERT_NE(display, nullptr);

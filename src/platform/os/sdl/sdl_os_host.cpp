@@ -109,6 +109,19 @@ Window FindXWindow(Display* display, Window parent, int depth, const char* class
 
 SdlOsHost* g_sdlHost = nullptr;
 
+// The class's black background: the X server fills every exposed part of the window with it,
+// so the windows on the other monitors stay black for the whole run.
+void PaintBackgroundBlack(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  ::Window xWindow = info.info.x11.window;
+  XSetWindowBackground(display, xWindow, BlackPixel(display, DefaultScreen(display)));
+  XClearWindow(display, xWindow);
+  XFlush(display);
+}
+
 }  // namespace
 
 // logind's PrepareForSleep(true) on the system bus: the desktop is about to suspend.
@@ -392,6 +405,7 @@ bool SdlOsHost::CreateNativeWindow(WindowRecord& record) {
       native.window = SDL_CreateWindow(record.title.c_str(), x, y, width, height, flags & ~SDL_WINDOW_OPENGL);
     }
     if (!native.window) return false;
+    PaintBackgroundBlack(native.window);
     // A topmost popup that covers a whole display becomes that display's full-screen window
     // (the desktop's mode is kept; the device scales its frame to the window).
     if ((record.style & WS_POPUP) && (record.exStyle & WS_EX_TOPMOST) && !offscreen_) {
