@@ -104,7 +104,7 @@ std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const Terra
   const double cl = kCameraClearance;
   // 0: low along the river, upstream toward the fall and the sun.
   tracks.push_back(BuildTrack("river flight", layout, grid,
-                              {{-68, -5.8, 3.0, 0.3f, 10}, {-52, -5.5, 3.4, 0.32f}, {-38, -3.5, 2.8, 0.34f},
+                              {{-60, -8.5, 3.6, 0.3f, 10}, {-50, -5.5, 3.4, 0.32f}, {-38, -3.5, 2.8, 0.34f},
                                {-24, 1.5, 3.2, 0.34f}, {-10, -1.5, 2.8, 0.32f}, {4, -6.5, 3.4, 0.3f},
                                {15, -5.0, 4.5, 0.2f}},
                               false, cl));

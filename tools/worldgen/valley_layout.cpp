@@ -66,9 +66,9 @@ ValleyLayout::ValleyLayout(unsigned long long seed) : noise_(seed) {
                                {{24, -4.5f, 4.2f}, {16, -4.5f, 0}, {10, -8.5f, 0},
                                 {2, -7.5f, 4.0f}, {-6, -6.5f, 0}, {-16, 1, 0},
                                 {-24, 0, 4.4f}, {-30, -0.75f, 0}, {-38, -5, 0},
-                                {-46, -6, 4.6f}, {-52, -6.75f, 0}, {-62, -7.2f, 0},
-                                {-70, -6.8f, 4.8f}, {-74, -6.6f, 0}, {-79, -6.2f, 0},
-                                {-86, -6, 4.8f}});
+                                {-46, -6, 4.6f}, {-52, -6.75f, 0}, {-60, -9, 0},
+                                {-66, -14, 4.6f}, {-71, -18, 0}, {-76, -24, 0},
+                                {-84, -30, 4.6f}});
   WaterStripPlan lowerRipples = lower;
   lowerRipples.texture = "water3.tga";
   lowerRipples.textureLength = 15.0f;
@@ -167,10 +167,10 @@ double ValleyLayout::GroundHeight(double x, double z) const {
   // The valley floor rises gently away from the river.
   double valleyY = 0.9 + 3.2 * SmoothStep(7, 45, dR) + 1.4 * n * SmoothStep(7, 22, dR);
   // Hills along the north, south and west borders hide the edge of the world; the river keeps
-  // its gorge through the west hills.
+  // a narrow gorge through the west hills, bending so that no straight view leads out of it.
   // (Where two borders meet the higher hill counts, so the corners do not pile up.)
   valleyY += std::max(24.0 * std::pow(SmoothStep(68, 100, std::fabs(z)), 1.2),
-                      18.0 * SmoothStep(-50, -75, x) * SmoothStep(6, 18, dR));
+                      18.0 * SmoothStep(-50, -75, x) * SmoothStep(5.5, 11, dR));
   // The woods where the birds sing lie in shallow hollows, so the birds sit in the crowns.
   for (int i = 0; i < 3; ++i) {
     const P3& b = valley::kSoundPositions[i];
