@@ -17,8 +17,8 @@ struct Result {
   std::string out;
 };
 
-Result RunProgram(const std::string& arguments) {
-  std::string command = "cd /tmp && XDG_CONFIG_HOME=/tmp/qheadless-config ALSOFT_DRIVERS=null '" +
+Result RunProgram(const std::string& arguments, const std::string& configHome) {
+  std::string command = "cd /tmp && XDG_CONFIG_HOME='" + configHome + "' ALSOFT_DRIVERS=null '" +
                         std::string(QUELLORIN_BUILD_DIR) + "/quellorin' " + arguments + " 2>/dev/null";
   Result result{-1, ""};
   if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -51,7 +51,8 @@ TEST(HeadlessRun, RunsTheFramesSavesEveryKthAndTheLastAndReports) {
   ASSERT_NE(mkdtemp(pattern), nullptr);
   std::string out = pattern;
   Result r = RunProgram("--headless --frames 5 --step 40 --seed 3 --size 320x240 --save-every 2 --out " + out +
-                 " --audio-out " + out + "/mix.wav");
+                 " --audio-out " + out + "/mix.wav",
+                 out + "/config");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("frames=5 load_ms="), std::string::npos) << r.out;
   for (const char* key : {"frame_ms_p50=", "frame_ms_p99=", "peak_rss_mb="})
@@ -70,13 +71,13 @@ TEST(HeadlessRun, RunsTheFramesSavesEveryKthAndTheLastAndReports) {
   char riff[4] = {};
   wav.read(riff, 4);
   EXPECT_EQ(std::string(riff, 4), "RIFF");
-  std::system(("rm -rf '" + out + "' /tmp/qheadless-config").c_str());
+  std::system(("rm -rf '" + out + "'").c_str());
 }
 
 TEST(HeadlessRun, MalformedOptionsAreRefused) {
   for (const char* bad : {"--headless --frames 0", "--headless --frames x", "--headless --size 12",
                           "--headless --step -1", "--headless --out", "--headless --seed 1.5"}) {
-    Result r = RunProgram(bad);
+    Result r = RunProgram(bad, "/nonexistent/config");
     EXPECT_EQ(r.code, 2) << bad;
     EXPECT_EQ(r.out.find("frames="), std::string::npos) << bad;
   }

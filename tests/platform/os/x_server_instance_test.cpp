@@ -90,14 +90,35 @@ std::string Capture(const std::string& command) {
 class XServerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    for (int n = 91; n < 200 && xvfb_ <= 0; ++n) {
-      if (Exists("/tmp/.X11-unix/X" + std::to_string(n)) || Exists("/tmp/.X" + std::to_string(n) + "-lock"))
-        continue;
-      display_ = ":" + std::to_string(n);
-      xvfb_ = Spawn({"Xvfb", display_, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {});
-      for (int i = 0; i < 200 && xvfb_ > 0; ++i) {
-        if (Exists("/tmp/.X11-unix/X" + std::to_string(n))) break;
-        if (WaitFor(xvfb_, 50ms) != -1) xvfb_ = -1;  // lost a race for the number
+    // Xvfb picks a free display number itself and writes it to the pipe (-displayfd), so test
+    // processes running side by side never race for one.
+    int fds[2];
+    if (pipe(fds) == 0) {
+      posix_spawn_file_actions_t actions;
+      posix_spawn_file_actions_init(&actions);
+      posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+      posix_spawn_file_actions_addclose(&actions, fds[0]);
+      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+      const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24",
+                            "-nolisten", "tcp", nullptr};
+      pid_t pid = 0;
+      if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ) == 0)
+        xvfb_ = pid;
+      posix_spawn_file_actions_destroy(&actions);
+      close(fds[1]);
+      char number[16] = {};
+      std::size_t got = 0;
+      while (xvfb_ > 0 && got < sizeof(number) - 1) {
+        ssize_t n = read(fds[0], number + got, 1);
+        if (n <= 0 || number[got] == '\n') break;
+        ++got;
+      }
+      close(fds[0]);
+      if (got == 0) {
+        Stop(xvfb_);
+        xvfb_ = -1;
+      } else {
+        display_ = ":" + std::string(number, got);
       }
     }
     char pattern[] = "/tmp/qxconfigXXXXXX";
