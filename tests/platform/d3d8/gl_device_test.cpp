@@ -595,3 +595,31 @@ TEST_F(GlDeviceTest, NoCompilesOnceEveryPassWasDrawnAndFewGlCallsForRedundantSta
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GlDeviceLifetimeTest, ResourcesOutlivingTheDeviceStaySafe) {
+  IDirect3DTexture8* tex = nullptr;
+  IDirect3DVertexBuffer8* vb = nullptr;
+  IDirect3DSurface8* level = nullptr;
+  {
+    GlTestDevice gl(16, 16);
+    ASSERT_TRUE(gl.Ok());
+    ASSERT_EQ(gl->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
+                                &tex),
+              D3D_OK);
+    ASSERT_EQ(gl->CreateVertexBuffer(64, 0, 0x144, D3DPOOL_MANAGED, &vb), D3D_OK);
+    tex->GetSurfaceLevel(0, &level);
+    gl->SetTexture(0, tex);
+  }  // the device and its Direct3D object are released here, the resources are not
+  BYTE* data = nullptr;
+  EXPECT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+  EXPECT_EQ(vb->Unlock(), D3D_OK);
+  IDirect3DDevice8* device = nullptr;
+  EXPECT_EQ(vb->GetDevice(&device), D3DERR_INVALIDCALL);
+  level->Release();
+  tex->Release();
+  vb->Release();
+}
+
+}  // namespace

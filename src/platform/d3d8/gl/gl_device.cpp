@@ -56,6 +56,10 @@ GlDevice::~GlDevice() {
   if (presentProgram_ != 0) GLC(glDeleteProgram(presentProgram_));
   if (presentVao_ != 0) GLC(glDeleteVertexArrays(1, &presentVao_));
   if (gammaTexture_ != 0) GLC(glDeleteTextures(1, &gammaTexture_));
+  // Resources the caller still holds outlive the context: they stop touching GL.
+  const std::set<GlDeviceChild*> orphans = children_;
+  for (GlDeviceChild* child : orphans) child->Orphan();
+  children_.clear();
   SDL_GL_MakeCurrent(window_, nullptr);
   SDL_GL_DeleteContext(context_);
   if (ownsWindow_) SDL_DestroyWindow(window_);

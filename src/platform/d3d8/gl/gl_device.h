@@ -7,6 +7,7 @@
 #include <epoxy/gl.h>
 
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -98,6 +99,8 @@ class GlDevice final : public RefCounted<IDirect3DDevice8> {
   HRESULT GetVertexShaderConstant(DWORD firstRegister, void* data, DWORD count) override;
 
   GlStateCache& Cache() { return cache_; }
+  void Adopt(GlDeviceChild* child) { children_.insert(child); }
+  void Disown(GlDeviceChild* child) { children_.erase(child); }
   const GlCaps& Caps() const { return d3d_->Caps(); }
   void MakeCurrent();
   // Reads the current back buffer (after resolving) as RGBA rows, top first; for tests.
@@ -175,6 +178,7 @@ class GlDevice final : public RefCounted<IDirect3DDevice8> {
   GLuint upBuffer_ = 0;  // vertices of DrawPrimitiveUP
   GLuint presentProgram_ = 0, presentVao_ = 0, gammaTexture_ = 0;
   GLint presentFrameUnit_ = -1, presentGammaUnit_ = -1;
+  std::set<GlDeviceChild*> children_;  // live resources, orphaned if the device goes first
   bool gammaDirty_ = true;
   bool gammaIdentity_ = false;
 };

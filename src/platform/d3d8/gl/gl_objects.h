@@ -20,6 +20,16 @@
 
 class GlDevice;
 
+// A resource of a device. A device released before its resources orphans them: they keep
+// answering (descriptions, CPU copies) but make no GL calls, since the context is gone.
+class GlDeviceChild {
+ public:
+  virtual void Orphan() = 0;
+
+ protected:
+  ~GlDeviceChild() = default;
+};
+
 struct GlCaps {
   GLint maxTextureSize = 2048;
   GLint maxSamples = 0;
@@ -56,8 +66,10 @@ class GlDirect3D final : public RefCounted<IDirect3D8> {
   GlCaps caps_;
 };
 
-class GlVertexBuffer final : public RefCounted<IDirect3DVertexBuffer8> {
+class GlVertexBuffer final : public RefCounted<IDirect3DVertexBuffer8>,
+    public GlDeviceChild {
  public:
+  void Orphan() override;
   GlVertexBuffer(GlDevice* device, const D3DVERTEXBUFFER_DESC& desc);
   ~GlVertexBuffer() override;
   HRESULT GetDevice(IDirect3DDevice8** device) override;
@@ -76,8 +88,10 @@ class GlVertexBuffer final : public RefCounted<IDirect3DVertexBuffer8> {
   bool locked_ = false;
 };
 
-class GlIndexBuffer final : public RefCounted<IDirect3DIndexBuffer8> {
+class GlIndexBuffer final : public RefCounted<IDirect3DIndexBuffer8>,
+    public GlDeviceChild {
  public:
+  void Orphan() override;
   GlIndexBuffer(GlDevice* device, const D3DINDEXBUFFER_DESC& desc);
   ~GlIndexBuffer() override;
   HRESULT GetDevice(IDirect3DDevice8** device) override;
@@ -100,8 +114,10 @@ class GlTexture;
 
 // A colour or depth image the device can render to or sample: a texture level, a renderbuffer
 // (multisampled back buffer, depth surfaces), or the device's own back buffer.
-class GlSurface final : public RefCounted<IDirect3DSurface8> {
+class GlSurface final : public RefCounted<IDirect3DSurface8>,
+    public GlDeviceChild {
  public:
+  void Orphan() override;
   GlSurface(GlDevice* device, const D3DSURFACE_DESC& desc, GlTexture* texture, UINT level);
   ~GlSurface() override;
   HRESULT GetDevice(IDirect3DDevice8** device) override;
@@ -128,8 +144,10 @@ class GlSurface final : public RefCounted<IDirect3DSurface8> {
   GLuint colorTexture_ = 0;
 };
 
-class GlTexture final : public RefCounted<IDirect3DTexture8> {
+class GlTexture final : public RefCounted<IDirect3DTexture8>,
+    public GlDeviceChild {
  public:
+  void Orphan() override;
   GlTexture(GlDevice* device, UINT width, UINT height, UINT levels, DWORD usage,
             D3DFORMAT format, D3DPOOL pool);
   ~GlTexture() override;

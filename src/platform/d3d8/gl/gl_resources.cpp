@@ -7,7 +7,7 @@
 namespace {
 
 HRESULT ReturnDevice(GlDevice* device, IDirect3DDevice8** out) {
-  if (out == nullptr) return D3DERR_INVALIDCALL;
+  if (out == nullptr || device == nullptr) return D3DERR_INVALIDCALL;
   device->AddRef();
   *out = device;
   return D3D_OK;
@@ -71,13 +71,21 @@ bool GlFormatOf(D3DFORMAT format, GlFormat& f) {
 
 GlVertexBuffer::GlVertexBuffer(GlDevice* device, const D3DVERTEXBUFFER_DESC& desc)
     : device_(device), desc_(desc), bytes_(desc.Size, 0) {
+  device_->Adopt(this);
   GLC(glGenBuffers(1, &buffer_));
   UploadBuffer(GL_ARRAY_BUFFER, buffer_, bytes_);
 }
 
 GlVertexBuffer::~GlVertexBuffer() {
+  if (device_ == nullptr) return;
   device_->MakeCurrent();
   GLC(glDeleteBuffers(1, &buffer_));
+  device_->Disown(this);
+}
+
+void GlVertexBuffer::Orphan() {
+  device_ = nullptr;
+  buffer_ = 0;
 }
 
 HRESULT GlVertexBuffer::GetDevice(IDirect3DDevice8** device) { return ReturnDevice(device_, device); }
@@ -91,6 +99,7 @@ HRESULT GlVertexBuffer::Unlock() {
   ++GlBackendCounters().deviceCalls;
   if (!locked_) return D3DERR_INVALIDCALL;
   locked_ = false;
+  if (device_ == nullptr) return D3D_OK;
   device_->MakeCurrent();
   UploadBuffer(GL_ARRAY_BUFFER, buffer_, bytes_);
   return D3D_OK;
@@ -107,11 +116,19 @@ GlIndexBuffer::GlIndexBuffer(GlDevice* device, const D3DINDEXBUFFER_DESC& desc)
   GLC(glGenBuffers(1, &buffer_));
   // Index data goes through the array target so no vertex array's element binding changes.
   UploadBuffer(GL_ARRAY_BUFFER, buffer_, bytes_);
+  device_->Adopt(this);
 }
 
 GlIndexBuffer::~GlIndexBuffer() {
+  if (device_ == nullptr) return;
   device_->MakeCurrent();
   GLC(glDeleteBuffers(1, &buffer_));
+  device_->Disown(this);
+}
+
+void GlIndexBuffer::Orphan() {
+  device_ = nullptr;
+  buffer_ = 0;
 }
 
 HRESULT GlIndexBuffer::GetDevice(IDirect3DDevice8** device) { return ReturnDevice(device_, device); }
@@ -125,6 +142,7 @@ HRESULT GlIndexBuffer::Unlock() {
   ++GlBackendCounters().deviceCalls;
   if (!locked_) return D3DERR_INVALIDCALL;
   locked_ = false;
+  if (device_ == nullptr) return D3D_OK;
   device_->MakeCurrent();
   UploadBuffer(GL_ARRAY_BUFFER, buffer_, bytes_);
   return D3D_OK;
@@ -142,18 +160,25 @@ GlSurface::GlSurface(GlDevice* device, const D3DSURFACE_DESC& desc, GlTexture* t
                      UINT level)
     : device_(device), desc_(desc), texture_(texture), level_(level) {
   if (texture_ != nullptr) texture_->AddRef();
+  device_->Adopt(this);
 }
 
 GlSurface::~GlSurface() {
   Free();
+  if (device_ != nullptr) device_->Disown(this);
   if (texture_ != nullptr) {
     texture_->ForgetSurface(level_);
     texture_->Release();
   }
 }
 
+void GlSurface::Orphan() {
+  device_ = nullptr;
+  renderbuffer_ = colorTexture_ = 0;
+}
+
 void GlSurface::Allocate() {
-  if (texture_ != nullptr) return;
+  if (texture_ != nullptr || device_ == nullptr) return;
   Free();
   device_->MakeCurrent();
   const GLsizei samples = desc_.MultiSampleType >= 2 ? static_cast<GLsizei>(desc_.MultiSampleType) : 0;
@@ -189,7 +214,7 @@ void GlSurface::Allocate() {
 }
 
 void GlSurface::Free() {
-  if (renderbuffer_ == 0 && colorTexture_ == 0) return;
+  if (device_ == nullptr || (renderbuffer_ == 0 && colorTexture_ == 0)) return;
   device_->MakeCurrent();
   if (renderbuffer_ != 0) GLC(glDeleteRenderbuffers(1, &renderbuffer_));
   if (colorTexture_ != 0) {
@@ -227,6 +252,7 @@ GlTexture::GlTexture(GlDevice* device, UINT width, UINT height, UINT levels, DWO
   levels_.resize(count);
   GlFormat f;
   GlFormatOf(format, f);
+  device_->Adopt(this);
   GLC(glGenTextures(1, &texture_));
   device_->Cache().SelectTexture(0, texture_);
   for (UINT i = 0; i < count; ++i) {
@@ -260,9 +286,16 @@ GlTexture::GlTexture(GlDevice* device, UINT width, UINT height, UINT levels, DWO
 }
 
 GlTexture::~GlTexture() {
+  if (device_ == nullptr) return;
   device_->MakeCurrent();
   device_->Cache().SelectTexture(0, 0);
   GLC(glDeleteTextures(1, &texture_));
+  device_->Disown(this);
+}
+
+void GlTexture::Orphan() {
+  device_ = nullptr;
+  texture_ = 0;
 }
 
 bool GlTexture::HasAlpha() const {
@@ -296,6 +329,7 @@ HRESULT GlTexture::GetSurfaceLevel(UINT level, IDirect3DSurface8** surface) {
   if (surface == nullptr || level >= levels_.size()) return D3DERR_INVALIDCALL;
   Level& l = levels_[level];
   if (l.surface == nullptr) {
+    if (device_ == nullptr) return D3DERR_INVALIDCALL;
     l.surface = new GlSurface(device_, DescOf(level), this, level);
   } else {
     l.surface->AddRef();
@@ -326,6 +360,7 @@ HRESULT GlTexture::UnlockRect(UINT level) {
 }
 
 void GlTexture::Upload(UINT level) {
+  if (device_ == nullptr) return;
   device_->MakeCurrent();
   const Level& l = levels_[level];
   GlFormat f;
