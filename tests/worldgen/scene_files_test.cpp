@@ -208,6 +208,31 @@ TEST_F(SceneFilesTest, CamerasLookOverTheGrass) {
   }
 }
 
+TEST_F(SceneFilesTest, NoCameraPassesThroughATree) {
+  std::vector<std::uint8_t> boards = Pack(453).Extract("Data/Billboard.ebl");
+  LoadBillboards(device_, "Data/Billboard.ebl", boards.data(), static_cast<std::uint32_t>(boards.size()));
+  std::vector<std::uint8_t> file = Pack(453).Extract("Data/Cam_Tracks.evd");
+  static TrackFollower follower;
+  follower.LoadTracks("Data/Cam_Tracks.evd", file.data(), static_cast<std::uint32_t>(file.size()));
+  std::vector<Vec3> eyes;
+  for (int i = 0; i < follower.trackCount; ++i) {
+    const CameraTrack& t = follower.tracks[i];
+    for (int k = 0; k < t.keyCount; k += 3)
+      if (t.keys[k].hasTarget) eyes.push_back(t.keys[k].target);
+    if (t.excludedFromShots || t.fixedCamera) continue;
+    for (int s = 0; s < t.segmentCount; ++s)
+      for (int j = 0; j <= 60; ++j) eyes.push_back(TrackSegmentPoint(t, s, 1 - j / 60.0f));
+  }
+  for (int i = 0; i < g_billboards.count; ++i) {
+    const BillboardRecord& b = g_billboards.records[i];
+    if (b.kind < 3) continue;
+    const float top = b.position.y + 0.5f * b.scale;
+    for (const Vec3& e : eyes)
+      if (e.y < top) EXPECT_GT(std::hypot(e.x - b.position.x, e.z - b.position.z), 0.5 * b.scale + 0.5)
+          << "eye at " << e.x << ", " << e.y << ", " << e.z << " inside tree " << i;
+  }
+}
+
 TEST_F(SceneFilesTest, GrassPatchesSitOnDryGround) {
   std::vector<std::uint8_t> file = Pack(453).Extract("Data/grass.egr");
   ASSERT_FALSE(file.empty());

@@ -145,7 +145,7 @@ std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const Terra
     for (int i = 0; i < 6; ++i) {
       double side = (i % 2 == 0) ? 1 : -1;
       a.push_back({xs[i], zs[i], 0.8, 0.3f, i == 0 ? 5.0f : 0.0f, true,
-                   Spot(xs[i] - 9, 3.4, zs[i] + side * 12)});
+                   Spot(xs[i] - 10, 5.0, zs[i] + side * 15)});
     }
     tracks.push_back(BuildTrack("river watch", layout, grid, a, false, 0.3));
     tracks.back().fixedCamera = true;
