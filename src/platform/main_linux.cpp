@@ -25,6 +25,7 @@
 #include "platform/os/headless/wav_file_writer.h"
 #include "platform/os/sdl/sdl_window_map.h"
 #include "scene/nature_saver.h"
+#include "shell/config_dialog.h"
 #include "shell/saver_app.h"
 #include "shell/saver_entry.h"
 
@@ -258,6 +259,7 @@ int main(int argc, char** argv) {
   }
   if (options.seedGiven) SetFixedRandomSeed(options.seed);
   InstallAudioBackend(&OpenAlAudioEntryPoints());
+  SetConfigurationDialogRunner(RunConfigurationDialog);
   if (!options.outDir.empty()) ::mkdir(options.outDir.c_str(), 0755);
 
   // The one application object (on the heap: the scene it holds is large); its constructor
