@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "media/pack_reader_state.h"
+#include "media/pack_reader.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ inline std::uint32_t ReadBits(PackDecoder* d, std::uint32_t width) {
   return v;
 }
 
-void FirstFill(PackReaderState* r) {
+void FirstFill(PackReader* r) {
   PackDecoder* d = &r->decoder;
   std::uint32_t n = PackReadPacked(r, d->input, kPackInputSize);
   d->inputAddress = 0;
@@ -68,7 +68,7 @@ void FirstFill(PackReaderState* r) {
 
 void ResetForEntry(PackDecoder* d);
 
-void Refill(PackReaderState* r) {
+void Refill(PackReader* r) {
   PackDecoder* d = &r->decoder;
   constexpr std::uint32_t kept = kPackInputSize - kRefillKeep;
   std::memmove(d->input, d->input + kept, kRefillKeep);
@@ -112,7 +112,7 @@ inline std::uint32_t DecodeSymbol(PackDecoder* d, const DecodeTable* t) {
   return t->symbols[index];
 }
 
-void Flush(PackReaderState* r) {
+void Flush(PackReader* r) {
   PackDecoder* d = &r->decoder;
   if (r->output != nullptr) {
     std::uint32_t from = d->flushedPosition, to = d->unpackPosition;
@@ -130,7 +130,7 @@ void Flush(PackReaderState* r) {
   d->flushedPosition = d->unpackPosition;
 }
 
-void ReadTables(PackReaderState* r) {
+void ReadTables(PackReader* r) {
   PackDecoder* d = &r->decoder;
   if (d->inputAddress > kRefillTableStart) Refill(r);
   std::uint32_t f = Peek16(d);
@@ -420,7 +420,7 @@ std::uint8_t PackDecodeAudioByte(AudioChannelState* v, std::int32_t* channelDelt
   return static_cast<std::uint8_t>(ch & 0xFF);
 }
 
-bool PackDecodeEntry(PackReaderState* r, bool continuesSolid) {
+bool PackDecodeEntry(PackReader* r, bool continuesSolid) {
   PackDecoder* d = &r->decoder;
   d->inputBit = 0;
   d->inputAddress = 0;

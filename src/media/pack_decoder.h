@@ -92,8 +92,8 @@ void PackMakeDecodeTable(DecodeTable* table, const std::uint8_t* lengths, std::u
 std::uint8_t PackDecodeAudioByte(AudioChannelState* state, std::int32_t* channelDelta,
                                  std::uint32_t symbol);
 
-struct PackReaderState;
+struct PackReader;
 // Decodes the current entry of `reader` (its counts are set by the caller). Returns false when
 // the stream ran past its packed data; the extraction then fails. An output overrun leaves the
 // delivered length short of the unpacked size, which the caller refuses.
-bool PackDecodeEntry(PackReaderState* reader, bool continuesSolid);
+bool PackDecodeEntry(PackReader* reader, bool continuesSolid);

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "media/media_pack.h"
-#include "media/pack_reader_state.h"
+#include "media/pack_reader.h"
 
 namespace {
 
-PackReaderState g_reader;
+PackReader g_reader;
 
 constexpr std::uint8_t kSignature[7] = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00};
 constexpr std::uint8_t kAltSignature[7] = {0x55, 0x6E, 0x69, 0x71, 0x75, 0x45, 0x21};
@@ -30,7 +30,7 @@ inline std::uint32_t Get32(const std::uint8_t* p) {
          (std::uint32_t{p[3]} << 24);
 }
 
-bool OpenPack(PackReaderState* r) {
+bool OpenPack(PackReader* r) {
   r->pack->cursor = 0;
   r->wanted = false;
   std::uint8_t signature[7];
@@ -55,7 +55,7 @@ bool OpenPack(PackReaderState* r) {
 
 // Returns the header bytes read (0: no further entry). A sub-block is returned as such and
 // recognised by its head type.
-std::uint32_t FindNextEntry(PackReaderState* r) {
+std::uint32_t FindNextEntry(PackReader* r) {
   PackEntryHeader* e = &r->entry;
   for (;;) {
     r->blockStart = r->pack->cursor;
@@ -91,13 +91,13 @@ std::uint32_t FindNextEntry(PackReaderState* r) {
   return kEntryHeaderSize + nameLength;
 }
 
-bool CheckCrc(PackReaderState* r) {
+bool CheckCrc(PackReader* r) {
   std::uint32_t crc = PackCrc32Update(&r->crc, 0xFFFFFFFFu, r->output, r->entry.unpackedSize);
   return ~crc == r->entry.fileCrc;
 }
 
 // Refuses sizes the entry's data could never produce, before anything is allocated for them.
-bool PlausibleSize(const PackReaderState* r) {
+bool PlausibleSize(const PackReader* r) {
   const PackEntryHeader& e = r->entry;
   std::uint64_t dataStart = std::uint64_t{r->blockStart} + e.headSize;
   std::uint64_t inPack = dataStart < r->pack->size ? r->pack->size - dataStart : 0;
@@ -106,7 +106,7 @@ bool PlausibleSize(const PackReaderState* r) {
   return e.unpackedSize <= kMaxExpansion * (packed + 1);
 }
 
-bool ProcessEntry(PackReaderState* r) {
+bool ProcessEntry(PackReader* r) {
   const PackEntryHeader& e = r->entry;
   if (e.versionNeeded < kMinVersion || e.versionNeeded > kMaxVersion) return false;
   // No pack of ours is encrypted; an encrypted entry is refused rather than read as garbage.
@@ -128,7 +128,7 @@ bool ProcessEntry(PackReaderState* r) {
   return true;
 }
 
-bool RunExtraction(PackReaderState* r) {
+bool RunExtraction(PackReader* r) {
   if (!OpenPack(r)) return false;
   bool solid = (r->archive.flags & kPackArchiveSolid) != 0;
   for (;;) {
@@ -166,7 +166,7 @@ std::uint32_t PackRead(MediaPack* pack, void* destination, std::uint32_t n) {
   return n;
 }
 
-std::uint32_t PackReadPacked(PackReaderState* r, std::uint8_t* destination, std::uint32_t count) {
+std::uint32_t PackReadPacked(PackReader* r, std::uint8_t* destination, std::uint32_t count) {
   std::uint32_t n = count < r->packedRemaining ? count : r->packedRemaining;
   if (n == 0 || r->pack->data == nullptr) return 0;
   std::uint32_t got = PackRead(r->pack, destination, n);
@@ -184,7 +184,7 @@ bool PackNamesEqual(const char* requested, const char* stored) {
 int PackExtract(std::uint8_t** out, std::uint32_t* outLength, const char* name, MediaPack* pack,
                 const char* password) {
   if (out == nullptr || outLength == nullptr) return 0;
-  PackReaderState* r = &g_reader;
+  PackReader* r = &g_reader;
   PackCrc32BuildTable(&r->crc);
 
   bool ok = name != nullptr && pack != nullptr;

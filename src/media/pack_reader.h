@@ -43,7 +43,7 @@ constexpr std::uint8_t kPackBlockEntry = 0x74;
 constexpr std::uint8_t kPackBlockSub = 0x77;
 constexpr std::uint8_t kPackMethodStored = 0x30;
 
-struct PackReaderState {
+struct PackReader {
   MediaPack* pack;
   char requestedName[kPackNameBuffer];
   char password[kPackPasswordBuffer];
@@ -65,7 +65,7 @@ struct PackReaderState {
 };
 
 // Reads `count` bytes of the current entry's packed data (fewer at its end); 0 when none.
-std::uint32_t PackReadPacked(PackReaderState* reader, std::uint8_t* destination,
+std::uint32_t PackReadPacked(PackReader* reader, std::uint8_t* destination,
                              std::uint32_t count);
 
 // Copies n bytes from the pack at its cursor; reads nothing and returns 0 when n is 0 or the
