@@ -623,3 +623,22 @@ TEST(GlDeviceLifetimeTest, ResourcesOutlivingTheDeviceStaySafe) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GlPresentTest, FrameIsScaledToTheWindow) {
+  GlTestDevice gl(32, 32, D3DMULTISAMPLE_NONE, 64, 64);
+  ASSERT_TRUE(gl.Ok());
+  gl->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+  D3DVIEWPORT8 topLeft{0, 0, 16, 16, 0, 1};
+  gl->SetViewport(&topLeft);
+  gl->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+  gl.Present();
+  ASSERT_EQ(gl.FrameWidth(), 64u);
+  ExpectNear(gl.Pixel(10, 10), 255, 0, 0, 0, "the frame's top-left quarter, doubled");
+  ExpectNear(gl.Pixel(28, 28), 255, 0, 0, 0, "still inside the doubled quarter");
+  ExpectNear(gl.Pixel(40, 10), 0, 0, 255, 0, "right of it");
+  ExpectNear(gl.Pixel(10, 40), 0, 0, 255, 0, "below it");
+}
+
+}  // namespace

@@ -17,8 +17,11 @@ struct Rgba {
 
 class GlTestDevice {
  public:
+  // A back buffer of width x height in a window of the same size, or of windowWidth x
+  // windowHeight when given.
   explicit GlTestDevice(UINT width = 64, UINT height = 64,
-                        D3DMULTISAMPLE_TYPE samples = D3DMULTISAMPLE_NONE)
+                        D3DMULTISAMPLE_TYPE samples = D3DMULTISAMPLE_NONE, UINT windowWidth = 0,
+                        UINT windowHeight = 0)
       : width_(width), height_(height) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     GlBackendOptions options;
@@ -32,7 +35,8 @@ class GlTestDevice {
     };
     d3d_ = CreateGlDirect3D(options);
     if (d3d_ == nullptr) return;
-    window_ = SDL_CreateWindow("test", 0, 0, static_cast<int>(width), static_cast<int>(height),
+    window_ = SDL_CreateWindow("test", 0, 0, static_cast<int>(windowWidth ? windowWidth : width),
+                               static_cast<int>(windowHeight ? windowHeight : height),
                                SDL_WINDOW_OPENGL);
     D3DPRESENT_PARAMETERS p{};
     p.BackBufferWidth = width;

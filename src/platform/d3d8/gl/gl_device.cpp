@@ -436,7 +436,7 @@ void GlDevice::ApplyTarget() {
   cache_.BindFramebuffer(FramebufferFor(renderTarget_, depthStencil_));
   cache_.Viewport(static_cast<GLint>(viewport_.X), static_cast<GLint>(viewport_.Y),
                   static_cast<GLsizei>(viewport_.Width), static_cast<GLsizei>(viewport_.Height));
-  GLC(glDepthRange(viewport_.MinZ, viewport_.MaxZ));
+  cache_.DepthRange(viewport_.MinZ, viewport_.MaxZ);
 }
 
 HRESULT GlDevice::Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DCOLOR color,

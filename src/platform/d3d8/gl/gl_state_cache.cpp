@@ -58,6 +58,9 @@ void GlStateCache::Invalidate() {
   GLC(glClearDepth(1.0));
   multisample_ = true;
   Enable(GL_MULTISAMPLE, true);
+  depthNear_ = 0.0f;
+  depthFar_ = 1.0f;
+  GLC(glDepthRange(0.0, 1.0));
 }
 
 void GlStateCache::UseProgram(GLuint program) {
@@ -195,4 +198,11 @@ void GlStateCache::Multisample(bool enable) {
   if (multisample_ == enable) return;
   multisample_ = enable;
   Enable(GL_MULTISAMPLE, enable);
+}
+
+void GlStateCache::DepthRange(float nearZ, float farZ) {
+  if (depthNear_ == nearZ && depthFar_ == farZ) return;
+  depthNear_ = nearZ;
+  depthFar_ = farZ;
+  GLC(glDepthRange(nearZ, farZ));
 }

@@ -29,6 +29,7 @@ class GlStateCache {
   void ClearColor(float r, float g, float b, float a);
   void ClearDepth(double depth);
   void Multisample(bool enable);
+  void DepthRange(float nearZ, float farZ);
 
  private:
   void ActiveUnit(int unit);
@@ -48,4 +49,5 @@ class GlStateCache {
   unsigned colorMask_ = 0xF;
   float clear_[4] = {};
   double clearDepth_ = 1.0;
+  float depthNear_ = 0.0f, depthFar_ = 1.0f;
 };
