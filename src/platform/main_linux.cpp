@@ -201,6 +201,15 @@ int RunHeadless(CSaverApp& /*app*/, const Options& options, const char* program,
   host.SetDisplayDevices({display});
   AddEmbeddedResources(host);
   host.SetCommandLine(CommandLineText(program, {"/s"}));
+  if (options.seedGiven) {
+    // A repeatable run: the clock on screen starts at 10:00:00 and follows the virtual clock.
+    SYSTEMTIME start{};
+    start.wYear = 2026;
+    start.wMonth = 1;
+    start.wDay = 1;
+    start.wHour = 10;
+    host.SetStartLocalTime(start);
+  }
   SetOsHost(&host);
 
   HeadlessRun run;
@@ -254,7 +263,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: quellorin [/s | /c | /t | /p N | /a N]\n"
                  "       quellorin --headless [--size WxH] [--frames N] [--step MS] [--seed S]\n"
-                 "                 [--save-every K] [--out DIR] [--audio-out FILE.wav]\n");
+                 "                 [--save-every K] [--out DIR] [--audio-out FILE.wav]\n"
+                 "       (--seed also starts the clock on screen at 10:00:00)\n");
     return 2;
   }
   if (options.seedGiven) SetFixedRandomSeed(options.seed);

@@ -52,4 +52,29 @@ TEST(HeadlessHost, VirtualClockStepsOncePerEmptyQueueAndTimersFireOnIt) {
   EXPECT_FALSE(HeadlessHostActive());
 }
 
+TEST(HeadlessHost, LocalTimeFollowsTheVirtualClockFromItsStart) {
+  HeadlessOsHost host(33);
+  SetOsHost(&host);
+  SYSTEMTIME start{};
+  start.wYear = 2026;
+  start.wMonth = 12;
+  start.wDay = 31;
+  start.wHour = 23;
+  start.wMinute = 59;
+  start.wSecond = 58;
+  host.SetStartLocalTime(start);
+  MSG msg;
+  for (int i = 0; i < 100; ++i) PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);  // 3300 ms
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  EXPECT_EQ(now.wYear, 2027);
+  EXPECT_EQ(now.wMonth, 1);
+  EXPECT_EQ(now.wDay, 1);
+  EXPECT_EQ(now.wHour, 0);
+  EXPECT_EQ(now.wMinute, 0);
+  EXPECT_EQ(now.wSecond, 1);
+  EXPECT_EQ(now.wMilliseconds, 300);
+  SetOsHost(nullptr);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -71,6 +72,29 @@ TEST(HeadlessRun, RunsTheFramesSavesEveryKthAndTheLastAndReports) {
   char riff[4] = {};
   wav.read(riff, 4);
   EXPECT_EQ(std::string(riff, 4), "RIFF");
+  std::system(("rm -rf '" + out + "'").c_str());
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(HeadlessRun, TheSameSeedGivesTheSamePictures) {
+  char pattern[] = "/tmp/qrepeatXXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string out = pattern;
+  for (const char* run : {"/a", "/b"}) {
+    Result r = RunProgram("--headless --frames 12 --seed 11 --size 160x120 --save-every 6 --out " +
+                              out + run,
+                          out + "/config");
+    ASSERT_EQ(r.code, 0) << r.out;
+  }
+  for (const char* frame : {"/frame_00006.png", "/frame_00012.png"}) {
+    std::string a = ReadAll(out + "/a" + frame);
+    ASSERT_FALSE(a.empty()) << frame;
+    EXPECT_TRUE(a == ReadAll(out + "/b" + frame)) << frame << " differs between the two runs";
+  }
   std::system(("rm -rf '" + out + "'").c_str());
 }
 

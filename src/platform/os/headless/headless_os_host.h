@@ -13,6 +13,10 @@ class HeadlessOsHost : public SdlOsHost {
   bool Start(const char* windowClass) { return SdlOsHost::Start(true, windowClass); }
 
   DWORD TimeMs() override { return now_; }
+  // The local time follows the virtual clock from a starting time: the real local time when the
+  // host starts, or the one set here (a repeatable run fixes it).
+  void SetStartLocalTime(const SYSTEMTIME& start);
+  void GetLocalTime(SYSTEMTIME* time) override;
   void Sleep(DWORD ms) override { now_ += ms; }
   HWND FindWindow(LPCSTR className, LPCSTR title) override {
     return BasicOsHost::FindWindow(className, title);
@@ -25,4 +29,7 @@ class HeadlessOsHost : public SdlOsHost {
  private:
   DWORD step_;
   DWORD now_ = 0;
+  bool startSet_ = false;
+  long long startSeconds_ = 0;  // seconds since the epoch, as a local calendar time
+  int startMs_ = 0;
 };
