@@ -1,0 +1,36 @@
+// Feeds any bytes to LoadGrassPatches as "grass.egr", then builds the blades over a small fixed
+// terrain, with and without the denser setting, and draws them.
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "flat_terrain.h"
+#include "fuzz_scene.h"
+#include "scene/elements/terrain.h"
+#include "scene/grass.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 0xFFFFFFFFu) return 0;
+  FuzzScene& scene = FuzzScene::Get();
+  static Terrain* terrain = [] {
+    auto* t = new Terrain();
+    std::vector<std::uint8_t> land = FlatTerrainImage();
+    t->LoadTerrain(FuzzScene::Get().Device(), "Data/Land.eld", land.data(), static_cast<std::uint32_t>(land.size()));
+    if (!t->cells) std::abort();
+    return t;
+  }();
+  std::uint8_t* copy = FuzzOwnedCopy(data, size);
+  LoadGrassPatches(scene.Device(), "Data/grass.egr", copy, static_cast<std::uint32_t>(size));
+  std::free(copy);
+  if (g_grassPatches.count < 0 || g_grassPatches.count > kMaxGrassPatches) std::abort();
+  for (bool moreGrass : {false, true}) {
+    BuildGrass(scene.Device(), *terrain, moreGrass);
+    DrawGrass(scene.Device());
+  }
+  for (GrassCell& cell : g_grassCells)
+    if (cell.buffer) cell.buffer->Release();
+  g_grassCells.clear();
+  scene.Recycle();
+  return 0;
+}
