@@ -642,3 +642,48 @@ TEST(GlPresentTest, FrameIsScaledToTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each texture format's texel layout reaches the screen with its channels in place.
+TEST(GlTextureFormatTest, TexelLayoutsOfEachFormat) {
+  GlTestDevice gl(16, 16);
+  ASSERT_TRUE(gl.Ok());
+  struct Case {
+    D3DFORMAT format;
+    std::vector<BYTE> texel;  // one texel as stored in memory (little-endian words)
+    int r, g, b;
+  };
+  const Case cases[] = {
+      {D3DFMT_A8R8G8B8, {0x30, 0x80, 0xF0, 0xFF}, 0xF0, 0x80, 0x30},
+      {D3DFMT_X8R8G8B8, {0x30, 0x80, 0xF0, 0x00}, 0xF0, 0x80, 0x30},
+      {D3DFMT_R5G6B5, {0x00, 0xF8}, 255, 0, 0},      // red 31
+      {D3DFMT_R5G6B5, {0xE0, 0x07}, 0, 255, 0},      // green 63
+      {D3DFMT_A1R5G5B5, {0x1F, 0x80}, 0, 0, 255},    // blue 31, alpha 1
+      {D3DFMT_X1R5G5B5, {0x00, 0x7C}, 255, 0, 0},    // red 31
+      {D3DFMT_A4R4G4B4, {0xF0, 0xF0}, 0, 255, 0},    // 0xF0F0: alpha 15, red 0, green 15, blue 0
+  };
+  gl->SetRenderState(D3DRS_LIGHTING, FALSE);
+  gl->SetRenderState(D3DRS_ZENABLE, FALSE);
+  gl->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  for (const Case& c : cases) {
+    IDirect3DTexture8* tex = nullptr;
+    ASSERT_EQ(gl->CreateTexture(1, 1, 1, 0, c.format, D3DPOOL_MANAGED, &tex), D3D_OK) << c.format;
+    D3DLOCKED_RECT rect{};
+    tex->LockRect(0, &rect, nullptr, 0);
+    std::memcpy(rect.pBits, c.texel.data(), c.texel.size());
+    tex->UnlockRect(0);
+    gl->SetTexture(0, tex);
+    gl->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    gl->BeginScene();
+    DrawScreen(gl.Get(), Quad(0, 0, 16, 16, 0xFFFFFFFF));
+    gl->EndScene();
+    gl.Present();
+    gl->SetTexture(0, nullptr);
+    tex->Release();
+    const Rgba p = gl.Pixel(8, 8);
+    ExpectNear(p, c.r, c.g, c.b, 0, ("format " + std::to_string(c.format)).c_str());
+  }
+}
+
+}  // namespace
