@@ -2,11 +2,15 @@
 
 #include "scene/nature_saver.h"
 
+#include "platform/ui/dialog_api.h"
+
 
 namespace {
 constexpr int kUseMoreGrassControl = 1112;
 
-void ShowUseMoreGrass(HWND dialog) {}
+void ShowUseMoreGrass(HWND dialog, bool useMoreGrass) {
+    CheckDlgButton(dialog, kUseMoreGrassControl, useMoreGrass ? BST_CHECKED : BST_UNCHECKED);
+}
 }  // namespace
 
 CNatureSaver::CNatureSaver() : useMoreGrass(kUseMoreGrassDefault) {
@@ -37,12 +41,12 @@ void CNatureSaver::WriteExtraSettings() {
 
 void CNatureSaver::ResetExtraSettings() { useMoreGrass = kUseMoreGrassDefault; }
 
-void CNatureSaver::InitExtraControls(HWND dialog) { ShowUseMoreGrass(dialog); }
+void CNatureSaver::InitExtraControls(HWND dialog) { ShowUseMoreGrass(dialog, useMoreGrass); }
 
 int CNatureSaver::OnExtraCommand(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_COMMAND && (wParam & 0xFFFF) == kUseMoreGrassControl) {
         useMoreGrass = !useMoreGrass;
-        ShowUseMoreGrass(dialog);
+        ShowUseMoreGrass(dialog, useMoreGrass);
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/ui/fake/fake_dialog.h"
 #include "scene_rig.h"
 #include "shell/saver_settings.h"
 
@@ -55,6 +56,39 @@ TEST(NatureSaver, QueryShaderCapsAsksTheFirstAdapter) {
     EXPECT_EQ("GetDeviceCaps", calls[0].name);
     EXPECT_EQ(0u, calls[0].Arg(0));
     EXPECT_EQ(static_cast<DWORD>(D3DDEVTYPE_HAL), calls[0].Arg(1));
+}
+
+}  // namespace
+
+
+namespace {
+
+CNatureSaver* g_dialogSaver = nullptr;
+
+INT_PTR ExtraControlsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        g_dialogSaver->InitExtraControls(dialog);
+        return 0;
+    }
+    return g_dialogSaver->OnExtraCommand(dialog, message, wParam, lParam);
+}
+
+TEST(NatureSaver, GrassCheckBoxShowsAndTogglesUseMoreGrass) {
+    SceneRig rig;
+    g_dialogSaver = rig.saver.get();
+    for (bool initial : {true, false}) {
+        rig.saver->useMoreGrass = initial;
+        FakeDialogControls dialog(2003);
+        ASSERT_TRUE(dialog.Has(1112));
+        dialog.Start(&ExtraControlsProc);
+        EXPECT_EQ(initial, dialog.Control(1112).checked);
+        EXPECT_EQ(0, dialog.Click(1112));
+        EXPECT_EQ(!initial, rig.saver->useMoreGrass);
+        EXPECT_EQ(!initial, dialog.Control(1112).checked);
+        dialog.Click(1044);  // another control's command changes nothing
+        EXPECT_EQ(!initial, rig.saver->useMoreGrass);
+    }
+    g_dialogSaver = nullptr;
 }
 
 }  // namespace
