@@ -65,7 +65,9 @@ TEST_F(OsLayerTest, PostedMessagesComeFirstThenQuitThenPaintThenDueTimers) {
   std::vector<UINT> order;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     order.push_back(msg.message);
-    if (msg.message == WM_QUIT) EXPECT_EQ(msg.wParam, 3u);
+    if (msg.message == WM_QUIT) {
+      EXPECT_EQ(msg.wParam, 3u);
+    }
     DispatchMessageA(&msg);
   }
   EXPECT_EQ(order, (std::vector<UINT>{WM_USER, WM_QUIT, WM_PAINT, WM_TIMER}));

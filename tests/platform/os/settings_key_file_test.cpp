@@ -89,7 +89,9 @@ TEST_F(SettingsFileTest, PathFollowsXdgConfigHome) {
   EXPECT_EQ(SettingsFilePath(), file);
   setenv("XDG_CONFIG_HOME", "relative/dir", 1);
   const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') EXPECT_EQ(SettingsFilePath(), std::string(home) + "/.config/orvandel/quellorin.ini");
+  if (home && home[0] == '/') {
+    EXPECT_EQ(SettingsFilePath(), std::string(home) + "/.config/orvandel/quellorin.ini");
+  }
   setenv("XDG_CONFIG_HOME", root.c_str(), 1);
 }
 
