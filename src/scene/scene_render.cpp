@@ -172,12 +172,14 @@ void CNatureSaver::RenderSceneToFade(IDirect3DDevice8* d) {
     IDirect3DSurface8* fadeSurface = nullptr;
     d->GetRenderTarget(&oldTarget);
     d->GetDepthStencilSurface(&oldDepth);
-    shotFade.texture->GetSurfaceLevel(0, &fadeSurface);
-    d->SetRenderTarget(fadeSurface, shotFade.depth);
-    // The colour target is not cleared: the sky box covers it.
-    d->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-    DrawScene(d);
-    d->SetRenderTarget(oldTarget, oldDepth);
+    // Without the fade's own surface the scene would land on the back buffer: the change is a cut.
+    if (SUCCEEDED(shotFade.texture->GetSurfaceLevel(0, &fadeSurface)) && fadeSurface &&
+        SUCCEEDED(d->SetRenderTarget(fadeSurface, shotFade.depth))) {
+        // The colour target is not cleared: the sky box covers it.
+        d->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        DrawScene(d);
+        d->SetRenderTarget(oldTarget, oldDepth);
+    }
     d->EndScene();
     if (fadeSurface) fadeSurface->Release();
     if (oldTarget) oldTarget->Release();
