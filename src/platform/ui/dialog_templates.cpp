@@ -49,19 +49,19 @@ constexpr DialogControlTemplate kConfigurationControls[] = {
 
 // The picture on the left; the product name, the credits and OK on the right.
 constexpr DialogControlTemplate kAboutControls[] = {
-    {K::Bitmap, S, "", 7, 7, 128, 98, kAboutPictureBitmap},
-    {K::Label, S, "Quellorin", 146, 10, 110, 12, 0},
+    {K::Bitmap, S, "", 7, 7, 113, 85, kAboutPictureBitmap},
+    {K::Label, S, "Quellorin", 128, 9, 115, 12, 0},
     {K::WrappedLabel, S,
      "A living valley in real time: a waterfall, a river, grass, trees, butterflies and a fish "
      "under a moving sky.\n\nWorld, pictures and music made by Orvandel.",
-     146, 26, 110, 72, 0},
-    {K::DefaultPushButton, 1, "OK", 206, 110, 50, 14, 0},
+     128, 25, 115, 64, 0},
+    {K::DefaultPushButton, 1, "OK", 193, 96, 50, 14, 0},
 };
 
 constexpr DialogTemplate kTemplates[] = {
     {kConfigurationDialogTemplate, "Configuration", "MS Sans Serif", 8, 350, 255,
      kConfigurationControls, static_cast<int>(std::size(kConfigurationControls))},
-    {kAboutDialogTemplate, "About", "Comic Sans MS", 9, 263, 131, kAboutControls,
+    {kAboutDialogTemplate, "About", "Comic Sans MS", 9, 250, 117, kAboutControls,
      static_cast<int>(std::size(kAboutControls))},
 };
 

@@ -1,0 +1,116 @@
+#pragma once
+// An Xvfb of the test binary's own on a free display number, started on first use and stopped
+// when the binary ends; child processes started with a chosen environment; X tool output.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace xtest {
+
+using namespace std::chrono_literals;
+
+inline bool Exists(const std::string& path) {
+  struct stat info{};
+  return stat(path.c_str(), &info) == 0;
+}
+
+inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+                   bool quiet = true) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  for (const std::string& e : extraEnv) env.push_back(e);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (quiet) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+// The exit code once the process ends within the limit; -1 while it still runs.
+inline int WaitFor(pid_t pid, std::chrono::milliseconds limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  do {
+    int status = 0;
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (done < 0) return -2;
+    std::this_thread::sleep_for(20ms);
+  } while (std::chrono::steady_clock::now() < end);
+  return -1;
+}
+
+inline void Stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  if (WaitFor(pid, 5s) == -1) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
+inline std::string Capture(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof(buffer), pipe)) out += buffer;
+    pclose(pipe);
+  }
+  return out;
+}
+
+class XServer {
+ public:
+  // The shared server; its display() is empty when Xvfb could not be started.
+  static XServer& Get() {
+    static XServer server;
+    return server;
+  }
+  const std::string& display() const { return display_; }
+  std::string Run(const std::string& tool) const {
+    return Capture("DISPLAY=" + display_ + " " + tool + " 2>/dev/null");
+  }
+
+ private:
+  XServer() {
+    for (int n = 121; n < 250 && pid_ <= 0; ++n) {
+      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      if (Exists(socket) || Exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+      pid_ = Spawn({"Xvfb", ":" + std::to_string(n), "-screen", "0", "1024x768x24", "-nolisten",
+                    "tcp"},
+                   {});
+      for (int i = 0; i < 200 && pid_ > 0; ++i) {
+        if (Exists(socket)) {
+          display_ = ":" + std::to_string(n);
+          break;
+        }
+        if (WaitFor(pid_, 50ms) != -1) pid_ = -1;  // lost a race for the number
+      }
+    }
+  }
+  ~XServer() { Stop(pid_); }
+
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+}  // namespace xtest
