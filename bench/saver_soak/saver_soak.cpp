@@ -8,7 +8,8 @@
 //                           rasterising runs on its own threads and is not in it)
 //          gl_calls_per_frame, compiles_after_first_frame, links_after_first_frame
 //          rss_mb_1 rss_mb_1000 rss_mb_20000  VmRSS after those frames (-1 when not reached)
-//          rss_mb_last peak_rss_mb           VmRSS after the last frame and VmHWM
+//          rss_mb_last peak_rss_mb           VmRSS after the last frame (the scene still
+//                                            loaded) and VmHWM
 
 #include <sys/resource.h>
 #include <time.h>
@@ -69,7 +70,7 @@ struct Soak {
   std::vector<double> wallMs, cpuMs;
   GlCounters afterFirst{};
   std::uint64_t callsAtStart = 0, callsInFrames = 0;
-  double rss1 = -1.0, rss1000 = -1.0, rss20000 = -1.0;
+  double rss1 = -1.0, rss1000 = -1.0, rss20000 = -1.0, rssEnd = -1.0;
   double audioOwed = 0.0;
   std::vector<std::int16_t> audio;
 };
@@ -115,6 +116,7 @@ void OnFrame(CSaverApp& app) {
   if (s.frames == 1) s.rss1 = StatusMb("VmRSS");
   if (s.frames == 1000) s.rss1000 = StatusMb("VmRSS");
   if (s.frames == 20000) s.rss20000 = StatusMb("VmRSS");
+  if (s.frames >= s.wanted) s.rssEnd = StatusMb("VmRSS");
   PullAudio(s);
   if (s.frames >= s.wanted) app.RequestEnd();
 }
@@ -182,7 +184,6 @@ int main(int argc, char** argv) {
   SetFrameObserver(nullptr);
   SetFrameStartObserver(nullptr);
   g_soak = nullptr;
-  const double rssLast = StatusMb("VmRSS");
   const GlCounters& end = GlBackendCounters();
   const double framesAfterFirst = static_cast<double>(std::max(1L, soak.frames - 1));
   std::printf(
@@ -194,7 +195,7 @@ int main(int argc, char** argv) {
       static_cast<double>(soak.callsInFrames) / framesAfterFirst,
       static_cast<unsigned long long>(end.glslCompiles - soak.afterFirst.glslCompiles),
       static_cast<unsigned long long>(end.programLinks - soak.afterFirst.programLinks), soak.rss1,
-      soak.rss1000, soak.rss20000, rssLast, StatusMb("VmHWM"));
+      soak.rss1000, soak.rss20000, soak.rssEnd, StatusMb("VmHWM"));
   SetOsHost(nullptr);
   return soak.frames > 0 ? 0 : 1;
 }
