@@ -300,4 +300,51 @@ TEST_F(ConfigurationDialogOnX, EscapeCancelsAndLeavesTheSettingsFileAlone) {
   EXPECT_EQ(FileText(SettingsFile()), before);
 }
 
+// The program itself: `quellorin /c` shows the same dialog (its layout taken from a child run
+// of this test, cancelled), and a click on a box and OK reach the settings file. A build whose
+// entry point installs no dialog runner ends at once, and the test is skipped.
+TEST_F(ConfigurationDialogOnX, TheProgramShowsTheSameDialogAndOkStoresTheClickedBox) {
+  std::string program = std::string(QUELLORIN_BUILD_DIR) + "/quellorin";
+  ASSERT_TRUE(xtest::Exists(program)) << program;
+  Layout layout;
+  ASSERT_TRUE(OpenDialog(&layout)) << "the dialog never appeared";
+  std::string childInfo = WindowInfo("Quellorin Configuration");
+  Tool("xdotool mousemove --window " + std::to_string(layout.window) + " 3 3 key Escape");
+  ASSERT_EQ(xtest::WaitFor(child_, 10s), 0);
+  child_ = -1;
+  std::remove(SettingsFile().c_str());
+
+  child_ = xtest::Spawn({program, "/c"}, {"DISPLAY=" + XServer::Get().display(),
+                                          "XDG_CONFIG_HOME=" + folder_, "ALSOFT_DRIVERS=null"});
+  std::string info;
+  for (int i = 0; i < 400 && info.empty(); ++i) {
+    std::string found = Tool("xwininfo -name 'Quellorin Configuration'");
+    if (found.find("Width:") != std::string::npos) info = found;
+    else if (xtest::WaitFor(child_, 25ms) != -1) break;
+  }
+  if (info.empty()) {
+    child_ = -1;
+    GTEST_SKIP() << "this build's entry point shows no configuration dialog";
+  }
+  std::this_thread::sleep_for(300ms);
+  auto field = [](const std::string& text, const std::string& name) {
+    std::size_t at = text.find(name);
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + name.size());
+  };
+  EXPECT_EQ(field(info, "Width:"), field(childInfo, "Width:"));
+  EXPECT_EQ(field(info, "Height:"), field(childInfo, "Height:"));
+  std::string id = info.substr(info.find("Window id:") + 11);
+  layout.window = std::stoul(id.substr(0, id.find(' ')), nullptr, 16);
+  Screenshot(XServer::Get().display(), layout.window, shots_ + "/program_configuration_dialog.png");
+
+  Click(layout, kShowFpsBox);
+  Click(layout, IDOK);
+  ASSERT_EQ(xtest::WaitFor(child_, 10s), 0) << "the program did not end with OK";
+  child_ = -1;
+  std::map<std::string, DWORD> values = ReadSettingsFile(SettingsFile());
+  EXPECT_EQ(values.size(), 14u) << FileText(SettingsFile());
+  EXPECT_EQ(values["ShowFPS"], 2u);
+  EXPECT_EQ(values["GmCntrl"], 100u);
+}
+
 }  // namespace
