@@ -62,46 +62,51 @@ void Image::Paint(int x, int y, const Colour& c, double k) {
 }
 
 void Image::BleedIntoTransparent(double alphaThreshold) {
-  // Breadth-first growth from the opaque texels: each ring takes the average colour of its
-  // already-coloured neighbours.
-  std::vector<char> done(pixels_.size(), 0);
-  std::vector<int> frontier;
-  for (int y = 0; y < height_; ++y)
-    for (int x = 0; x < width_; ++x)
-      if (At(x, y).a >= alphaThreshold) done[static_cast<std::size_t>(y) * width_ + x] = 1;
-  bool any = std::find(done.begin(), done.end(), 1) != done.end();
-  if (!any) return;
-  for (;;) {
-    frontier.clear();
-    for (int y = 0; y < height_; ++y)
-      for (int x = 0; x < width_; ++x) {
-        if (done[static_cast<std::size_t>(y) * width_ + x]) continue;
-        for (int dy = -1; dy <= 1; ++dy)
-          for (int dx = -1; dx <= 1; ++dx) {
-            int nx = x + dx, ny = y + dy;
-            if (nx < 0 || ny < 0 || nx >= width_ || ny >= height_) continue;
-            if (done[static_cast<std::size_t>(ny) * width_ + nx] == 1) {
-              frontier.push_back(y * width_ + x);
-              dx = dy = 2;
-            }
-          }
+  // Breadth-first growth from the opaque texels, one ring at a time: each texel of a ring takes
+  // the average colour of its neighbours coloured before it.
+  const std::size_t n = pixels_.size();
+  std::vector<char> done(n, 0);
+  std::vector<int> ring, next;
+  for (std::size_t i = 0; i < n; ++i)
+    if (pixels_[i].a >= alphaThreshold) done[i] = 1;
+  auto neighbours = [&](int idx, auto&& visit) {
+    const int x = idx % width_, y = idx / width_;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int nx = x + dx, ny = y + dy;
+        if ((dx || dy) && nx >= 0 && ny >= 0 && nx < width_ && ny < height_) visit(ny * width_ + nx);
       }
-    if (frontier.empty()) break;
-    for (int idx : frontier) {
-      int x = idx % width_, y = idx / width_;
-      double r = 0, g = 0, b = 0, n = 0;
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-          int nx = x + dx, ny = y + dy;
-          if (nx < 0 || ny < 0 || nx >= width_ || ny >= height_) continue;
-          if (done[static_cast<std::size_t>(ny) * width_ + nx] != 1) continue;
-          const Colour& c = At(nx, ny);
-          r += c.r; g += c.g; b += c.b; n += 1;
-        }
-      Colour& d = pixels_[idx];
-      d.r = r / n; d.g = g / n; d.b = b / n;
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    if (done[i]) continue;
+    bool touches = false;
+    neighbours(static_cast<int>(i), [&](int j) { touches |= done[j] == 1; });
+    if (touches) {
+      ring.push_back(static_cast<int>(i));
+      done[i] = 2;  // queued
     }
-    for (int idx : frontier) done[idx] = 1;
+  }
+  while (!ring.empty()) {
+    for (int idx : ring) {
+      double r = 0, g = 0, b = 0, k = 0;
+      neighbours(idx, [&](int j) {
+        if (done[j] != 1) return;
+        r += pixels_[j].r; g += pixels_[j].g; b += pixels_[j].b; k += 1;
+      });
+      Colour& d = pixels_[idx];
+      d.r = r / k; d.g = g / k; d.b = b / k;
+    }
+    next.clear();
+    for (int idx : ring) done[idx] = 1;
+    for (int idx : ring)
+      neighbours(idx, [&](int j) {
+        if (done[j] == 0) {
+          done[j] = 2;
+          next.push_back(j);
+        }
+      });
+    std::sort(next.begin(), next.end());  // the same order as a row-by-row scan
+    ring.swap(next);
   }
 }
 

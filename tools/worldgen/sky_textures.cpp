@@ -24,13 +24,25 @@ P3 SkyFaceDirection(int face, double u, double v) {
   }
 }
 
-SkyModel::SkyModel(unsigned long long seed) : noise_(seed ^ 0x536b79ull) {}
+SkyModel::SkyModel(unsigned long long seed) : noise_(seed ^ 0x536b79ull) {
+  // The hills' outline depends on the azimuth alone: tabulated once, read with interpolation.
+  for (int layer = 0; layer < 2; ++layer) {
+    hills_[layer].resize(kHillSamples + 1);
+    for (int i = 0; i <= kHillSamples; ++i) {
+      // Noise on a circle, so the profile closes on itself all around.
+      double a = (i % kHillSamples) * 2 * 3.14159265358979 / kHillSamples;
+      double n = noise_.Fractal3(std::cos(a) * 3 + layer * 10, std::sin(a) * 3, layer * 3.7, 5);
+      hills_[layer][i] = layer == 0 ? 2.6 + 2.4 * n : 1.2 + 1.5 * n;
+    }
+  }
+}
 
 double SkyModel::HillElevation(double azimuth, int layer) const {
-  // Noise on a circle, so the profile closes on itself all around.
-  double a = azimuth / kDeg;
-  double n = noise_.Fractal3(std::cos(a) * 3 + layer * 10, std::sin(a) * 3, layer * 3.7, 5);
-  return layer == 0 ? 2.6 + 2.4 * n : 1.2 + 1.5 * n;
+  double f = azimuth / 360.0;
+  f = (f - std::floor(f)) * kHillSamples;
+  int i = static_cast<int>(f);
+  double t = f - i;
+  return hills_[layer][i] + (hills_[layer][i + 1] - hills_[layer][i]) * t;
 }
 
 Colour SkyModel::Look(P3 d) const {

@@ -3,6 +3,8 @@
 // onto the six faces of the sky box by the box's own texture mapping, so the faces meet without
 // a seam. The sun's glow lies where the sun stands (azimuth 45, elevation 29).
 
+#include <vector>
+
 #include "image.h"
 #include "valley_layout.h"
 
@@ -12,7 +14,9 @@ class SkyModel {
   Colour Look(P3 direction) const;  // any length
  private:
   double HillElevation(double azimuth, int layer) const;  // degrees
+  static constexpr int kHillSamples = 8192;
   Noise noise_;
+  std::vector<double> hills_[2];
 };
 
 // Face k of the box (0 +Z wall, 1 -Z wall, 2 -X wall, 3 +X wall, 4 ceiling, 5 floor): the view

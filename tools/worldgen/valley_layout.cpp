@@ -98,6 +98,17 @@ ValleyLayout::ValleyLayout(unsigned long long seed) : noise_(seed) {
       }
     }
     stripLines_.push_back(line);
+    for (std::size_t first = 0; first < line.size(); first += 16) {
+      WaterChunk c{stripLines_.size() - 1, first, std::min(line.size(), first + 16), 1e9, -1e9, 1e9, -1e9, 0};
+      for (std::size_t i = c.first; i < c.last; ++i) {
+        c.minX = std::min(c.minX, line[i][0]);
+        c.maxX = std::max(c.maxX, line[i][0]);
+        c.minZ = std::min(c.minZ, line[i][1]);
+        c.maxZ = std::max(c.maxZ, line[i][1]);
+        c.maxHalfWidth = std::max(c.maxHalfWidth, line[i][2]);
+      }
+      waterChunks_.push_back(c);
+    }
   }
   upperLine_ = SampleStrip(upper, 48);
 
@@ -130,9 +141,15 @@ double ValleyLayout::PoolDistance(double x, double z) const {
 }
 
 bool ValleyLayout::InWater(double x, double z, double margin) const {
-  for (const auto& strip : stripLines_)
-    for (const auto& p : strip)
-      if (std::hypot(p[0] - x, p[1] - z) < p[2] + margin) return true;
+  // Runs of samples are rejected by their bounding boxes first: the painter asks this for
+  // every step of every ray.
+  for (const WaterChunk& c : waterChunks_) {
+    const double reach = c.maxHalfWidth + margin;
+    if (x < c.minX - reach || x > c.maxX + reach || z < c.minZ - reach || z > c.maxZ + reach) continue;
+    const auto& strip = stripLines_[c.strip];
+    for (std::size_t i = c.first; i < c.last; ++i)
+      if (std::hypot(strip[i][0] - x, strip[i][1] - z) < strip[i][2] + margin) return true;
+  }
   return false;
 }
 

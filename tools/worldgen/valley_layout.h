@@ -95,6 +95,11 @@ class ValleyLayout {
   std::vector<Blob> woods_, meadows_;
   std::vector<P3> riverLine_, upperLine_;
   std::vector<std::vector<std::array<double, 3>>> stripLines_;  // x, z, half-width
+  struct WaterChunk {
+    std::size_t strip, first, last;
+    double minX, maxX, minZ, maxZ, maxHalfWidth;
+  };
+  std::vector<WaterChunk> waterChunks_;
 };
 
 double DistanceToPolyline(const std::vector<P3>& line, double x, double z);
