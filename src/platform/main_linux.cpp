@@ -24,8 +24,8 @@
 #include "platform/os/headless/png_frame_writer.h"
 #include "platform/os/headless/wav_file_writer.h"
 #include "platform/os/sdl/sdl_window_map.h"
+#include "platform/ui/gtk/gtk_config_dialog.h"
 #include "scene/nature_saver.h"
-#include "shell/config_dialog.h"
 #include "shell/saver_app.h"
 #include "shell/saver_entry.h"
 
@@ -269,7 +269,8 @@ int main(int argc, char** argv) {
   }
   if (options.seedGiven) SetFixedRandomSeed(options.seed);
   InstallAudioBackend(&OpenAlAudioEntryPoints());
-  SetConfigurationDialogRunner(RunConfigurationDialog);
+  // The configuration dialog opens GTK only when it is shown.
+  SetConfigurationDialogRunner(RunGtkConfigurationDialog);
   if (!options.outDir.empty()) ::mkdir(options.outDir.c_str(), 0755);
 
   // The one application object (on the heap: the scene it holds is large); its constructor
