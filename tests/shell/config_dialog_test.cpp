@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -141,6 +142,8 @@ struct OkCase {
   DWORD wantWidth, wantHeight, wantBits, wantFsaa;
 };
 
+void PrintTo(const OkCase& c, std::ostream* os) { *os << c.name; }
+
 class OkWithoutChanges : public ConfigDialogTest, public ::testing::WithParamInterface<OkCase> {};
 
 TEST_P(OkWithoutChanges, WritesAllFourteenValuesWithTheChosenMode) {
@@ -238,6 +241,8 @@ struct SoundCase {
   bool music, sfx, volumeEnabled;
 };
 
+void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.name; }
+
 class VolumeEnable : public ConfigDialogTest, public ::testing::WithParamInterface<SoundCase> {};
 
 TEST_P(VolumeEnable, FollowsMusicOrEffects) {
@@ -309,6 +314,8 @@ struct ToggleCase {
   std::function<bool(const SaverSettings&)> field;
   const char* value;
 };
+
+void PrintTo(const ToggleCase& c, std::ostream* os) { *os << c.name; }
 
 class BoxToggles : public ConfigDialogTest, public ::testing::WithParamInterface<ToggleCase> {};
 
@@ -413,6 +420,8 @@ struct ScrollCase {
   int dragTo;
   bool stores;
 };
+
+void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
 
 class TrackbarScroll : public ConfigDialogTest, public ::testing::WithParamInterface<ScrollCase> {};
 

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,8 @@ struct ScrollCase {
   WORD code;
   int position;  // from 100, page 10, range 10..200
 };
+
+void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
 
 class GtkScaleScroll : public GtkDialogSignals, public ::testing::WithParamInterface<ScrollCase> {};
 

@@ -3,6 +3,7 @@
 // when the binary ends; child processes started with a chosen environment; X tool output.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -91,21 +92,22 @@ class XServer {
   }
 
  private:
+  // Xvfb picks a free display number itself and writes it to the pipe (-displayfd), so test
+  // processes started side by side never share one.
   XServer() {
-    for (int n = 121; n < 250 && pid_ <= 0; ++n) {
-      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      if (Exists(socket) || Exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-      pid_ = Spawn({"Xvfb", ":" + std::to_string(n), "-screen", "0", "1024x768x24", "-nolisten",
-                    "tcp"},
-                   {});
-      for (int i = 0; i < 200 && pid_ > 0; ++i) {
-        if (Exists(socket)) {
-          display_ = ":" + std::to_string(n);
-          break;
-        }
-        if (WaitFor(pid_, 50ms) != -1) pid_ = -1;  // lost a race for the number
-      }
-    }
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+                  "-nolisten", "tcp"},
+                 {});
+    close(fds[1]);
+    std::string number;
+    struct pollfd wait{fds[0], POLLIN, 0};
+    char c = 0;
+    while (pid_ > 0 && poll(&wait, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
+      number += c;
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
   }
   ~XServer() { Stop(pid_); }
 
