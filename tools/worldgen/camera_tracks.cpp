@@ -168,9 +168,9 @@ std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const Terra
     const double zs[5] = {-4.5, -8.0, -3.5, 0.0, -3.0};
     std::vector<Anchor> a;
     for (int i = 0; i < 5; ++i)
-      a.push_back({xs[i], zs[i] + 1.2, -0.45, 0.12f, 0, true, Spot(xs[i] + 2, 3.2, zs[i] + 10), true});
+      a.push_back({xs[i], zs[i] + 1.2, -0.45, 0.12f, 0, true, Spot(xs[i] + 2, 4.2, zs[i] + 13), true});
     for (int i = 4; i >= 1; --i)
-      a.push_back({xs[i] + 3, zs[i] - 1.2, -0.45, 0.12f, 0, true, Spot(xs[i] + 5, 3.2, zs[i] - 10), true});
+      a.push_back({xs[i] + 3, zs[i] - 1.2, -0.45, 0.12f, 0, true, Spot(xs[i] + 5, 4.2, zs[i] - 13), true});
     TrackPlan fish = BuildTrack("fish", layout, grid, a, true, -10);
     fish.excludedFromShots = true;
     tracks.push_back(fish);

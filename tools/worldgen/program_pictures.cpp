@@ -37,9 +37,9 @@ std::vector<std::string> GlyphFileNames() {
 
 Image PaintGlyph(int index) {
   Image img(64, 64, {0, 0, 0, 1});
-  const double h = 48;
+  const double h = 54;
   GlyphStrokes g = StrokesOf(kGlyphChars[index]);
-  DrawText(img, std::string(1, kGlyphChars[index]), (64 - g.width * h) / 2, 8, h, 0.13, {1, 1, 1, 1}, 0);
+  DrawText(img, std::string(1, kGlyphChars[index]), (64 - g.width * h) / 2, 5, h, 0.125, {1, 1, 1, 1}, 0);
   return img;
 }
 
