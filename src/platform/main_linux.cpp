@@ -131,6 +131,7 @@ struct HeadlessRun {
   double audioFramesOwed = 0.0;
   bool inSceneFrame = false;  // between a frame's start and its end
   long savedFrames = 0;
+  int loadingPictures = 0;
 };
 HeadlessRun* g_run = nullptr;
 
@@ -147,9 +148,19 @@ void PullAudio(HeadlessRun& run) {
 }
 
 // The frame being presented is the (frames + 1)-th; every K-th one and the last are saved.
+// Presents before the first scene frame (the loading screen) are kept as DIR/loading_NN.png.
 void OnPresented(const GlPresentedFrame& frame) {
-  if (!g_run || !g_run->inSceneFrame || g_run->options.outDir.empty()) return;
+  if (!g_run || g_run->options.outDir.empty()) return;
   HeadlessRun& run = *g_run;
+  if (!run.inSceneFrame) {
+    if (run.frames > 0 || run.loadingPictures >= 99) return;
+    std::vector<std::uint8_t> rgba = frame.ReadRgba();
+    if (rgba.size() < static_cast<std::size_t>(frame.width) * frame.height * 4) return;
+    char name[32];
+    std::snprintf(name, sizeof(name), "/loading_%02d.png", ++run.loadingPictures);
+    WritePngFrame(run.options.outDir + name, frame.width, frame.height, rgba.data());
+    return;
+  }
   long number = run.frames + 1;
   bool wanted = number == run.options.frames ||
                 (run.options.saveEvery > 0 && number % run.options.saveEvery == 0);
