@@ -66,6 +66,8 @@ TEST(HeadlessRun, RunsTheFramesSavesEveryKthAndTheLastAndReports) {
     EXPECT_EQ(w, 320u);
     EXPECT_EQ(h, 240u);
   }
+  unsigned lw = 0, lh = 0;
+  EXPECT_TRUE(PngSize(out + "/loading_01.png", &lw, &lh)) << "the loading screen is kept too";
   EXPECT_FALSE(Exists(out + "/frame_00001.png"));
   EXPECT_FALSE(Exists(out + "/frame_00003.png"));
   std::ifstream wav(out + "/mix.wav", std::ios::binary);
