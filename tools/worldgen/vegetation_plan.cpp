@@ -137,7 +137,7 @@ std::vector<GrassPatchPlan> PlanGrass(const ValleyLayout& layout, const TerrainG
     double pz = rnd.Range(valley::kMinZ + 5, valley::kMaxZ - 5);
     double roll = rnd.Unit(), countRoll = rnd.Unit();
     double m = layout.MeadowWeight(px, pz);
-    double want = m > 0.3 ? 0.6 : 0.0015;
+    double want = m > 0.3 ? 0.7 : 0.004;
     if (roll > want) continue;
     // The blades scatter up to 3.75 units from the centre: keep that far from the water.
     if (layout.InWater(px, pz, 4.5)) continue;
@@ -148,7 +148,7 @@ std::vector<GrassPatchPlan> PlanGrass(const ValleyLayout& layout, const TerrainG
     if (TooCloseToCamera(camera, px, pz, grid.MeshHeight(px, pz) + 3.6, 4.5)) continue;
     bool clear = true;
     for (const GrassPatchPlan& g : out)
-      if (std::hypot(g.centre.x - px, g.centre.z - pz) < 5.5) clear = false;
+      if (std::hypot(g.centre.x - px, g.centre.z - pz) < 4.6) clear = false;
     if (!clear) continue;
     out.push_back({{px, grid.MeshHeight(px, pz), pz}, 24 + static_cast<int>(countRoll * 24)});
   }
