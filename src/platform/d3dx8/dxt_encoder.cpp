@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -162,13 +164,17 @@ void EncodeDxtBlock(D3DFORMAT format, const std::uint8_t pixels[16][4], std::uin
   }
 }
 
-bool EncodeDxt(D3DFORMAT format, const std::uint8_t* rgba, std::uint32_t width,
-               std::uint32_t height, std::uint8_t* dst, std::size_t pitch) {
-  if (!IsCompressedFormat(format) || width == 0 || height == 0) return false;
+namespace {
+
+// Encodes block rows [firstRow, endRow) of the image.
+void EncodeBlockRows(D3DFORMAT format, const std::uint8_t* rgba, std::uint32_t width,
+                     std::uint32_t height, std::uint8_t* dst, std::size_t pitch,
+                     std::uint32_t firstRow, std::uint32_t endRow) {
   const std::size_t blockBytes = format == D3DFMT_DXT1 ? 8 : 16;
-  for (std::uint32_t by = 0; by < (height + 3) / 4; ++by) {
+  const std::uint32_t blockColumns = (width + 3) / 4;
+  for (std::uint32_t by = firstRow; by < endRow; ++by) {
     std::uint8_t* row = dst + by * pitch;
-    for (std::uint32_t bx = 0; bx < (width + 3) / 4; ++bx) {
+    for (std::uint32_t bx = 0; bx < blockColumns; ++bx) {
       std::uint8_t block[16][4];
       for (std::uint32_t i = 0; i < 16; ++i) {
         const std::uint32_t x = std::min(bx * 4 + i % 4, width - 1);
@@ -178,5 +184,42 @@ bool EncodeDxt(D3DFORMAT format, const std::uint8_t* rgba, std::uint32_t width,
       EncodeDxtBlock(format, block, row + bx * blockBytes);
     }
   }
+}
+
+// Below this many blocks a thread costs more than it saves.
+constexpr std::uint64_t kBlocksPerThread = 4096;
+constexpr unsigned kMaxEncodeThreads = 8;
+
+}  // namespace
+
+bool EncodeDxt(D3DFORMAT format, const std::uint8_t* rgba, std::uint32_t width,
+               std::uint32_t height, std::uint8_t* dst, std::size_t pitch) {
+  if (!IsCompressedFormat(format) || width == 0 || height == 0) return false;
+  const std::uint32_t blockRows = (height + 3) / 4;
+  const std::uint64_t blocks = static_cast<std::uint64_t>(blockRows) * ((width + 3) / 4);
+  // Large images are split into bands of block rows encoded side by side: every block depends
+  // only on its own pixels, so the bytes are the same as encoding them one after another.
+  unsigned bands = static_cast<unsigned>(std::min<std::uint64_t>(
+      {blocks / kBlocksPerThread, blockRows, kMaxEncodeThreads,
+       std::max(1u, std::thread::hardware_concurrency())}));
+  if (bands < 2) {
+    EncodeBlockRows(format, rgba, width, height, dst, pitch, 0, blockRows);
+    return true;
+  }
+  std::vector<std::thread> workers;
+  std::uint32_t next = 0;  // first block row not yet handed out
+  try {
+    workers.reserve(bands - 1);
+    for (unsigned band = 0; band + 1 < bands; ++band) {
+      const std::uint32_t end = static_cast<std::uint32_t>(
+          static_cast<std::uint64_t>(blockRows) * (band + 1) / bands);
+      workers.emplace_back(EncodeBlockRows, format, rgba, width, height, dst, pitch, next, end);
+      next = end;
+    }
+  } catch (...) {
+    // No thread to be had: this thread takes on whatever was not handed out.
+  }
+  EncodeBlockRows(format, rgba, width, height, dst, pitch, next, blockRows);
+  for (std::thread& worker : workers) worker.join();
   return true;
 }

@@ -8,6 +8,19 @@ std::vector<std::uint8_t> BoxHalve(const std::vector<std::uint8_t>& rgba, std::u
   const std::uint32_t w = std::max(1u, width / 2), h = std::max(1u, height / 2);
   std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4);
   const std::uint32_t sx = width > 1 ? 2 : 1, sy = height > 1 ? 2 : 1;
+  if (sx == 2 && sy == 2) {
+    // The common case, every mip level of a texture larger than a line: four texels per output.
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    std::uint8_t* o = out.data();
+    for (std::uint32_t y = 0; y < h; ++y) {
+      const std::uint8_t* top = rgba.data() + 2 * y * rowBytes;
+      const std::uint8_t* bottom = top + rowBytes;
+      for (std::uint32_t x = 0; x < w; ++x, top += 8, bottom += 8, o += 4)
+        for (int c = 0; c < 4; ++c)
+          o[c] = static_cast<std::uint8_t>((top[c] + top[4 + c] + bottom[c] + bottom[4 + c] + 2u) / 4u);
+    }
+    return out;
+  }
   for (std::uint32_t y = 0; y < h; ++y)
     for (std::uint32_t x = 0; x < w; ++x)
       for (int c = 0; c < 4; ++c) {
