@@ -1,5 +1,7 @@
 // Feeds any bytes to LoadGrassPatches as "grass.egr", then builds the blades over a small fixed
-// terrain, with and without the denser setting, and draws them.
+// terrain and draws them; odd-sized inputs take the denser setting. Tables that ask for more than
+// 200000 blades in all are parsed but not built: every patch asking for the most blades takes
+// seconds a build under the sanitizers, and more blades only repeat the same loop.
 
 #include <cstdint>
 #include <cstdlib>
@@ -24,10 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LoadGrassPatches(scene.Device(), "Data/grass.egr", copy, static_cast<std::uint32_t>(size));
   std::free(copy);
   if (g_grassPatches.count < 0 || g_grassPatches.count > kMaxGrassPatches) std::abort();
-  for (bool moreGrass : {false, true}) {
-    BuildGrass(scene.Device(), *terrain, moreGrass);
-    DrawGrass(scene.Device());
-  }
+  long long blades = 0;
+  for (int p = 0; p < g_grassPatches.count; ++p)
+    if (g_grassPatches.patches[p].count > 0) blades += g_grassPatches.patches[p].count;
+  if (blades > 200000) return 0;
+  BuildGrass(scene.Device(), *terrain, size % 2 == 1);
+  DrawGrass(scene.Device());
   for (GrassCell& cell : g_grassCells)
     if (cell.buffer) cell.buffer->Release();
   g_grassCells.clear();

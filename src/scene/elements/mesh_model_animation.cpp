@@ -89,12 +89,16 @@ void CMeshModel::AnimateModel(float dt) {
 void CMeshModel::PoseBones() {
   for (ModelBone& bone : bones) {
     const int32_t last = static_cast<int32_t>(bone.positionKeys.size()) - 1;
-    int32_t k = static_cast<int32_t>(animationTime / keyStep);
+    // The key index and the time between two keys are taken in double: a file's times may lie
+    // anywhere in 32 bits, so neither the quotient nor the difference fits an int32_t.
+    const double slot = static_cast<double>(animationTime) / keyStep;
+    int32_t k = slot >= static_cast<double>(last) ? last : static_cast<int32_t>(slot);
     if (k + 1 > last) k = last - 1;
     if (k < 0) k = 0;
     const PositionKey& p0 = bone.positionKeys[static_cast<size_t>(k)];
     const PositionKey& p1 = bone.positionKeys[static_cast<size_t>(k + 1)];
-    const float t = (animationTime - static_cast<float>(p0.time)) / static_cast<float>(p1.time - p0.time);
+    const float t = static_cast<float>((static_cast<double>(animationTime) - p0.time) /
+                                       (static_cast<double>(p1.time) - p0.time));
     const Vec3 position = Vec3Add(p0.position, Vec3Scale(t, Vec3Subtract(p1.position, p0.position)));
 
     const RotationKey& q0 = bone.rotationKeys[static_cast<size_t>(k)];

@@ -23,6 +23,15 @@ DWORD FloatBits(float f) {
   return bits;
 }
 
+// One colour channel of the fog beyond fogEnd: base + span * f for the fraction f of the way to
+// 150 units. f lies in (0, 1) for every finite fogEnd; a NaN fogEnd would make it a value no
+// channel can take, so it is held to [0, 1].
+DWORD FogChannel(float span, float base, float f) {
+  if (!(f > 0.0f)) f = 0.0f;
+  if (f > 1.0f) f = 1.0f;
+  return static_cast<DWORD>(span * f + base) & 0xFF;
+}
+
 // Reads the 35 fields of one entry in file order.
 bool ReadEntry(ByteReader& r, MapEntry& e) {
   r.F32(e.position.x), r.F32(e.position.y), r.F32(e.position.z);
@@ -138,9 +147,9 @@ void SceneMap::DrawMap(IDirect3DDevice8* device) {
         const float f = (depth - e.fogEnd) / (150.0f - e.fogEnd);
         device->SetRenderState(D3DRS_FOGSTART, FloatBits(e.fogStart + (20.0f - (depth - e.fogEnd)) * f));
         device->SetRenderState(D3DRS_FOGEND, FloatBits(depth));
-        const DWORD red = static_cast<DWORD>(6.0f * f + 9.0f) & 0xFF;
-        const DWORD green = static_cast<DWORD>(62.0f * f + 74.0f) & 0xFF;
-        const DWORD blue = static_cast<DWORD>(89.0f * f + 111.0f) & 0xFF;
+        const DWORD red = FogChannel(6.0f, 9.0f, f);
+        const DWORD green = FogChannel(62.0f, 74.0f, f);
+        const DWORD blue = FogChannel(89.0f, 111.0f, f);
         device->SetRenderState(D3DRS_FOGCOLOR, 0xFF000000 | (red << 16) | (green << 8) | blue);
       }
     }
