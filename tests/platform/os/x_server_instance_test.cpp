@@ -94,10 +94,15 @@ class XServerTest : public ::testing::Test {
     // processes running side by side never race for one.
     int fds[2];
     if (pipe(fds) == 0) {
+      // Keep both ends clear of descriptor 3, which the child's end is moved to.
+      for (int& fd : fds) {
+        int moved = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+        close(fd);
+        fd = moved;
+      }
       posix_spawn_file_actions_t actions;
       posix_spawn_file_actions_init(&actions);
       posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-      posix_spawn_file_actions_addclose(&actions, fds[0]);
       posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
       const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24",
                             "-nolisten", "tcp", nullptr};
@@ -130,7 +135,8 @@ class XServerTest : public ::testing::Test {
     if (!config_.empty()) std::system(("rm -rf '" + config_ + "'").c_str());
   }
   void SetUp() override {
-    if (xvfb_ <= 0) GTEST_SKIP() << "Xvfb could not be started";
+    // Xvfb is one of the listed dependencies: a server that will not start is a failure.
+    if (xvfb_ <= 0) FAIL() << "Xvfb could not be started";
     ASSERT_TRUE(Exists(Program())) << Program();
   }
 
@@ -205,6 +211,11 @@ TEST_F(XServerTest, TestModeIsA600By400WindowAndASecondInstanceFindsIt) {
        at = tree.find("\"Quellorin SS\":", at + 1))
     ++count;
   EXPECT_EQ(count, 1u) << tree;
+  // Long after the device exists, the test window is still a 600 x 400 window.
+  std::string later = X("xwininfo -id " + id);
+  EXPECT_EQ(Field(later, "Width:"), 600);
+  EXPECT_EQ(Field(later, "Height:"), 400);
+  EXPECT_NE(later.find("IsViewable"), std::string::npos);
   Stop(first);
 }
 
