@@ -152,7 +152,8 @@ std::string FileText(const std::string& file) {
 
 // The window's contents as the X server shows them, written as a PNG; the number of distinct
 // colours (0 when the window could not be read).
-std::size_t Screenshot(const std::string& display, unsigned long window, const std::string& png) {
+std::size_t Screenshot(const std::string& display, unsigned long window, const std::string& png,
+                       std::vector<std::uint8_t>* pixels = nullptr, int* width = nullptr) {
   Display* x = XOpenDisplay(display.c_str());
   if (!x) return 0;
   std::size_t colours = 0;
@@ -173,7 +174,9 @@ std::size_t Screenshot(const std::string& display, unsigned long window, const s
           out[3] = 255;
         }
       colours = seen.size();
-      WritePngFrame(png, attributes.width, attributes.height, rgba.data());
+      if (!png.empty()) WritePngFrame(png, attributes.width, attributes.height, rgba.data());
+      if (pixels) *pixels = rgba;
+      if (width) *width = attributes.width;
       XDestroyImage(image);
     }
   }
@@ -250,6 +253,15 @@ TEST_F(ConfigurationDialogOnX, ClickedBoxAndGammaReachTheSettingsFileOnOk) {
   ASSERT_FALSE(info.empty());
   std::string id = info.substr(info.find("Window id:") + 11);
   EXPECT_EQ(std::stoul(id.substr(0, id.find(' ')), nullptr, 16), layout.window);
+  setenv("DISPLAY", XServer::Get().display().c_str(), 1);
+  {
+    SdlOsHost probe;
+    ASSERT_TRUE(probe.Start(false, "QuellorinTestProbe"));
+    SetOsHost(&probe);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(FindWindowA(nullptr, kConfigurationTitle)),
+              layout.window);
+    SetOsHost(nullptr);
+  }
 
   EXPECT_GT(Screenshot(XServer::Get().display(), layout.window, shots_ + "/configuration_dialog.png"),
             16u);
@@ -298,6 +310,40 @@ TEST_F(ConfigurationDialogOnX, EscapeCancelsAndLeavesTheSettingsFileAlone) {
   ASSERT_EQ(xtest::WaitFor(child_, 10s), 0) << "Escape did not end the dialog";
   child_ = -1;
   EXPECT_EQ(FileText(SettingsFile()), before);
+}
+
+// The pixels of one control's rectangle.
+std::vector<std::uint8_t> ControlPixels(const Layout& layout, int id) {
+  std::vector<std::uint8_t> all, part;
+  int width = 0;
+  Screenshot(XServer::Get().display(), layout.window, "", &all, &width);
+  auto found = layout.controls.find(id);
+  if (found == layout.controls.end() || width <= 0) return part;
+  const RECT& r = found->second;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      std::size_t at = (static_cast<std::size_t>(y) * width + x) * 4;
+      if (at + 4 <= all.size()) part.insert(part.end(), all.begin() + at, all.begin() + at + 4);
+    }
+  return part;
+}
+
+TEST_F(ConfigurationDialogOnX, TheMouseWheelMovesTheGammaThumbButStoresNothing) {
+  ::mkdir((folder_ + "/orvandel").c_str(), 0755);
+  { std::ofstream(SettingsFile()) << "[Quellorin]\nGmCntrl=77\n"; }
+  Layout layout;
+  ASSERT_TRUE(OpenDialog(&layout)) << "the dialog never appeared";
+  std::vector<std::uint8_t> before = ControlPixels(layout, kGammaTrackbar);
+  const RECT& r = layout.controls[kGammaTrackbar];
+  Tool("xdotool mousemove --window " + std::to_string(layout.window) + " " +
+       std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2) +
+       " click --repeat 5 --delay 50 4");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_NE(ControlPixels(layout, kGammaTrackbar), before) << "the thumb did not move";
+  Click(layout, IDOK);
+  ASSERT_EQ(xtest::WaitFor(child_, 10s), 0);
+  child_ = -1;
+  EXPECT_EQ(ReadSettingsFile(SettingsFile())["GmCntrl"], 77u);
 }
 
 // The program itself: `quellorin /c` shows the same dialog (its layout taken from a child run

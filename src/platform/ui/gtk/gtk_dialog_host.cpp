@@ -368,9 +368,14 @@ class GtkDialogControls : public DialogControls {
       case GTK_SCROLL_PAGE_RIGHT:
         code = lower ? TB_PAGEUP : TB_PAGEDOWN;
         break;
-      case GTK_SCROLL_JUMP:
-        code = TB_THUMBTRACK;
+      case GTK_SCROLL_JUMP: {
+        // A drag or a click on the trough; the mouse wheel steps a line, as on a trackbar.
+        GdkEvent* event = gtk_get_current_event();
+        bool wheel = event && event->type == GDK_SCROLL;
+        if (event) gdk_event_free(event);
+        code = wheel ? (lower ? TB_LINEUP : TB_LINEDOWN) : TB_THUMBTRACK;
         break;
+      }
       case GTK_SCROLL_START:
         code = TB_TOP;
         break;

@@ -7,9 +7,9 @@
 //   an item picked in a list                     -> WM_COMMAND (id, CBN_SELENDOK)
 //   a scale moved                                -> WM_HSCROLL with the scroll code: page steps
 //                                                   TB_PAGEUP / TB_PAGEDOWN, arrow-key steps
-//                                                   TB_LINEUP / TB_LINEDOWN, a drag or a click on
-//                                                   the trough TB_THUMBTRACK, Home / End
-//                                                   TB_TOP / TB_BOTTOM
+//                                                   and the mouse wheel TB_LINEUP / TB_LINEDOWN,
+//                                                   a drag or a click on the trough
+//                                                   TB_THUMBTRACK, Home / End TB_TOP / TB_BOTTOM
 //   the close box or Escape                      -> WM_COMMAND (IDCANCEL)
 // Controls changed by the program send nothing.
 
