@@ -113,8 +113,8 @@ std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const Terra
     std::vector<Anchor> a;
     const P3 fall{30.5, 15.0, -4.5};
     for (int i = 0; i <= 4; ++i) {
-      double ang = (100.0 + 40.0 * i) * kPi / 180;
-      Anchor k{26 + 22 * std::cos(ang), -4.5 + 22 * std::sin(ang), 6.5 + (i % 2) * 2.0, 0.22f,
+      double ang = (128.0 + 26.0 * i) * kPi / 180;
+      Anchor k{24 + 32 * std::cos(ang), -4.5 + 32 * std::sin(ang), 7.0 + (i % 2) * 2.5, 0.22f,
                i == 0 ? 15.0f : 0.0f, true, fall};
       a.push_back(k);
     }

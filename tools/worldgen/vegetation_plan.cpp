@@ -130,7 +130,11 @@ std::vector<BillboardPlan> PlanBillboards(const ValleyLayout& layout, const Terr
 
 std::vector<GrassPatchPlan> PlanGrass(const ValleyLayout& layout, const TerrainGrid& grid,
                                       const std::vector<TrackPlan>& tracks, RandomStream rnd) {
-  const std::vector<P3> camera = CameraPoints(tracks);
+  std::vector<P3> camera = CameraPoints(tracks);
+  // The butterflies fly over open ground, not through the tufts.
+  for (int b : kButterflyTracks)
+    if (b < static_cast<int>(tracks.size()))
+      for (const P3& p : SampleTrack(tracks[b], 24)) camera.push_back(p);
   std::vector<GrassPatchPlan> out;
   for (int i = 0; i < 20000 && static_cast<int>(out.size()) < kMaxGrassPatches; ++i) {
     double px = rnd.Range(valley::kMinX + 5, valley::kMaxX - 5);
