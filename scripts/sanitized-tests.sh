@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the whole test suite with AddressSanitizer and UndefinedBehaviorSanitizer into
+# build-asan/, runs ctest there, then checks one headless run of 200 frames for leaks.
+#
+#   scripts/sanitized-tests.sh [CTEST_ARGS...]
+#
+# Known leaks inside system libraries (Mesa, fontconfig, GLib's type system ...) are listed in
+# scripts/sanitizers/lsan.supp; every leak from the program's own code still fails the run.
+# The exit status is non-zero when a test fails, a sanitizer reports, or the run leaks.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${SANITIZE_BUILD_DIR:-$root/build-asan}"
+supp="$root/scripts/sanitizers"
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELLORIN_SANITIZE=ON \
+  -DQUELLORIN_BENCH=OFF >/dev/null
+cmake --build "$build" --parallel "$(nproc)"
+
+# A sanitizer report ends the process with a failure; the suppressions only cover libraries.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0:strict_string_checks=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
+
+status=0
+# Tests that cannot run under the sanitizers, with the reason, one regular expression a line.
+exclude=()
+while IFS= read -r line; do
+  line="${line%%#*}"
+  line="$(echo "$line" | xargs)"
+  [ -n "$line" ] && exclude+=("$line")
+done < "$supp/excluded-tests.txt"
+ctest_args=(--test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 1200)
+if [ ${#exclude[@]} -gt 0 ]; then
+  ctest_args+=(-E "$(IFS='|'; echo "${exclude[*]}")")
+fi
+if ! ctest "${ctest_args[@]}" "$@"; then
+  echo "sanitized-tests: the test suite failed under the sanitizers" >&2
+  status=1
+fi
+
+# The leak check of a whole headless run: start-up, 200 frames, shutdown.
+log="$build/leak-check.log"
+if "$build/quellorin" --headless --frames 200 --size 320x180 --seed 7 >"$log" 2>&1; then
+  echo "sanitized-tests: headless run clean: $(grep -m1 '^frames=' "$log" || true)"
+else
+  echo "sanitized-tests: the headless run under the sanitizers failed or leaked (log $log)" >&2
+  tail -n 60 "$log" >&2
+  status=1
+fi
+exit $status
