@@ -1,0 +1,60 @@
+// The dialog functions over a registered control set (the fake), and their refusal of a handle
+// that is no dialog.
+
+#include <gtest/gtest.h>
+
+#include "gfx/device_list.h"
+#include "platform/ui/fake/fake_dialog.h"
+
+namespace {
+
+TEST(DialogApi, AHandleThatIsNoDialogChangesNothingAndReportsFailure) {
+  FakeDialogControls registered(kConfigurationDialogTemplate);
+  registered.Start([](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return 0; });
+  HWND stranger = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x1234));
+  EXPECT_EQ(CheckDlgButton(stranger, 1044, BST_CHECKED), FALSE);
+  EXPECT_EQ(IsDlgButtonChecked(stranger, 1044), BST_UNCHECKED);
+  EXPECT_EQ(EnableDlgItem(stranger, 1011, FALSE), FALSE);
+  EXPECT_EQ(SetDlgItemTextA(stranger, 1106, "x"), FALSE);
+  EXPECT_EQ(EndDialog(stranger, 1), FALSE);
+  EXPECT_EQ(SendDlgItemMessageA(stranger, 1047, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x")), 0);
+  EXPECT_EQ(DialogControlsOf(stranger), nullptr);
+  EXPECT_FALSE(registered.Control(1044).checked);
+  EXPECT_TRUE(registered.Control(1011).enabled);
+  EXPECT_TRUE(registered.Control(1047).items.empty());
+  EXPECT_FALSE(registered.Ended());
+}
+
+TEST(DialogApi, UnregisteredDialogIsNoLongerReached) {
+  HWND handle = nullptr;
+  {
+    FakeDialogControls dialog(kAboutDialogTemplate);
+    dialog.Start([](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return 0; });
+    handle = dialog.Handle();
+    EXPECT_EQ(DialogControlsOf(handle), &dialog);
+  }
+  EXPECT_EQ(DialogControlsOf(handle), nullptr);
+  EXPECT_EQ(EndDialog(handle, 1), FALSE);
+}
+
+TEST(DialogApi, FillModeControlsOnANonDialogOnlyRefreshesTheChoice) {
+  InstallDialogModeControls();
+  CDeviceList list;
+  list.adapterCount = 1;
+  list.adapters[0].device.modeCount = 1;
+  list.adapters[0].device.modes[0] = {1024, 768, D3DFMT_X8R8G8B8};
+  list.FillModeControls(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x99)));
+  EXPECT_EQ(list.chosen.width, 1024u);
+  EXPECT_EQ(list.chosen.height, 768u);
+}
+
+TEST(DialogApi, WithoutAHostNoDialogIsShown) {
+  DialogHost* previous = CurrentDialogHost();
+  SetDialogHost(nullptr);
+  EXPECT_EQ(DialogBoxParamA(nullptr, kConfigurationDialogTemplate, nullptr,
+                            [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return 0; }, 0),
+            -1);
+  SetDialogHost(previous);
+}
+
+}  // namespace
