@@ -55,4 +55,9 @@ void CNatureSaver::InitSound() { sceneSounds.Init(settings, &log, mainWindow); }
 
 void CNatureSaver::FreeSound() { sceneSounds.Free(); }
 
-int CNatureSaver::FreeScene() { return 0; }
+// The rest of the scene lives in the managed pool and the texture store, which Shutdown empties;
+// the fade's default-pool target is ours to give back before the device goes.
+int CNatureSaver::FreeScene() {
+    shotFade.ReleaseFadeTarget();
+    return 0;
+}

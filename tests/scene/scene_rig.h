@@ -40,6 +40,7 @@ public:
         saver->SetDeviceStates(device);
     }
     ~SceneRig() {
+        saver->FreeScene();
         ReleaseAllTextures();
         g_textureStore.Reset();
         g_bufferPool.Reset();

@@ -147,3 +147,15 @@ TEST(ShotFadeDevice, TargetIsMadeAgainAfterADeviceReset) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShotFadeDevice, FreeSceneGivesTheTargetBack) {
+    SceneRig rig;
+    CreateTarget(rig);
+    EXPECT_EQ(0, rig.saver->FreeScene());
+    EXPECT_FALSE(rig.saver->shotFade.enabled);
+    for (const std::string& kind : rig.trace.LiveObjects()) EXPECT_NE("Texture", kind);
+}
+
+}  // namespace

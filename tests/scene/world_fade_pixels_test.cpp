@@ -72,6 +72,7 @@ protected:
         LoadDigitTextures(*saver, device);
     }
     void TearDown() override {
+        if (saver) saver->FreeScene();
         ReleaseAllTextures();
         g_textureStore.Reset();
         g_bufferPool.Reset();
