@@ -61,7 +61,9 @@ class ConfigDialogTest : public ShellTest {
  protected:
   void SetUp() override { InstallDialogModeControls(); }
   void TearDown() override {
-    if (dialog) EXPECT_TRUE(dialog->UnknownIds().empty()) << "the dialog reached a control it lacks";
+    if (dialog) {
+      EXPECT_TRUE(dialog->UnknownIds().empty()) << "the dialog reached a control it lacks";
+    }
     if (app.deviceList.d3d) app.deviceList.d3d->Release();
   }
 
@@ -207,7 +209,9 @@ TEST_F(ConfigDialogTest, RestoreDefaultsShowsTheDefaultsAndCancelLeavesTheStoreU
   EXPECT_EQ(C(kGammaLabel).text, "Gamma Control: 100%");
   EXPECT_EQ(C(kVolumeTrackbar).position, 31);
   EXPECT_TRUE(C(kGrassBox).checked);
-  // The default mode, 800 x 600 in 32 bits, is chosen and selected in the list again.
+  // The lists are filled afresh, and the default mode, 800 x 600 in 32 bits, is selected.
+  EXPECT_EQ(C(kVideoModeList).items.size(), 8u);
+  EXPECT_EQ(C(kAntialiasingList).items.size(), 16u);
   ASSERT_GE(C(kVideoModeList).selection, 0);
   EXPECT_EQ(C(kVideoModeList).items[C(kVideoModeList).selection].text, "800 x 600 32 bits");
   EXPECT_EQ(app.settings.Width, 800);
