@@ -37,9 +37,9 @@ using xtest::XServer;
 
 constexpr const char* kLayoutVariable = "QUELLORIN_DIALOG_LAYOUT";
 constexpr int kGrassBox = 1112;
-const int kReportedControls[] = {kShowFpsBox,   kShowTimeBox,   kGammaTrackbar, kVolumeTrackbar,
-                                 kEnableMusicBox, kAboutButton, kGrassBox,      IDOK,
-                                 IDCANCEL,       kVideoModeList};
+const int kReportedControls[] = {kShowFpsBox,     kShowTimeBox, kGammaTrackbar, kVolumeTrackbar,
+                                 kEnableMusicBox, kAboutButton, kVisitButton,   kGrassBox,
+                                 IDOK,            IDCANCEL,     kVideoModeList};
 
 // The child's application: the framework with a grass setting of its own on box 1112.
 class DialogChildApp : public CSaverApp {
@@ -203,12 +203,14 @@ class ConfigurationDialogOnX : public ::testing::Test {
   std::string Tool(const std::string& command) { return XServer::Get().Run(command); }
 
   // Starts the child and waits for its dialog; false when it never showed.
-  bool OpenDialog(Layout* layout) {
+  bool OpenDialog(Layout* layout, std::vector<std::string> extraEnv = {}) {
     std::string file = folder_ + "/layout.txt";
     std::remove(file.c_str());
+    extraEnv.insert(extraEnv.end(),
+                    {"DISPLAY=" + XServer::Get().display(), "XDG_CONFIG_HOME=" + folder_,
+                     std::string(kLayoutVariable) + "=" + file, "ALSOFT_DRIVERS=null"});
     child_ = xtest::Spawn({"/proc/self/exe", "--gtest_filter=GtkConfigurationDialogChild.*"},
-                          {"DISPLAY=" + XServer::Get().display(), "XDG_CONFIG_HOME=" + folder_,
-                           std::string(kLayoutVariable) + "=" + file, "ALSOFT_DRIVERS=null"});
+                          extraEnv);
     for (int i = 0; i < 400; ++i) {
       if (xtest::Exists(file) && ReadLayout(file, layout)) {
         std::this_thread::sleep_for(300ms);  // let the first frame be drawn
@@ -310,6 +312,33 @@ TEST_F(ConfigurationDialogOnX, EscapeCancelsAndLeavesTheSettingsFileAlone) {
   ASSERT_EQ(xtest::WaitFor(child_, 10s), 0) << "Escape did not end the dialog";
   child_ = -1;
   EXPECT_EQ(FileText(SettingsFile()), before);
+}
+
+// "Visit..." starts the desktop's opener directly with the home page as its one argument: an
+// opener of the test's own, first on PATH, records what it was given.
+TEST_F(ConfigurationDialogOnX, VisitStartsTheDesktopOpenerWithTheHomePage) {
+  std::string bin = folder_ + "/bin";
+  ::mkdir(bin.c_str(), 0755);
+  std::string opener = bin + "/xdg-open";
+  {
+    std::ofstream script(opener);
+    script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << folder_ << "/opened.txt'\n";
+  }
+  ::chmod(opener.c_str(), 0755);
+  const char* path = std::getenv("PATH");
+  Layout layout;
+  ASSERT_TRUE(OpenDialog(&layout, {"PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin")}))
+      << "the dialog never appeared";
+  Click(layout, kVisitButton);
+  std::string opened;
+  for (int i = 0; i < 100 && opened.empty(); ++i) {
+    std::this_thread::sleep_for(25ms);
+    opened = FileText(folder_ + "/opened.txt");
+  }
+  EXPECT_EQ(opened, std::string("1\n") + QUELLORIN_HOMEPAGE + "\n");
+  Click(layout, IDCANCEL);
+  EXPECT_EQ(xtest::WaitFor(child_, 10s), 0);
+  child_ = -1;
 }
 
 // The pixels of one control's rectangle.
