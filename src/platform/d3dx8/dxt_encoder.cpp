@@ -23,41 +23,58 @@ Rgb From565(std::uint16_t v) {
   return {(r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2)};
 }
 
-int Distance(const Rgb& a, const Rgb& b) {
-  const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
-  return dr * dr + dg * dg + db * db;
-}
-
 void Put16(std::uint8_t* out, std::uint16_t v) {
   out[0] = static_cast<std::uint8_t>(v & 0xFF);
   out[1] = static_cast<std::uint8_t>(v >> 8);
 }
 
+// A block's colours as three planes, which the loops below run over without gathers.
+struct BlockColors {
+  int r[16], g[16], b[16];
+};
+
+int Distance(const BlockColors& c, int i, const Rgb& p) {
+  const int dr = c.r[i] - p.r, dg = c.g[i] - p.g, db = c.b[i] - p.b;
+  return dr * dr + dg * dg + db * db;
+}
+
 // The colour half of a block. `opaque` pixels take part in the fit; with punchThrough (DXT1
 // with transparent pixels) the three-colour mode is used and the rest get index 3.
-void EncodeColorBlock(const Rgb colors[16], const bool opaque[16], bool punchThrough,
-                      std::uint8_t* out) {
+void EncodeColorBlock(const BlockColors& c, const bool opaque[16], bool allOpaque,
+                      bool punchThrough, std::uint8_t* out) {
   // End points: the two pixels furthest apart along the block's bounding-box diagonal.
   Rgb low{255, 255, 255}, high{0, 0, 0};
-  bool any = false;
-  for (int i = 0; i < 16; ++i) {
-    if (!opaque[i]) continue;
-    any = true;
-    low = {std::min(low.r, colors[i].r), std::min(low.g, colors[i].g), std::min(low.b, colors[i].b)};
-    high = {std::max(high.r, colors[i].r), std::max(high.g, colors[i].g), std::max(high.b, colors[i].b)};
+  bool any = allOpaque;
+  if (allOpaque) {
+    for (int i = 0; i < 16; ++i) {
+      low.r = std::min(low.r, c.r[i]);
+      low.g = std::min(low.g, c.g[i]);
+      low.b = std::min(low.b, c.b[i]);
+      high.r = std::max(high.r, c.r[i]);
+      high.g = std::max(high.g, c.g[i]);
+      high.b = std::max(high.b, c.b[i]);
+    }
+  } else {
+    for (int i = 0; i < 16; ++i) {
+      if (!opaque[i]) continue;
+      any = true;
+      low = {std::min(low.r, c.r[i]), std::min(low.g, c.g[i]), std::min(low.b, c.b[i])};
+      high = {std::max(high.r, c.r[i]), std::max(high.g, c.g[i]), std::max(high.b, c.b[i])};
+    }
   }
   if (!any) low = high = Rgb{0, 0, 0};
   const Rgb axis{high.r - low.r, high.g - low.g, high.b - low.b};
   int minProj = 0, maxProj = 0;
-  Rgb first = low, second = high;
-  bool seeded = false;
+  int firstIndex = -1, secondIndex = -1;  // -1: no opaque pixel, the box corners stand in
   for (int i = 0; i < 16; ++i) {
     if (!opaque[i]) continue;
-    const int p = colors[i].r * axis.r + colors[i].g * axis.g + colors[i].b * axis.b;
-    if (!seeded || p < minProj) { minProj = p; first = colors[i]; }
-    if (!seeded || p > maxProj) { maxProj = p; second = colors[i]; }
-    seeded = true;
+    const int p = c.r[i] * axis.r + c.g[i] * axis.g + c.b[i] * axis.b;
+    if (firstIndex < 0 || p < minProj) { minProj = p; firstIndex = i; }
+    if (secondIndex < 0 || p > maxProj) { maxProj = p; secondIndex = i; }
   }
+  const Rgb first = firstIndex < 0 ? low : Rgb{c.r[firstIndex], c.g[firstIndex], c.b[firstIndex]};
+  const Rgb second =
+      secondIndex < 0 ? high : Rgb{c.r[secondIndex], c.g[secondIndex], c.b[secondIndex]};
   std::uint16_t c0 = To565(second), c1 = To565(first);
   // Four-colour mode needs c0 > c1, three-colour mode c0 <= c1.
   if (punchThrough ? c0 > c1 : c0 < c1) std::swap(c0, c1);
@@ -76,20 +93,37 @@ void EncodeColorBlock(const Rgb colors[16], const bool opaque[16], bool punchThr
                   (palette[0].b + palette[1].b) / 2};
     paletteSize = 3;
   }
-  std::uint32_t indices = 0;
-  for (int i = 0; i < 16; ++i) {
-    std::uint32_t best = 0;
-    if (!opaque[i]) {
-      best = 3;
-    } else {
-      int bestDistance = Distance(colors[i], palette[0]);
-      for (int k = 1; k < paletteSize; ++k) {
-        const int d = Distance(colors[i], palette[k]);
-        if (d < bestDistance) { bestDistance = d; best = static_cast<std::uint32_t>(k); }
-      }
+  std::uint8_t chosen[16];
+  if (allOpaque && paletteSize == 4) {
+    // The common case, without branches: the nearest of the four, the lower index on a tie.
+    for (int i = 0; i < 16; ++i) {
+      const int d0 = Distance(c, i, palette[0]), d1 = Distance(c, i, palette[1]);
+      const int d2 = Distance(c, i, palette[2]), d3 = Distance(c, i, palette[3]);
+      int best = 0, bestDistance = d0;
+      best = d1 < bestDistance ? 1 : best;
+      bestDistance = std::min(bestDistance, d1);
+      best = d2 < bestDistance ? 2 : best;
+      bestDistance = std::min(bestDistance, d2);
+      best = d3 < bestDistance ? 3 : best;
+      chosen[i] = static_cast<std::uint8_t>(best);
     }
-    indices |= best << (2 * i);
+  } else {
+    for (int i = 0; i < 16; ++i) {
+      int best = 0;
+      if (!opaque[i]) {
+        best = 3;
+      } else {
+        int bestDistance = Distance(c, i, palette[0]);
+        for (int k = 1; k < paletteSize; ++k) {
+          const int d = Distance(c, i, palette[k]);
+          if (d < bestDistance) { bestDistance = d; best = k; }
+        }
+      }
+      chosen[i] = static_cast<std::uint8_t>(best);
+    }
   }
+  std::uint32_t indices = 0;
+  for (int i = 0; i < 16; ++i) indices |= static_cast<std::uint32_t>(chosen[i]) << (2 * i);
   Put16(out, c0);
   Put16(out + 2, c1);
   for (int k = 0; k < 4; ++k) out[4 + k] = static_cast<std::uint8_t>(indices >> (8 * k));
@@ -117,10 +151,13 @@ void EncodeInterpolatedAlpha(const std::uint8_t pixels[16][4], std::uint8_t* out
     std::uint64_t best = 0;
     if (a0 != a1) {
       int bestDistance = 256;
-      for (int k = 0; k < 8; ++k) {
+      int bestIndex = 0;
+      for (int k = 0; k < 8; ++k) {  // the nearest step, the lower index on a tie
         const int d = std::abs(pixels[i][3] - ramp[k]);
-        if (d < bestDistance) { bestDistance = d; best = static_cast<std::uint64_t>(k); }
+        bestIndex = d < bestDistance ? k : bestIndex;
+        bestDistance = std::min(bestDistance, d);
       }
+      best = static_cast<std::uint64_t>(bestIndex);
     }
     bits |= best << (3 * i);
   }
@@ -133,7 +170,7 @@ void EncodeInterpolatedAlpha(const std::uint8_t pixels[16][4], std::uint8_t* out
 
 void EncodeDxtBlock(D3DFORMAT format, const std::uint8_t pixels[16][4], std::uint8_t* out) {
   const bool premultiplied = format == D3DFMT_DXT2 || format == D3DFMT_DXT4;
-  Rgb colors[16];
+  BlockColors colors;
   bool opaque[16];
   bool anyTransparent = false;
   for (int i = 0; i < 16; ++i) {
@@ -144,22 +181,24 @@ void EncodeDxtBlock(D3DFORMAT format, const std::uint8_t pixels[16][4], std::uin
       g = (g * a + 127) / 255;
       b = (b * a + 127) / 255;
     }
-    colors[i] = {r, g, b};
+    colors.r[i] = r;
+    colors.g[i] = g;
+    colors.b[i] = b;
     opaque[i] = format != D3DFMT_DXT1 || a >= 128;
     anyTransparent = anyTransparent || !opaque[i];
   }
   switch (format) {
     case D3DFMT_DXT1:
-      EncodeColorBlock(colors, opaque, anyTransparent, out);
+      EncodeColorBlock(colors, opaque, !anyTransparent, anyTransparent, out);
       break;
     case D3DFMT_DXT2:
     case D3DFMT_DXT3:
       EncodeExplicitAlpha(pixels, out);
-      EncodeColorBlock(colors, opaque, false, out + 8);
+      EncodeColorBlock(colors, opaque, true, false, out + 8);
       break;
     default:  // DXT4, DXT5
       EncodeInterpolatedAlpha(pixels, out);
-      EncodeColorBlock(colors, opaque, false, out + 8);
+      EncodeColorBlock(colors, opaque, true, false, out + 8);
       break;
   }
 }
