@@ -61,9 +61,6 @@ void LoadGrassPatches(IDirect3DDevice8*, const char*, const uint8_t* buffer, uin
 }
 
 void BuildGrass(IDirect3DDevice8* device, const Terrain& terrain, bool moreGrass) {
-  for (GrassCell& cell : g_grassCells) {
-    if (cell.buffer) cell.buffer->Release();
-  }
   g_grassCells.clear();
 
   const float width = terrain.cells ? terrain.sizeX : 0.0f;
@@ -73,7 +70,7 @@ void BuildGrass(IDirect3DDevice8* device, const Terrain& terrain, bool moreGrass
       GrassCell cell;
       cell.min = {-width / 2 + (width / 4) * i, 0.0f, -depth / 2 + (depth / 4) * j};
       cell.max = {-width / 2 + (width / 4) * (i + 1), 0.0f, -depth / 2 + (depth / 4) * (j + 1)};
-      g_grassCells.push_back(cell);
+      g_grassCells.push_back(std::move(cell));
     }
   }
 

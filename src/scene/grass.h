@@ -3,6 +3,7 @@
 // the grass shader. Its tables exist once for the whole program.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "gfx/texture_store.h"
@@ -24,11 +25,24 @@ struct GrassPatchTable {
 };
 
 // One of the 16 cells the blades are sorted into, in the order they were created.
+// A cell owns its buffer and releases it when it goes.
 struct GrassCell {
     Vec3 min;                              // y: the lowest blade base, never above 0
     Vec3 max;                              // y: the highest blade base, never below 0
     std::vector<Vec3> blades;              // base point of every blade
     IDirect3DVertexBuffer8* buffer = nullptr;  // 12 vertices per blade; only with blades
+
+    GrassCell() = default;
+    GrassCell(const GrassCell&) = delete;
+    GrassCell& operator=(const GrassCell&) = delete;
+    GrassCell(GrassCell&& other) noexcept
+        : min(other.min), max(other.max), blades(std::move(other.blades)), buffer(other.buffer) {
+        other.buffer = nullptr;
+    }
+    GrassCell& operator=(GrassCell&&) = delete;
+    ~GrassCell() {
+        if (buffer) buffer->Release();
+    }
 };
 
 extern GrassPatchTable g_grassPatches;

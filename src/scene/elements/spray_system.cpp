@@ -42,6 +42,10 @@ void CreatePackVertexShader(IDirect3DDevice8* device, const char* packName, cons
 SpraySystem::SpraySystem()
     : particles(), smoke(), particleBuffer(nullptr), quad(), drawnCount(0), bufferFilled(false) {}
 
+SpraySystem::~SpraySystem() {
+  if (particleBuffer) particleBuffer->Release();
+}
+
 void SpraySystem::LoadWaterfall(IDirect3DDevice8* device) {
   for (int j = 0; j < 6; ++j) {
     quad[j] = SceneVertex({kQuadCorners[j][0], kQuadCorners[j][1], 0.0f}, {0, 0, 1},

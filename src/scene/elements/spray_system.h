@@ -27,6 +27,9 @@ struct SprayParticle {
 class SpraySystem {
 public:
     SpraySystem();
+    ~SpraySystem();
+    SpraySystem(const SpraySystem&) = delete;
+    SpraySystem& operator=(const SpraySystem&) = delete;
 
     void LoadWaterfall(IDirect3DDevice8* device);
     void AddSprayParticle(const Vec3& position, float motion1, float motion2, float motion3,

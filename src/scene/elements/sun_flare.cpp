@@ -35,6 +35,11 @@ SunFlare::SunFlare()
       elements(), baseSize(0.3f), sizeGrowth(0.75f), growthCone(20.0f), visibleCone(35.0f),
       glowRed(255), glowGreen(255), glowBlue(255), sunAngle(0.0f) {}
 
+// The quad lives as long as the sun; releasing it after the device is gone is safe.
+SunFlare::~SunFlare() {
+  if (quadBuffer) quadBuffer->Release();
+}
+
 void SunFlare::CreateSunQuad(IDirect3DDevice8* device) {
   if (quadBuffer) return;
   if (FAILED(device->CreateVertexBuffer(kQuadBytes, D3DUSAGE_WRITEONLY, kScreenVertexFormat,

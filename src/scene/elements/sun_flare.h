@@ -16,6 +16,9 @@ struct FlareElement {
 class SunFlare {
 public:
     SunFlare();
+    ~SunFlare();
+    SunFlare(const SunFlare&) = delete;
+    SunFlare& operator=(const SunFlare&) = delete;
 
     void CreateSunQuad(IDirect3DDevice8* device);
     void LoadSunTextures();
