@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -197,9 +198,13 @@ double Percentile(std::vector<double> values, double fraction) {
   return values[std::min(index, values.size() - 1)];
 }
 
-int RunHeadless(CSaverApp& /*app*/, const Options& options, const char* program,
+// The host is the caller's: it outlives the application object, whose members may still call
+// the os layer when they go away.
+int RunHeadless(std::unique_ptr<SdlOsHost>& owner, const Options& options, const char* program,
                 Clock::time_point processStart) {
-  HeadlessOsHost host(options.stepMs);
+  auto* headless = new HeadlessOsHost(options.stepMs);
+  owner.reset(headless);
+  HeadlessOsHost& host = *headless;
   if (!host.Start(kSaverWindowClass)) {
     std::fprintf(stderr, "quellorin: the offscreen video driver could not start\n");
     return 1;
@@ -247,13 +252,14 @@ int RunHeadless(CSaverApp& /*app*/, const Options& options, const char* program,
               run.frames, loadMs, Percentile(run.frameMs, 0.50), Percentile(run.frameMs, 0.99),
               PeakRssMb());
   std::fflush(stdout);
-  SetOsHost(nullptr);
   return run.frames > 0 ? 0 : 1;
 }
 
-int RunOnDisplay(const Options& options, const char* program, bool* noDisplay) {
-  auto host = std::make_unique<SdlOsHost>();
+int RunOnDisplay(std::unique_ptr<SdlOsHost>& host, const Options& options, const char* program,
+                 bool* noDisplay) {
+  host = std::make_unique<SdlOsHost>();
   if (!host->Start(false, kSaverWindowClass)) {
+    host.reset();
     *noDisplay = true;
     return 0;
   }
@@ -261,7 +267,6 @@ int RunOnDisplay(const Options& options, const char* program, bool* noDisplay) {
   host->SetCommandLine(CommandLineText(program, options.saverArguments));
   SetOsHost(host.get());
   SaverMain(reinterpret_cast<HINSTANCE>(GetModuleHandleA(nullptr)));
-  SetOsHost(nullptr);
   return 0;
 }
 
@@ -284,9 +289,25 @@ int main(int argc, char** argv) {
   SetConfigurationDialogRunner(RunGtkConfigurationDialog);
   if (!options.outDir.empty()) ::mkdir(options.outDir.c_str(), 0755);
 
+  // Declared first, so it goes last: after the application object.
+  std::unique_ptr<SdlOsHost> host;
   // The one application object (on the heap: the scene it holds is large); its constructor
   // makes it the one the window procedure reaches.
   auto application = std::make_unique<CNatureSaver>();
+  auto finish = [&](int result) {
+    if (application->device) {
+      // The run ended through WM_CLOSE or WM_DESTROY, without Shutdown: sound, device and
+      // scene are left to the process exit, as they are on that path; running their destructors
+      // while the sound's threads still play is what must not happen.
+      std::fflush(stdout);
+      std::fflush(stderr);
+      _exit(result);
+    }
+    application.reset();
+    SetOsHost(nullptr);
+    host.reset();
+    return result;
+  };
 
   auto installDevice = [](bool headless) {
     GlBackendOptions gl;
@@ -300,10 +321,10 @@ int main(int argc, char** argv) {
   if (!options.headless) {
     bool noDisplay = false;
     installDevice(false);
-    int result = RunOnDisplay(options, argv[0], &noDisplay);
-    if (!noDisplay) return result;
+    int result = RunOnDisplay(host, options, argv[0], &noDisplay);
+    if (!noDisplay) return finish(result);
     std::fprintf(stderr, "quellorin: no display; running headless\n");
   }
   installDevice(true);
-  return RunHeadless(*application, options, argv[0], processStart);
+  return finish(RunHeadless(host, options, argv[0], processStart));
 }
