@@ -216,7 +216,11 @@ TEST_F(XServerTest, TestModeIsA600By400WindowAndASecondInstanceFindsIt) {
   EXPECT_EQ(Field(later, "Width:"), 600);
   EXPECT_EQ(Field(later, "Height:"), 400);
   EXPECT_NE(later.find("IsViewable"), std::string::npos);
-  Stop(first);
+  // A termination request arrives as a close: the loop ends and the process exits cleanly.
+  kill(first, SIGTERM);
+  int code = WaitFor(first, 10s);
+  EXPECT_EQ(code, 0) << "the close path must end the process cleanly";
+  if (code == -1) Stop(first);
 }
 
 TEST_F(XServerTest, SaverModeCoversTheScreenSurvivesAFewMouseMovesAndEndsOnAKey) {
