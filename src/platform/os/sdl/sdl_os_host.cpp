@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 #include <gio/gio.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,6 +109,7 @@ Window FindXWindow(Display* display, Window parent, int depth, const char* class
 }
 
 SdlOsHost* g_sdlHost = nullptr;
+volatile std::sig_atomic_t g_terminationRequested = 0;
 
 // The class's black background: the X server fills every exposed part of the window with it,
 // so the windows on the other monitors stay black for the whole run.
@@ -159,6 +161,8 @@ struct SdlOsHost::SuspendWatch {
 };
 
 SdlOsHost* CurrentSdlHost() { return g_sdlHost; }
+
+void SdlOsHost::RequestTermination() { g_terminationRequested = 1; }
 
 SDL_Window* SdlWindowOf(HWND window) {
   if (!g_sdlHost || CurrentOsHost() != g_sdlHost) return nullptr;
@@ -331,14 +335,35 @@ void SdlOsHost::CheckForeignParents() {
     if (!native.foreignParent) continue;
     XErrorTrap trap(display);
     XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, native.foreignParent, &attributes) || trap.Failed())
+    if (!XGetWindowAttributes(display, native.foreignParent, &attributes) || trap.Failed()) {
       orphans.push_back(handle);
+    } else if (native.adopted) {
+      FollowAdoptedSize(handle, native.window, attributes.width, attributes.height);
+    }
   }
   // The host destroyed its area, and our child with it.
   for (HWND orphan : orphans) DestroyWindow(orphan);
 }
 
+// SDL hears nothing of a foreign window's resizing: the window's record and SDL's idea of its
+// size (which the device's present pass scales to) are brought to the X window's size.
+void SdlOsHost::FollowAdoptedSize(HWND handle, SDL_Window* window, int width, int height) {
+  WindowRecord* record = MutableWindow(handle);
+  if (!record || width <= 0 || height <= 0) return;
+  if (record->clientRect.right - record->clientRect.left == width &&
+      record->clientRect.bottom - record->clientRect.top == height)
+    return;
+  record->clientRect = RECT{0, 0, width, height};
+  record->windowRect = record->clientRect;
+  if (window) SDL_SetWindowSize(window, width, height);
+  MarkNeedsPaint(handle);
+}
+
 void SdlOsHost::PumpEvents() {
+  if (g_terminationRequested && terminationHandler_) {
+    g_terminationRequested = 0;
+    terminationHandler_();
+  }
   if (!started_) return;
   SDL_Event event;
   while (SDL_PollEvent(&event)) Translate(event);
@@ -369,7 +394,24 @@ bool SdlOsHost::CreateNativeWindow(WindowRecord& record) {
   if (width <= 0) width = 1;
   if (height <= 0) height = 1;
 
-  if (foreignParent) {
+  bool adopt = adoptWindow_ && !adopted_ && !record.parent && !(record.style & WS_CHILD);
+  if (adopt) {
+    // The window is another program's: it is drawn into but never changed, mapped or destroyed.
+    if (!xDisplay_) return false;
+    Display* display = static_cast<Display*>(xDisplay_);
+    XErrorTrap trap(display);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, adoptWindow_, &attributes) || trap.Failed()) return false;
+    SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+    native.window = SDL_CreateWindowFrom(reinterpret_cast<void*>(adoptWindow_));
+    if (!native.window) return false;
+    native.foreignParent = adoptWindow_;  // watched: when it is destroyed, so is ours
+    native.adopted = true;
+    adopted_ = true;
+    record.clientRect = RECT{0, 0, attributes.width > 0 ? attributes.width : 1,
+                             attributes.height > 0 ? attributes.height : 1};
+    record.windowRect = record.clientRect;
+  } else if (foreignParent) {
     if (!xDisplay_) return false;
     Display* display = static_cast<Display*>(xDisplay_);
     ::Window parentId = static_cast<::Window>(reinterpret_cast<std::uintptr_t>(record.parent));
@@ -433,6 +475,8 @@ void SdlOsHost::DestroyNativeWindow(WindowRecord& record) {
 }
 
 void SdlOsHost::ShowNativeWindow(WindowRecord& record, bool show) {
+  auto it = natives_.find(record.handle);
+  if (it != natives_.end() && it->second.adopted) return;  // another program's to map
   if (SDL_Window* window = SdlWindow(record.handle)) {
     if (show) {
       SDL_ShowWindow(window);
@@ -443,6 +487,8 @@ void SdlOsHost::ShowNativeWindow(WindowRecord& record, bool show) {
 }
 
 void SdlOsHost::SetNativeTitle(WindowRecord& record) {
+  auto it = natives_.find(record.handle);
+  if (it != natives_.end() && it->second.adopted) return;  // another program's title
   if (SDL_Window* window = SdlWindow(record.handle)) SDL_SetWindowTitle(window, record.title.c_str());
 }
 
@@ -483,7 +529,11 @@ LONG SdlOsHost::LoadKey(const std::string& path, bool create, bool forWrite, Reg
                         bool* created) {
   // Only the settings key exists here; the desktop's own keys do not.
   if (!IsSettingsKeyPath(path)) return create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
-  return LoadSettingsFile(SettingsFilePath(), create, forWrite, values, created);
+  LONG result = LoadSettingsFile(SettingsFilePath(), create, forWrite, values, created);
+  // Overrides are laid only over a read: a write's load must not carry them into the file.
+  if (result == ERROR_SUCCESS && !forWrite && values)
+    for (const auto& [name, value] : overrides_) (*values)[name] = value;
+  return result;
 }
 
 LONG SdlOsHost::StoreKey(const std::string& path, const RegistryValues& values) {

@@ -24,6 +24,18 @@ class SdlOsHost : public BasicOsHost {
 
   SDL_Window* SdlWindow(HWND window) const;
 
+  // A run drawn into a window of another program (a screensaver daemon's): the first top-level
+  // window the saver creates becomes that X window instead, follows its size, and is gone when
+  // the X window is. Set before the saver's windows are created.
+  void AdoptForeignWindow(unsigned long xWindow) { adoptWindow_ = xWindow; }
+  // Values laid over the settings key on every read (never on a write's load): command-line
+  // overrides for this run only.
+  void SetSettingsOverrides(RegistryValues overrides) { overrides_ = std::move(overrides); }
+  // The end of the run asked from outside (a signal). RequestTermination only sets a flag and is
+  // safe in a signal handler; the message pump then calls the handler once.
+  static void RequestTermination();
+  void SetTerminationHandler(void (*handler)()) { terminationHandler_ = handler; }
+
   // OsHost
   DWORD TimeMs() override;
   void Sleep(DWORD ms) override;
@@ -54,12 +66,14 @@ class SdlOsHost : public BasicOsHost {
     SDL_Window* window = nullptr;
     unsigned long childXWindow = 0;   // the X window made inside a foreign parent
     unsigned long foreignParent = 0;  // that parent
+    bool adopted = false;             // the window is the foreign window itself
   };
 
   void Translate(const SDL_Event& event);
   HWND HandleOfSdlWindow(unsigned sdlWindowId) const;
   HWND FirstTopLevel() const;
   void CheckForeignParents();
+  void FollowAdoptedSize(HWND handle, SDL_Window* window, int width, int height);
   void LoadDisplays();
 
   bool started_ = false;
@@ -70,6 +84,10 @@ class SdlOsHost : public BasicOsHost {
   DWORD lastParentCheck_ = 0;
   struct SuspendWatch;
   std::unique_ptr<SuspendWatch> suspend_;
+  unsigned long adoptWindow_ = 0;
+  bool adopted_ = false;
+  RegistryValues overrides_;
+  void (*terminationHandler_)() = nullptr;
 };
 
 // The installed host as an SDL host, or null.
