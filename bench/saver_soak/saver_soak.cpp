@@ -10,6 +10,7 @@
 //          rss_mb_1 rss_mb_1000 rss_mb_20000  VmRSS after those frames (-1 when not reached)
 //          rss_mb_last peak_rss_mb           VmRSS after the last frame (the scene still
 //                                            loaded) and VmHWM
+//          compile_frames                   the frames after the first that compiled GLSL
 
 #include <sys/resource.h>
 #include <time.h>
@@ -70,6 +71,9 @@ struct Soak {
   std::vector<double> wallMs, cpuMs;
   GlCounters afterFirst{};
   std::uint64_t callsAtStart = 0, callsInFrames = 0;
+  std::uint64_t compilesSeen = 0;
+  std::string compileFrames;  // the frames after the first that compiled a shader, as "n,n"
+
   double rss1 = -1.0, rss1000 = -1.0, rss20000 = -1.0, rssEnd = -1.0;
   double audioOwed = 0.0;
   std::vector<std::int16_t> audio;
@@ -112,7 +116,10 @@ void OnFrame(CSaverApp& app) {
     if (!s.cpuMs.empty()) s.cpuMs.clear();  // the first frame compiles and uploads: not typical
   } else {
     s.callsInFrames += GlBackendCounters().glCalls - s.callsAtStart;
+    if (GlBackendCounters().glslCompiles != s.compilesSeen && s.compileFrames.size() < 200)
+      s.compileFrames += (s.compileFrames.empty() ? "" : ",") + std::to_string(s.frames);
   }
+  s.compilesSeen = GlBackendCounters().glslCompiles;
   if (s.frames == 1) s.rss1 = StatusMb("VmRSS");
   if (s.frames == 1000) s.rss1000 = StatusMb("VmRSS");
   if (s.frames == 20000) s.rss20000 = StatusMb("VmRSS");
@@ -189,13 +196,15 @@ int main(int argc, char** argv) {
   std::printf(
       "size=%dx%d frames=%ld wall_ms_p50=%.2f wall_ms_p99=%.2f cpu_ms_p50=%.3f cpu_ms_p99=%.3f "
       "gl_calls_per_frame=%.0f compiles_after_first_frame=%llu links_after_first_frame=%llu "
-      "rss_mb_1=%.1f rss_mb_1000=%.1f rss_mb_20000=%.1f rss_mb_last=%.1f peak_rss_mb=%.1f\n",
+      "rss_mb_1=%.1f rss_mb_1000=%.1f rss_mb_20000=%.1f rss_mb_last=%.1f peak_rss_mb=%.1f "
+      "compile_frames=%s\n",
       width, height, soak.frames, Percentile(soak.wallMs, 0.50), Percentile(soak.wallMs, 0.99),
       Percentile(soak.cpuMs, 0.50), Percentile(soak.cpuMs, 0.99),
       static_cast<double>(soak.callsInFrames) / framesAfterFirst,
       static_cast<unsigned long long>(end.glslCompiles - soak.afterFirst.glslCompiles),
       static_cast<unsigned long long>(end.programLinks - soak.afterFirst.programLinks), soak.rss1,
-      soak.rss1000, soak.rss20000, soak.rssEnd, StatusMb("VmHWM"));
+      soak.rss1000, soak.rss20000, soak.rssEnd, StatusMb("VmHWM"),
+      soak.compileFrames.empty() ? "none" : soak.compileFrames.c_str());
   SetOsHost(nullptr);
   return soak.frames > 0 ? 0 : 1;
 }
