@@ -130,6 +130,10 @@ void DrawOverlay(CSaverApp& app, IDirect3DDevice8* device) {
   device->SetTexture(0, nullptr);
   device->SetRenderState(D3DRS_ALPHAREF, 0);
   g_bufferPool.BindVB(0, overlay.overlayQuad);
+  // Without its quad (the loading screen never ran) a character would be drawn from whatever
+  // stream is still bound; the clock and counter are left out instead.
+  const bool haveQuad = overlay.overlayQuad >= 0 && overlay.overlayQuad < g_bufferPool.vertexBufferCount &&
+                        g_bufferPool.vertexBuffers[overlay.overlayQuad].buffer != nullptr;
 
   SYSTEMTIME now{};
   GetLocalTime(&now);
@@ -137,13 +141,13 @@ void DrawOverlay(CSaverApp& app, IDirect3DDevice8* device) {
   std::snprintf(hhmmss, sizeof hhmmss, "%02u:%02u:%02u", now.wHour % 100u, now.wMinute % 100u,
                 now.wSecond % 100u);
 
-  if (app.settings.ShowTime) {
+  if (haveQuad && app.settings.ShowTime) {
     GlyphPlacement placements[kMaxClockGlyphs];
     const int count =
         LayOutClock(overlay.layout, hhmmss, app.settings.DigClock_24H != 0, placements);
     for (int i = 0; i < count; ++i) DrawCharacter(overlay, device, placements[i]);
   }
-  if (app.settings.ShowFPS) {
+  if (haveQuad && app.settings.ShowFPS) {
     GlyphPlacement placements[kMaxCounterGlyphs];
     const int count = LayOutCounter(overlay.layout, app.framesPerSecond, placements);
     for (int i = 0; i < count; ++i) DrawCharacter(overlay, device, placements[i]);
