@@ -21,12 +21,14 @@
 #include "platform/audio/openal/openal_audio.h"
 #include "platform/os/embedded_resources.h"
 #include "platform/os/headless/headless_os_host.h"
+#include "platform/os/sdl/hack_run.h"
 #include "platform/os/sdl/sdl_os_host.h"
 #include "platform/os/headless/png_frame_writer.h"
 #include "platform/os/headless/wav_file_writer.h"
 #include "platform/os/sdl/sdl_window_map.h"
 #include "platform/ui/gtk/gtk_config_dialog.h"
 #include "scene/nature_saver.h"
+#include "shell/command_line.h"
 #include "shell/saver_app.h"
 #include "shell/saver_entry.h"
 
@@ -46,7 +48,23 @@ struct Options {
   std::string outDir;
   std::string audioOut;
   std::vector<std::string> saverArguments;  // everything that is not ours
+  HackOptions hack;  // the screensaver daemon's conventions, read from saverArguments
 };
+
+// A signal asked for the end: the run ends as a key would end it (Shutdown), or, in a mode
+// that no key ends, the message loop is told to quit.
+void EndRunOnSignal() {
+  CSaverApp* app = TheSaverApp();
+  if (!app || !app->RequestEnd()) PostQuitMessage(0);
+}
+
+// The stored settings are overridden for this run unless it is the configuration dialog's (whose
+// OK would store them) or the password change.
+bool OverridesApply(const std::string& commandLine) {
+  HWND ignored = nullptr;
+  RunMode mode = ParseCommandLine(commandLine.c_str(), &ignored);
+  return mode != RunMode::Configure && mode != RunMode::ChangePassword;
+}
 
 bool ParseNumber(const char* text, long low, long high, long* out) {
   if (!text || !*text) return false;
@@ -94,6 +112,11 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     } else {
       options->saverArguments.push_back(arg);
     }
+  }
+  std::string error;
+  if (!ParseHackOptions(options->saverArguments, &options->hack, &error)) {
+    std::fprintf(stderr, "quellorin: %s\n", error.c_str());
+    return false;
   }
   return true;
 }
@@ -217,6 +240,7 @@ int RunHeadless(std::unique_ptr<SdlOsHost>& owner, const Options& options, const
   host.SetDisplayDevices({display});
   AddEmbeddedResources(host);
   host.SetCommandLine(CommandLineText(program, {"/s"}));
+  host.SetSettingsOverrides(RunOverrides(options.hack, false));
   if (options.seedGiven) {
     // A repeatable run: the clock on screen starts at 10:00:00 and follows the virtual clock.
     SYSTEMTIME start{};
@@ -264,7 +288,19 @@ int RunOnDisplay(std::unique_ptr<SdlOsHost>& host, const Options& options, const
     return 0;
   }
   AddEmbeddedResources(*host);
-  host->SetCommandLine(CommandLineText(program, options.saverArguments));
+  if (IsHackRun(options.hack)) {
+    std::string error;
+    if (!PrepareHackRun(*host, options.hack, EndRunOnSignal, &error)) {
+      std::fprintf(stderr, "quellorin: %s\n", error.c_str());
+      return 1;
+    }
+    InstallTerminationSignals();
+    host->SetCommandLine(CommandLineText(program, {kHackSaverSwitch}));
+  } else {
+    std::string commandLine = CommandLineText(program, options.hack.rest);
+    if (OverridesApply(commandLine)) host->SetSettingsOverrides(RunOverrides(options.hack, false));
+    host->SetCommandLine(commandLine);
+  }
   SetOsHost(host.get());
   SaverMain(reinterpret_cast<HINSTANCE>(GetModuleHandleA(nullptr)));
   return 0;
@@ -280,7 +316,11 @@ int main(int argc, char** argv) {
                  "usage: quellorin [/s | /c | /t | /p N | /a N]\n"
                  "       quellorin --headless [--size WxH] [--frames N] [--step MS] [--seed S]\n"
                  "                 [--save-every K] [--out DIR] [--audio-out FILE.wav]\n"
-                 "       (--seed also starts the clock on screen at 10:00:00)\n");
+                 "       (--seed also starts the clock on screen at 10:00:00)\n"
+                 "       quellorin [-root | -window-id ID | -window] [SETTINGS]\n"
+                 "SETTINGS override the stored ones for this run: -fps -no-fps -clock -no-clock\n"
+                 "       -24h -12h -music -no-music -sfx -no-sfx -more-grass -less-grass\n"
+                 "       -volume 1..100 -gamma 10..200 (one dash or two)\n");
     return 2;
   }
   if (options.seedGiven) SetFixedRandomSeed(options.seed);
