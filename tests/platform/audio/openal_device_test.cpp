@@ -75,6 +75,24 @@ TEST(OpenAlDeviceTest, StreamsKeepPlayingInRealTimeOnTheBackEndsOwnThread) {
   EXPECT_TRUE(al.Free());
 }
 
+// A process that ends while a stream plays, without Free (a run closed by its window), still
+// exits normally: the stream thread is stopped as the back end goes, not left to abort the exit.
+TEST(OpenAlDeviceTest, ProcessEndingWithoutFreeExitsNormally) {
+  if (!InChild()) {
+    EXPECT_TRUE(RunInChild("null"));
+    return;
+  }
+  const AudioEntryPoints& al = OpenAlAudioEntryPoints();
+  SetOpenAlLoopback(false);
+  ASSERT_TRUE(al.Init(1, 44100, AUDIO_DEVICE_3D, nullptr, nullptr)) << al.ErrorGetCode();
+  static auto looped = audio_fixtures::ToneOgg(500, 0.3);
+  DWORD stream = al.StreamCreateFile(TRUE, looped.data(), 0, static_cast<DWORD>(looped.size()), 0);
+  al.ChannelSetFlags(stream, AUDIO_SAMPLE_LOOP);
+  al.ChannelPlay(stream, TRUE);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::exit(0);  // runs the static destructors with the stream thread still going
+}
+
 // Without any output device the manager ends up disabled and silent; nothing fails loudly.
 TEST(OpenAlDeviceTest, WithoutAnOutputDeviceTheManagerStaysSilent) {
   if (!InChild()) {

@@ -113,6 +113,17 @@ struct Backend {
   std::mutex feederMutex;
   std::condition_variable feederWake;
   bool feederRun = false;
+
+  // A process that ends without Free (a run closed by its window) still stops the stream thread
+  // before it is destroyed; the thread only ever reads the stream table, which outlives it here.
+  ~Backend() {
+    {
+      std::lock_guard<std::mutex> lock(feederMutex);
+      feederRun = false;
+    }
+    feederWake.notify_all();
+    if (feeder.joinable()) feeder.join();
+  }
 };
 
 Backend g;
