@@ -1,0 +1,198 @@
+// Under an Xvfb of the test's own: a plain X window made here, the program drawing the live
+// scene into it (-window-id, and -root with XSCREENSAVER_WINDOW), the window's pixels read back,
+// its size followed, and SIGTERM ending the run cleanly with the settings file untouched.
+
+#include <gtest/gtest.h>
+// Xlib after GoogleTest: Xlib's macros (None, Bool ...) would break GoogleTest's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ui/x_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;  // 0xRRGGBB
+  bool Valid() const { return width > 0 && !pixels.empty(); }
+  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+Picture Grab(Display* display, Window window, int x, int y, int width, int height) {
+  Picture picture;
+  XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) return picture;
+  picture.width = width;
+  picture.height = height;
+  picture.pixels.resize(static_cast<std::size_t>(width) * height);
+  for (int j = 0; j < height; ++j)
+    for (int i = 0; i < width; ++i)
+      picture.pixels[static_cast<std::size_t>(j) * width + i] =
+          static_cast<std::uint32_t>(XGetPixel(image, i, j)) & 0xFFFFFFu;
+  XDestroyImage(image);
+  return picture;
+}
+
+// A picture of a scene, not of an empty window: many colours, and few pixels left in the
+// window's own background colour.
+bool LooksLikeAScene(const Picture& picture, std::uint32_t background) {
+  if (!picture.Valid()) return false;
+  std::set<std::uint32_t> colours;
+  std::size_t backgroundPixels = 0;
+  for (std::uint32_t p : picture.pixels) {
+    colours.insert(p);
+    if (p == background) ++backgroundPixels;
+  }
+  return colours.size() > 200 && backgroundPixels * 10 < picture.pixels.size();
+}
+
+std::size_t DifferingPixels(const Picture& a, const Picture& b) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
+    if (a.pixels[i] != b.pixels[i]) ++count;
+  return count;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+constexpr std::uint32_t kBackground = 0xFF00FF;  // a colour no scene frame is full of
+
+class HackWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_ = std::string(QUELLORIN_BUILD_DIR) + "/quellorin";
+    if (!xtest::Exists(program_)) GTEST_SKIP() << "the program is not built";
+    const std::string& name = xtest::XServer::Get().display();
+    if (name.empty()) GTEST_SKIP() << "Xvfb could not be started";
+    display_ = XOpenDisplay(name.c_str());
+    ASSERT_NE(display_, nullptr);
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 10, 10, 320, 240, 0, 0,
+                                  kBackground);
+    XMapWindow(display_, window_);
+    XSync(display_, False);
+
+    char pattern[] = "/tmp/quellorin-hack-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    configHome_ = pattern;
+    ::mkdir((configHome_ + "/orvandel").c_str(), 0700);
+    settingsPath_ = configHome_ + "/orvandel/quellorin.ini";
+    std::ofstream(settingsPath_) << "[Quellorin]\nShowTime=1\nGmCntrl=120\nMusicVolume=40\n";
+    settingsBefore_ = ReadFile(settingsPath_);
+  }
+
+  void TearDown() override {
+    xtest::Stop(pid_);
+    if (display_) {
+      XDestroyWindow(display_, window_);
+      XCloseDisplay(display_);
+    }
+    if (!configHome_.empty()) xtest::Capture("rm -rf '" + configHome_ + "'");
+  }
+
+  void Start(const std::vector<std::string>& arguments, std::vector<std::string> env = {}) {
+    std::vector<std::string> args = {program_};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    env.push_back("DISPLAY=" + xtest::XServer::Get().display());
+    env.push_back("XDG_CONFIG_HOME=" + configHome_);
+    env.push_back("ALSOFT_DRIVERS=null");
+    pid_ = xtest::Spawn(args, env);
+    ASSERT_GT(pid_, 0);
+  }
+
+  // Waits until the window shows a moving scene: two pictures a little apart that both look
+  // like a scene and differ (the loading picture stands still).
+  bool WaitForLiveScene(int width, int height, Picture* last) {
+    auto end = std::chrono::steady_clock::now() + 120s;
+    Picture previous;
+    while (std::chrono::steady_clock::now() < end) {
+      if (xtest::WaitFor(pid_, 0ms) != -1) return false;  // the program ended
+      Picture now = Grab(display_, window_, 0, 0, width, height);
+      if (LooksLikeAScene(now, kBackground) && previous.Valid() &&
+          LooksLikeAScene(previous, kBackground) &&
+          DifferingPixels(previous, now) > now.pixels.size() / 50) {
+        *last = now;
+        return true;
+      }
+      previous = now;
+      std::this_thread::sleep_for(700ms);
+    }
+    return false;
+  }
+
+  void ExpectCleanEndOnSigterm() {
+    ASSERT_EQ(kill(pid_, SIGTERM), 0);
+    int code = xtest::WaitFor(pid_, 20s);
+    pid_ = -1;
+    EXPECT_EQ(code, 0) << "the run did not end cleanly on SIGTERM";
+    EXPECT_EQ(ReadFile(settingsPath_), settingsBefore_);
+    // The window is the daemon's: it is still there after the run.
+    XWindowAttributes attributes{};
+    EXPECT_NE(XGetWindowAttributes(display_, window_, &attributes), 0);
+  }
+
+  std::string program_;
+  Display* display_ = nullptr;
+  Window window_ = 0;
+  pid_t pid_ = -1;
+  std::string configHome_;
+  std::string settingsPath_;
+  std::string settingsBefore_;
+};
+
+TEST_F(HackWindowTest, DrawsTheLiveSceneIntoAGivenWindowAndEndsOnSigterm) {
+  Start({"-window-id", std::to_string(window_)});
+  Picture scene;
+  ASSERT_TRUE(WaitForLiveScene(320, 240, &scene)) << "no live scene in the given window";
+  ExpectCleanEndOnSigterm();
+}
+
+TEST_F(HackWindowTest, RootDrawsIntoTheDaemonsWindowAndFollowsItsSize) {
+  char hex[32];
+  std::snprintf(hex, sizeof(hex), "0x%lx", static_cast<unsigned long>(window_));
+  Start({"--root"}, {std::string("XSCREENSAVER_WINDOW=") + hex});
+  Picture scene;
+  ASSERT_TRUE(WaitForLiveScene(320, 240, &scene)) << "no live scene in XSCREENSAVER_WINDOW";
+
+  // The daemon makes the window larger: the frame is scaled to the new size, so the new part is
+  // drawn too.
+  XResizeWindow(display_, window_, 480, 360);
+  XSync(display_, False);
+  bool followed = false;
+  for (int i = 0; i < 40 && !followed; ++i) {
+    std::this_thread::sleep_for(300ms);
+    Picture corner = Grab(display_, window_, 320, 240, 160, 120);
+    followed = LooksLikeAScene(corner, kBackground);
+  }
+  EXPECT_TRUE(followed) << "the enlarged part of the window stays empty";
+  ExpectCleanEndOnSigterm();
+}
+
+TEST_F(HackWindowTest, AWindowThatDoesNotExistIsRefused) {
+  Start({"-window-id", "0x7ffffff0"});
+  int code = xtest::WaitFor(pid_, 20s);
+  pid_ = -1;
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(ReadFile(settingsPath_), settingsBefore_);
+}
+
+}  // namespace
