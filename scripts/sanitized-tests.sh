@@ -17,8 +17,13 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELLO
   -DQUELLORIN_BENCH=OFF >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 
+# Mesa unloads its drivers before LeakSanitizer reports, which leaves their memory under
+# "<unknown module>", past any suppression; a preloaded dlclose that unloads nothing keeps them.
+keep_modules="$build/keep_modules.so"
+cc -shared -fPIC -O2 -o "$keep_modules" "$supp/keep_modules.c"
+export LD_PRELOAD="$keep_modules${LD_PRELOAD:+:$LD_PRELOAD}"
 # A sanitizer report ends the process with a failure; the suppressions only cover libraries.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0:strict_string_checks=0"
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:verify_asan_link_order=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
