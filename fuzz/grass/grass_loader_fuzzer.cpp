@@ -32,9 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (blades > 200000) return 0;
   BuildGrass(scene.Device(), *terrain, size % 2 == 1);
   DrawGrass(scene.Device());
-  for (GrassCell& cell : g_grassCells)
-    if (cell.buffer) cell.buffer->Release();
-  g_grassCells.clear();
+  g_grassCells.clear();  // each cell releases its own buffer
   scene.Recycle();
   return 0;
 }
