@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <fstream>
 #include <set>
@@ -121,14 +122,15 @@ class HackWindowTest : public ::testing::Test {
 
   // Waits until the window shows a moving scene: two pictures a little apart that both look
   // like a scene and differ (the loading picture stands still).
-  bool WaitForLiveScene(int width, int height, Picture* last) {
+  bool WaitForLiveScene(int width, int height, Picture* last,
+                        std::uint32_t background = kBackground) {
     auto end = std::chrono::steady_clock::now() + 120s;
     Picture previous;
     while (std::chrono::steady_clock::now() < end) {
       if (xtest::WaitFor(pid_, 0ms) != -1) return false;  // the program ended
       Picture now = Grab(display_, window_, 0, 0, width, height);
-      if (LooksLikeAScene(now, kBackground) && previous.Valid() &&
-          LooksLikeAScene(previous, kBackground) &&
+      if (LooksLikeAScene(now, background) && previous.Valid() &&
+          LooksLikeAScene(previous, background) &&
           DifferingPixels(previous, now) > now.pixels.size() / 50) {
         *last = now;
         return true;
@@ -184,6 +186,36 @@ TEST_F(HackWindowTest, RootDrawsIntoTheDaemonsWindowAndFollowsItsSize) {
     followed = LooksLikeAScene(corner, kBackground);
   }
   EXPECT_TRUE(followed) << "the enlarged part of the window stays empty";
+  ExpectCleanEndOnSigterm();
+}
+
+TEST_F(HackWindowTest, WindowOpensItsOwnWindowWithTheLiveScene) {
+  Start({"-window", "-no-music"});
+  // Our own window carries the saver's class; the test finds it as a daemon's user would.
+  unsigned long own = 0;
+  for (int i = 0; i < 200 && !own; ++i) {
+    std::string found = xtest::XServer::Get().Run("xdotool search --class 'Quellorin SS'");
+    if (!found.empty()) own = std::strtoul(found.c_str(), nullptr, 10);
+    if (!own) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_NE(own, 0ul) << "no window of our own appeared";
+  XWindowAttributes attributes{};
+  ASSERT_NE(XGetWindowAttributes(display_, own, &attributes), 0);
+  EXPECT_EQ(attributes.width, 600);
+  EXPECT_EQ(attributes.height, 400);
+  // Input does not end the run: the daemon (or here the user closing the window) does.
+  // Forty moves: more than the 30 a full-screen run with mouse exit would allow.
+  std::string input = "xdotool";
+  for (int i = 0; i < 40; ++i)
+    input += " mousemove --window " + std::to_string(own) + " " + std::to_string(20 + (i % 2) * 40) +
+             " " + std::to_string(20 + i * 5);
+  xtest::XServer::Get().Run(input + " click 1 key a");
+  Window watched = window_;
+  window_ = own;
+  Picture scene;
+  bool live = WaitForLiveScene(600, 400, &scene, 0x000000);
+  window_ = watched;
+  ASSERT_TRUE(live) << "no live scene in our own window";
   ExpectCleanEndOnSigterm();
 }
 
