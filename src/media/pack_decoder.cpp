@@ -362,8 +362,22 @@ void PackMakeDecodeTable(DecodeTable* table, const std::uint8_t* lengths, std::u
   }
 }
 
-std::uint8_t PackDecodeAudioByte(AudioChannelState* v, std::int32_t* channelDelta,
-                                 std::uint32_t symbol) {
+namespace {
+
+typedef std::uint32_t Lanes __attribute__((vector_size(16)));
+
+// Adds |x| lane by lane (as the two's complement magnitude, wrapping like the scalar sum).
+inline void AddMagnitudes(std::uint32_t* sums, Lanes x) {
+  Lanes sign = reinterpret_cast<Lanes>(reinterpret_cast<__attribute__((vector_size(16))) std::int32_t>(x) >> 31);
+  Lanes sum;
+  std::memcpy(&sum, sums, sizeof sum);
+  sum += (x ^ sign) - sign;
+  std::memcpy(sums, &sum, sizeof sum);
+}
+
+__attribute__((always_inline)) inline std::uint8_t DecodeAudioByte(AudioChannelState* v,
+                                                                    std::int32_t* channelDelta,
+                                                                    std::uint32_t symbol) {
   // Scalars in locals and single stores back: copying the record whole made the processor
   // wait on partly forwarded stores.
   const std::int32_t shared = *channelDelta;
@@ -378,20 +392,17 @@ std::uint8_t PackDecodeAudioByte(AudioChannelState* v, std::int32_t* channelDelt
   std::int32_t p = 8 * lastChar + v->K1 * D1 + v->K2 * D2 + v->K3 * D3 + v->K4 * D4 + v->K5 * shared;
   p = (p >> 3) & 0xFF;
   const std::int32_t ch = p - static_cast<std::int32_t>(symbol);
-  const std::int32_t d = static_cast<std::int32_t>(static_cast<std::int8_t>(symbol)) * 8;
-  auto mag = [](std::int32_t x) { return static_cast<std::uint32_t>(x < 0 ? -x : x); };
+  const std::uint32_t d = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(symbol)) * 8);
+  // Error sums of the byte's delta against each predictor term taken with either sign:
+  // |d|, |d - D1|, |d + D1|, ..., |d - shared|, |d + shared| (the twelfth lane is spare).
+  const std::uint32_t u1 = static_cast<std::uint32_t>(D1), u2 = static_cast<std::uint32_t>(D2),
+                      u3 = static_cast<std::uint32_t>(D3), u4 = static_cast<std::uint32_t>(D4),
+                      u5 = static_cast<std::uint32_t>(shared);
+  const Lanes dd = {d, d, d, d};
   std::uint32_t* dif = v->Dif;
-  dif[0] += mag(d);
-  dif[1] += mag(d - D1);
-  dif[2] += mag(d + D1);
-  dif[3] += mag(d - D2);
-  dif[4] += mag(d + D2);
-  dif[5] += mag(d - D3);
-  dif[6] += mag(d + D3);
-  dif[7] += mag(d - D4);
-  dif[8] += mag(d + D4);
-  dif[9] += mag(d - shared);
-  dif[10] += mag(d + shared);
+  AddMagnitudes(dif, dd - Lanes{0, u1, 0u - u1, u2});
+  AddMagnitudes(dif + 4, dd - Lanes{0u - u2, u3, 0u - u3, u4});
+  AddMagnitudes(dif + 8, dd - Lanes{0u - u4, u5, 0u - u5, 0});
   const std::int32_t newDelta = static_cast<std::int8_t>(static_cast<std::uint8_t>(ch - lastChar));
   v->lastDelta = newDelta;
   *channelDelta = newDelta;
@@ -418,6 +429,13 @@ std::uint8_t PackDecodeAudioByte(AudioChannelState* v, std::int32_t* channelDelt
     }
   }
   return static_cast<std::uint8_t>(ch & 0xFF);
+}
+
+}  // namespace
+
+std::uint8_t PackDecodeAudioByte(AudioChannelState* v, std::int32_t* channelDelta,
+                                 std::uint32_t symbol) {
+  return DecodeAudioByte(v, channelDelta, symbol);
 }
 
 bool PackDecodeEntry(PackReader* r, bool continuesSolid) {
@@ -488,7 +506,7 @@ bool PackDecodeEntry(PackReader* r, bool continuesSolid) {
         load();
         continue;
       }
-      w[pos] = PackDecodeAudioByte(&d->channels[d->currentChannel], &d->channelDelta, s);
+      w[pos] = DecodeAudioByte(&d->channels[d->currentChannel], &d->channelDelta, s);
       pos += 1;
       if (++d->currentChannel == d->channelCount) d->currentChannel = 0;
       remaining -= 1;

@@ -35,7 +35,8 @@ struct AudioChannelState {
   std::int32_t K1, K2, K3, K4, K5;
   std::int32_t D1, D2, D3, D4;
   std::int32_t lastDelta;
-  std::uint32_t Dif[11];
+  // Eleven error sums and one spare lane, so the sums update as three four-lane vectors.
+  alignas(16) std::uint32_t Dif[12];
   std::uint32_t byteCount;
   std::int32_t lastChar;
 };
