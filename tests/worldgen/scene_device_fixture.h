@@ -1,49 +1,21 @@
 #pragma once
-// A trace device with the buffer pool and texture store attached, and a fake os host serving
-// the built packs as resources 452 and 453: enough for the program's loaders to take the
-// generated files as they would at run time.
+// The trace scene device with its fake os host serving the built packs as resources 452 and
+// 453: enough for the program's loaders to take the generated files as they would at run time.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 
-#include "gfx/texture_store.h"
-#include "platform/d3d8/trace/trace_device.h"
-#include "platform/d3d8/trace/trace_direct3d.h"
-#include "platform/os/fake/fake_os_host.h"
-#include "scene/buffer_pool.h"
 #include "scene/elements/terrain.h"
+#include "support/trace_scene_device.h"
 #include "world_pack_fixture.h"
 
-class SceneDeviceTest : public ::testing::Test {
+class SceneDeviceTest : public TraceSceneDeviceTest {
  protected:
   void SetUp() override {
-    SetOsHost(&host_);
+    TraceSceneDeviceTest::SetUp();
     host_.AddResource("MEDIADATA", 452, worldtest::Pack(452).bytes.data(), worldtest::Pack(452).bytes.size());
     host_.AddResource("MEDIADATA", 453, worldtest::Pack(453).bytes.data(), worldtest::Pack(453).bytes.size());
-    context_ = std::make_shared<TraceContext>();
-    d3d_ = new TraceDirect3D(context_);
-    D3DPRESENT_PARAMETERS parameters{};
-    parameters.BackBufferWidth = 640;
-    parameters.BackBufferHeight = 480;
-    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-    parameters.BackBufferCount = 1;
-    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    parameters.EnableAutoDepthStencil = TRUE;
-    parameters.AutoDepthStencilFormat = D3DFMT_D16;
-    IDirect3DDevice8* created = nullptr;
-    ASSERT_EQ(D3D_OK, d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x40, &parameters, &created));
-    device_ = static_cast<TraceDevice*>(created);
-    g_bufferPool.Reset();
-    g_bufferPool.AttachDevice(device_);
-    g_textureStore.Reset();
-  }
-
-  void TearDown() override {
-    g_bufferPool.Reset();
-    g_textureStore.Reset();
-    SetOsHost(nullptr);
   }
 
   // Loads the generated terrain into `terrain` with the program's loader.
@@ -53,11 +25,6 @@ class SceneDeviceTest : public ::testing::Test {
     terrain.LoadTerrain(device_, "Data/Land.eld", land.data(), static_cast<std::uint32_t>(land.size()));
     ASSERT_NE(nullptr, terrain.cells);
   }
-
-  FakeOsHost host_;
-  std::shared_ptr<TraceContext> context_;
-  TraceDirect3D* d3d_ = nullptr;
-  TraceDevice* device_ = nullptr;
 };
 
 // The height of the triangle mesh the terrain draws (its checkerboard diagonals) at (x, z), from

@@ -1,6 +1,6 @@
 #pragma once
-// A trace device in a scene, an empty buffer pool and texture store on it, and a fake os host
-// that serves a scene pack (453) built by the test: what every element test starts from.
+// The trace scene device inside a scene, and a scene pack (453) built by the test: what every
+// element test starts from.
 
 #include <gtest/gtest.h>
 
@@ -15,38 +15,20 @@
 #include "platform/d3dx8/shader_assembler.h"
 #include "platform/d3d8/trace/trace_direct3d.h"
 #include "platform/d3d8/trace/trace_resources.h"
-#include "platform/os/fake/fake_os_host.h"
 #include "scene/buffer_pool.h"
 #include "scene/scene_test_pack.h"
+#include "support/trace_scene_device.h"
 
-class ElementTest : public ::testing::Test {
+class ElementTest : public TraceSceneDeviceTest {
  protected:
   void SetUp() override {
-    SetOsHost(&host_);
-    context_ = std::make_shared<TraceContext>();
-    d3d_ = new TraceDirect3D(context_);
-    D3DPRESENT_PARAMETERS parameters{};
-    parameters.BackBufferWidth = 640;
-    parameters.BackBufferHeight = 480;
-    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-    parameters.BackBufferCount = 1;
-    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    parameters.EnableAutoDepthStencil = TRUE;
-    parameters.AutoDepthStencilFormat = D3DFMT_D16;
-    IDirect3DDevice8* created = nullptr;
-    ASSERT_EQ(D3D_OK, d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x40, &parameters, &created));
-    device_ = static_cast<TraceDevice*>(created);
-    g_bufferPool.Reset();
-    g_bufferPool.AttachDevice(device_);
-    g_textureStore.Reset();
+    TraceSceneDeviceTest::SetUp();
     device_->BeginScene();
   }
 
   void TearDown() override {
     device_->EndScene();
-    g_bufferPool.Reset();
-    g_textureStore.Reset();
-    SetOsHost(nullptr);
+    TraceSceneDeviceTest::TearDown();
   }
 
   // Serves `files` as the scene pack for the rest of the test.
@@ -82,10 +64,6 @@ class ElementTest : public ::testing::Test {
     return g_bufferPool.vertexBuffers[handle].buffer;
   }
 
-  FakeOsHost host_;
-  std::shared_ptr<TraceContext> context_;
-  TraceDirect3D* d3d_ = nullptr;
-  TraceDevice* device_ = nullptr;
   std::vector<std::uint8_t> pack_;
 };
 

@@ -1,0 +1,47 @@
+#pragma once
+// A 640 x 480 trace device with the program-wide buffer pool and texture store attached to it,
+// and a fake os host installed: where the element and generated-world tests start.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "gfx/texture_store.h"
+#include "platform/d3d8/trace/trace_device.h"
+#include "platform/d3d8/trace/trace_direct3d.h"
+#include "platform/os/fake/fake_os_host.h"
+#include "scene/buffer_pool.h"
+
+class TraceSceneDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetOsHost(&host_);
+    context_ = std::make_shared<TraceContext>();
+    d3d_ = new TraceDirect3D(context_);
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.BackBufferWidth = 640;
+    parameters.BackBufferHeight = 480;
+    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    parameters.BackBufferCount = 1;
+    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    parameters.EnableAutoDepthStencil = TRUE;
+    parameters.AutoDepthStencilFormat = D3DFMT_D16;
+    IDirect3DDevice8* created = nullptr;
+    ASSERT_EQ(D3D_OK, d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x40, &parameters, &created));
+    device_ = static_cast<TraceDevice*>(created);
+    g_bufferPool.Reset();
+    g_bufferPool.AttachDevice(device_);
+    g_textureStore.Reset();
+  }
+
+  void TearDown() override {
+    g_bufferPool.Reset();
+    g_textureStore.Reset();
+    SetOsHost(nullptr);
+  }
+
+  FakeOsHost host_;
+  std::shared_ptr<TraceContext> context_;
+  TraceDirect3D* d3d_ = nullptr;
+  TraceDevice* device_ = nullptr;
+};
