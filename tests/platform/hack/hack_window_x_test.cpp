@@ -192,17 +192,24 @@ TEST_F(HackWindowTest, RootDrawsIntoTheDaemonsWindowAndFollowsItsSize) {
 TEST_F(HackWindowTest, WindowOpensItsOwnWindowWithTheLiveScene) {
   Start({"-window", "-no-music"});
   // Our own window carries the saver's class; the test finds it as a daemon's user would.
+  // It is the viewable 600 x 400 one (windows come and go while the program starts).
   unsigned long own = 0;
-  for (int i = 0; i < 200 && !own; ++i) {
-    std::string found = xtest::XServer::Get().Run("xdotool search --class 'Quellorin SS'");
-    if (!found.empty()) own = std::strtoul(found.c_str(), nullptr, 10);
+  for (int i = 0; i < 300 && !own; ++i) {
+    std::istringstream found(xtest::XServer::Get().Run("xdotool search --class 'Quellorin SS'"));
+    for (unsigned long id = 0; !own && found >> id;) {
+      XWindowAttributes attributes{};
+      XSync(display_, False);
+      auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+      Status ok = XGetWindowAttributes(display_, id, &attributes);
+      XSync(display_, False);
+      XSetErrorHandler(previous);
+      if (ok && attributes.width == 600 && attributes.height == 400 &&
+          attributes.map_state == IsViewable)
+        own = id;
+    }
     if (!own) std::this_thread::sleep_for(100ms);
   }
-  ASSERT_NE(own, 0ul) << "no window of our own appeared";
-  XWindowAttributes attributes{};
-  ASSERT_NE(XGetWindowAttributes(display_, own, &attributes), 0);
-  EXPECT_EQ(attributes.width, 600);
-  EXPECT_EQ(attributes.height, 400);
+  ASSERT_NE(own, 0ul) << "no viewable 600 x 400 window of our own appeared";
   // Input does not end the run: the daemon (or here the user closing the window) does.
   // Forty moves: more than the 30 a full-screen run with mouse exit would allow.
   std::string input = "xdotool";
@@ -217,6 +224,19 @@ TEST_F(HackWindowTest, WindowOpensItsOwnWindowWithTheLiveScene) {
   window_ = watched;
   ASSERT_TRUE(live) << "no live scene in our own window";
   ExpectCleanEndOnSigterm();
+}
+
+TEST_F(HackWindowTest, TheRunEndsWhenTheDaemonDestroysItsWindow) {
+  Start({"-window-id", std::to_string(window_)});
+  Picture scene;
+  ASSERT_TRUE(WaitForLiveScene(320, 240, &scene));
+  XDestroyWindow(display_, window_);
+  XSync(display_, False);
+  window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 8, 8, 0, 0, 0);
+  int code = xtest::WaitFor(pid_, 20s);
+  pid_ = -1;
+  EXPECT_EQ(code, 0) << "the run outlived its window";
+  EXPECT_EQ(ReadFile(settingsPath_), settingsBefore_);
 }
 
 TEST_F(HackWindowTest, AWindowThatDoesNotExistIsRefused) {

@@ -109,6 +109,25 @@ Window FindXWindow(Display* display, Window parent, int depth, const char* class
 }
 
 SdlOsHost* g_sdlHost = nullptr;
+
+// An adopted window can be destroyed by its owner at any moment, between our check and the next
+// frame's swap: errors about it are expected then and must not end the process through Xlib's
+// default handler. Any other error goes to the handler that was there before.
+unsigned long g_adoptedXWindow = 0;
+int (*g_previousXErrorHandler)(Display*, XErrorEvent*) = nullptr;
+int TolerateAdoptedWindowErrors(Display* display, XErrorEvent* error) {
+  if (g_adoptedXWindow && error->resourceid == g_adoptedXWindow &&
+      (error->error_code == BadWindow || error->error_code == BadDrawable))
+    return 0;
+  return g_previousXErrorHandler ? g_previousXErrorHandler(display, error) : 0;
+}
+
+// The GL driver and SDL set handlers of their own while they work; ours is put back in front.
+void KeepAdoptedWindowErrorsTolerated() {
+  if (!g_adoptedXWindow) return;
+  auto current = XSetErrorHandler(TolerateAdoptedWindowErrors);
+  if (current != TolerateAdoptedWindowErrors) g_previousXErrorHandler = current;
+}
 volatile std::sig_atomic_t g_terminationRequested = 0;
 
 // The class's black background: the X server fills every exposed part of the window with it,
@@ -365,6 +384,7 @@ void SdlOsHost::PumpEvents() {
     terminationHandler_();
   }
   if (!started_) return;
+  KeepAdoptedWindowErrorsTolerated();
   SDL_Event event;
   while (SDL_PollEvent(&event)) Translate(event);
   if (deactivationPending_ && SDL_GetKeyboardFocus() == nullptr) {
@@ -405,6 +425,8 @@ bool SdlOsHost::CreateNativeWindow(WindowRecord& record) {
     SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
     native.window = SDL_CreateWindowFrom(reinterpret_cast<void*>(adoptWindow_));
     if (!native.window) return false;
+    g_adoptedXWindow = adoptWindow_;
+    KeepAdoptedWindowErrorsTolerated();
     native.foreignParent = adoptWindow_;  // watched: when it is destroyed, so is ours
     native.adopted = true;
     adopted_ = true;
