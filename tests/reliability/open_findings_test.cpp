@@ -1,0 +1,33 @@
+// Faults the sanitized run found in code that is still being written elsewhere, kept as disabled
+// tests until they are mended there (run them with --gtest_also_run_disabled_tests).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/d3d8/trace/trace_environment.h"
+#include "shell/shell_test_support.h"
+
+namespace {
+
+using OpenFindings = ShellTest;
+
+// A second instance ends at once, but the Direct3D object the device list made before the
+// instance check stays alive to the end of the process (LeakSanitizer reports it for
+// `quellorin /s` started beside a running `/t`).
+TEST_F(OpenFindings, DISABLED_SecondInstanceReleasesItsDirect3DObject) {
+  TraceEnvironment trace;
+  host.AddOtherProgramWindow("Quellorin SS", "Quellorin SS");
+  host.SetCommandLine("quellorin /s");
+  {
+    auto app = std::make_unique<RecordingApp>();
+    app->CreateSaverWindow(nullptr);
+    ASSERT_FALSE(app->canRun);
+    EXPECT_EQ(0, app->Run());
+  }
+  EXPECT_EQ(std::vector<std::string>{}, trace.LiveObjects());
+}
+
+}  // namespace
