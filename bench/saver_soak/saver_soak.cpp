@@ -9,9 +9,13 @@
 //          gl_calls_per_frame, compiles_after_first_frame, links_after_first_frame
 //          rss_mb_1 rss_mb_1000 rss_mb_20000  VmRSS after those frames (-1 when not reached)
 //          rss_mb_last peak_rss_mb           VmRSS after the last frame (the scene still
-//                                            loaded) and VmHWM
+//                                            loaded), and the highest of VmHWM and every
+//                                            hundredth frame's VmRSS (the kernel updates
+//                                            VmHWM lazily)
+//          heap_mb_1000 heap_mb_last         malloc'd bytes in use after frame 1000 and the last
 //          compile_frames                   the frames after the first that compiled GLSL
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -45,6 +49,13 @@ double ThreadCpuMs() {
 }
 
 // A "Vm...:   1234 kB" line of /proc/self/status in megabytes; -1 when it cannot be read.
+// Bytes handed out by malloc and not yet freed, in megabytes: growth here is the program's own
+// (or a library's) allocations, not the driver's mappings.
+double HeapInUseMb() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
 double StatusMb(const char* key) {
   std::FILE* f = std::fopen("/proc/self/status", "r");
   if (!f) return -1.0;
@@ -74,7 +85,8 @@ struct Soak {
   std::uint64_t compilesSeen = 0;
   std::string compileFrames;  // the frames after the first that compiled a shader, as "n,n"
 
-  double rss1 = -1.0, rss1000 = -1.0, rss20000 = -1.0, rssEnd = -1.0;
+  double rss1 = -1.0, rss1000 = -1.0, rss20000 = -1.0, rssEnd = -1.0, peak = 0.0;
+  double heap1000 = -1.0, heapEnd = -1.0;
   double audioOwed = 0.0;
   std::vector<std::int16_t> audio;
 };
@@ -121,9 +133,16 @@ void OnFrame(CSaverApp& app) {
   }
   s.compilesSeen = GlBackendCounters().glslCompiles;
   if (s.frames == 1) s.rss1 = StatusMb("VmRSS");
-  if (s.frames == 1000) s.rss1000 = StatusMb("VmRSS");
+  if (s.frames == 1000) {
+    s.rss1000 = StatusMb("VmRSS");
+    s.heap1000 = HeapInUseMb();
+  }
+  if (s.frames % 100 == 0) s.peak = std::max(s.peak, StatusMb("VmRSS"));
   if (s.frames == 20000) s.rss20000 = StatusMb("VmRSS");
-  if (s.frames >= s.wanted) s.rssEnd = StatusMb("VmRSS");
+  if (s.frames >= s.wanted) {
+    s.rssEnd = StatusMb("VmRSS");
+    s.heapEnd = HeapInUseMb();
+  }
   PullAudio(s);
   if (s.frames >= s.wanted) app.RequestEnd();
 }
@@ -197,13 +216,14 @@ int main(int argc, char** argv) {
       "size=%dx%d frames=%ld wall_ms_p50=%.2f wall_ms_p99=%.2f cpu_ms_p50=%.3f cpu_ms_p99=%.3f "
       "gl_calls_per_frame=%.0f compiles_after_first_frame=%llu links_after_first_frame=%llu "
       "rss_mb_1=%.1f rss_mb_1000=%.1f rss_mb_20000=%.1f rss_mb_last=%.1f peak_rss_mb=%.1f "
-      "compile_frames=%s\n",
+      "heap_mb_1000=%.2f heap_mb_last=%.2f compile_frames=%s\n",
       width, height, soak.frames, Percentile(soak.wallMs, 0.50), Percentile(soak.wallMs, 0.99),
       Percentile(soak.cpuMs, 0.50), Percentile(soak.cpuMs, 0.99),
       static_cast<double>(soak.callsInFrames) / framesAfterFirst,
       static_cast<unsigned long long>(end.glslCompiles - soak.afterFirst.glslCompiles),
       static_cast<unsigned long long>(end.programLinks - soak.afterFirst.programLinks), soak.rss1,
-      soak.rss1000, soak.rss20000, soak.rssEnd, StatusMb("VmHWM"),
+      soak.rss1000, soak.rss20000, soak.rssEnd,
+      std::max({soak.peak, soak.rssEnd, StatusMb("VmHWM")}), soak.heap1000, soak.heapEnd,
       soak.compileFrames.empty() ? "none" : soak.compileFrames.c_str());
   SetOsHost(nullptr);
   return soak.frames > 0 ? 0 : 1;
