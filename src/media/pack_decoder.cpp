@@ -216,7 +216,34 @@ inline std::uint32_t StoreMatch(PackDecoder* d, std::uint8_t* w, std::uint32_t t
     // the distance is shorter than the length).
     if (distance >= length && distance < kPackWindowSize) {
       // (At the full window distance source and target are the same bytes: the loop below.)
-      std::memcpy(w + to, w + from, length);
+      // Source and target are apart: short matches go as two overlapping word copies that
+      // write exactly the match's bytes, longer ones through memcpy.
+      if (length >= 8 && length <= 16) {
+        std::uint64_t head, tail;
+        std::memcpy(&head, w + from, 8);
+        std::memcpy(&tail, w + from + length - 8, 8);
+        std::memcpy(w + to, &head, 8);
+        std::memcpy(w + to + length - 8, &tail, 8);
+      } else if (length >= 4 && length < 8) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, w + from, 4);
+        std::memcpy(&tail, w + from + length - 4, 4);
+        std::memcpy(w + to, &head, 4);
+        std::memcpy(w + to + length - 4, &tail, 4);
+      } else if (length < 4) {
+        for (std::uint32_t k = 0; k < length; ++k) w[to + k] = w[from + k];
+      } else {
+        std::memcpy(w + to, w + from, length);
+      }
+    } else if (distance >= 8 && distance < kPackWindowSize) {
+      // Overlapping, but each eight-byte step reads only bytes already written.
+      std::uint32_t k = 0;
+      for (; k + 8 <= length; k += 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, w + from + k, 8);
+        std::memcpy(w + to + k, &chunk, 8);
+      }
+      for (; k < length; ++k) w[to + k] = w[from + k];
     } else {
       for (std::uint32_t k = 0; k < length; ++k) w[to + k] = w[from + k];
     }
