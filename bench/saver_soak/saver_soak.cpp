@@ -7,7 +7,8 @@
 //                           translation, and the GL driver's work on this thread (llvmpipe's
 //                           rasterising runs on its own threads and is not in it)
 //          gl_calls_per_frame, compiles_after_first_frame, links_after_first_frame
-//          rss_mb_1 rss_mb_1000 rss_mb_20000  VmRSS after those frames (-1 when not reached)
+//          rss_mb_1 rss_mb_1000 rss_mb_5000 rss_mb_20000  VmRSS after those frames (-1: not
+//                                            reached)
 //          rss_mb_last peak_rss_mb           VmRSS after the last frame (the scene still
 //                                            loaded), and the highest of VmHWM and every
 //                                            hundredth frame's VmRSS (the kernel updates
@@ -85,7 +86,7 @@ struct Soak {
   std::uint64_t compilesSeen = 0;
   std::string compileFrames;  // the frames after the first that compiled a shader, as "n,n"
 
-  double rss1 = -1.0, rss1000 = -1.0, rss20000 = -1.0, rssEnd = -1.0, peak = 0.0;
+  double rss1 = -1.0, rss1000 = -1.0, rss5000 = -1.0, rss20000 = -1.0, rssEnd = -1.0, peak = 0.0;
   double heap1000 = -1.0, heapEnd = -1.0;
   double audioOwed = 0.0;
   std::vector<std::int16_t> audio;
@@ -138,6 +139,7 @@ void OnFrame(CSaverApp& app) {
     s.heap1000 = HeapInUseMb();
   }
   if (s.frames % 100 == 0) s.peak = std::max(s.peak, StatusMb("VmRSS"));
+  if (s.frames == 5000) s.rss5000 = StatusMb("VmRSS");
   if (s.frames == 20000) s.rss20000 = StatusMb("VmRSS");
   if (s.frames >= s.wanted) {
     s.rssEnd = StatusMb("VmRSS");
@@ -215,7 +217,7 @@ int main(int argc, char** argv) {
   std::printf(
       "size=%dx%d frames=%ld wall_ms_p50=%.2f wall_ms_p99=%.2f cpu_ms_p50=%.3f cpu_ms_p99=%.3f "
       "gl_calls_per_frame=%.0f compiles_after_first_frame=%llu links_after_first_frame=%llu "
-      "rss_mb_1=%.1f rss_mb_1000=%.1f rss_mb_20000=%.1f rss_mb_last=%.1f peak_rss_mb=%.1f "
+      "rss_mb_1=%.1f rss_mb_1000=%.1f rss_mb_5000=%.1f rss_mb_20000=%.1f rss_mb_last=%.1f peak_rss_mb=%.1f "
       "heap_mb_1000=%.2f heap_mb_last=%.2f compile_frames=%s\n",
       width, height, soak.frames, Percentile(soak.wallMs, 0.50), Percentile(soak.wallMs, 0.99),
       Percentile(soak.cpuMs, 0.50), Percentile(soak.cpuMs, 0.99),
