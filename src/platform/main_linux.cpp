@@ -1,7 +1,9 @@
 // The Linux entry point: chooses the os host (SDL on a display, or headless), installs the real
 // back ends and the embedded resources, builds the command line text and hands over to the
 // saver's own start-up. With --headless it runs Saver mode on a virtual clock for a fixed number
-// of frames and prints one line of measurements.
+// of frames and prints one line of measurements. With a screensaver daemon's options (-root,
+// -window-id ID, -window) it runs the scene live in that window, with the setting options laid
+// over the stored settings for the run, until a signal ends it through Shutdown.
 
 #include <sys/resource.h>
 #include <sys/stat.h>
