@@ -490,6 +490,9 @@ bool PackDecodeEntry(PackReader* r, bool continuesSolid) {
   std::int64_t remaining = d->remaining;
   std::uint32_t flushed = d->flushedPosition, validEnd = d->inputValidEnd;
   std::uint8_t* const w = d->window;
+  // The checks at the top of the loop pass while the position stays under posLimit and the
+  // input address within addressLimit; only then are they skipped. Any reload forces them.
+  std::uint32_t posLimit = 0, addressLimit = 0;
   auto save = [&] {
     d->inputAddress = bits.address();
     d->inputBit = bits.bit();
@@ -502,27 +505,38 @@ bool PackDecodeEntry(PackReader* r, bool continuesSolid) {
     remaining = d->remaining;
     flushed = d->flushedPosition;
     validEnd = d->inputValidEnd;
+    posLimit = 0;
   };
 
   while (remaining > 0) {
-    if (pos >= kPackWindowSize) {
-      pos &= kPackWindowMask;
-      d->windowWrapped = true;
-    }
-    if (bits.address() > kRefillMainLoop) {
-      save();
-      Refill(r);
-      load();
-    }
-    if (bits.address() > validEnd) {
-      d->inputOverrun = true;
-      break;
-    }
-    if (flushed != pos && ((flushed - pos) & kPackWindowMask) < kFlushMargin) {
-      save();
-      Flush(r);
-      load();
-      if (remaining < 0) break;
+    if (pos >= posLimit || bits.address() > addressLimit) {
+      if (pos >= kPackWindowSize) {
+        pos &= kPackWindowMask;
+        d->windowWrapped = true;
+      }
+      if (bits.address() > kRefillMainLoop) {
+        save();
+        Refill(r);
+        load();
+      }
+      if (bits.address() > validEnd) {
+        d->inputOverrun = true;
+        break;
+      }
+      if (flushed != pos && ((flushed - pos) & kPackWindowMask) < kFlushMargin) {
+        save();
+        Flush(r);
+        load();
+        if (remaining < 0) break;
+      }
+      addressLimit = validEnd < kRefillMainLoop ? validEnd : kRefillMainLoop;
+      // Flushing is due once the position comes within kFlushMargin bytes behind the flushed
+      // one (going round the window); the window's end is a stop as well.
+      constexpr std::uint32_t gap = kFlushMargin - 1;
+      if (flushed <= pos)
+        posLimit = flushed >= gap ? kPackWindowSize : flushed + kPackWindowSize - gap;
+      else
+        posLimit = flushed >= gap ? flushed - gap : 0;
     }
 
     if (d->audioMode) {
