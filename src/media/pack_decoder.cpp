@@ -426,10 +426,18 @@ __attribute__((always_inline)) inline std::uint8_t DecodeAudioByte(AudioChannelS
                       u3 = static_cast<std::uint32_t>(D3), u4 = static_cast<std::uint32_t>(D4),
                       u5 = static_cast<std::uint32_t>(shared);
   const Lanes dd = {d, d, d, d};
+  const Lanes zero = {0, 0, 0, 0};
+  // The terms and their negations interleaved, then moved one lane up: the twelve lanes
+  // {0, D1, -D1, D2, -D2, D3, -D3, D4, -D4, shared, -shared, 0} from a few shuffles.
+  const Lanes plus = {u1, u2, u3, u4};
+  const Lanes minus = zero - plus;
+  const Lanes low = __builtin_shufflevector(plus, minus, 0, 4, 1, 5);   // D1 -D1 D2 -D2
+  const Lanes high = __builtin_shufflevector(plus, minus, 2, 6, 3, 7);  // D3 -D3 D4 -D4
+  const Lanes last = {0, u5, 0u - u5, 0};
   std::uint32_t* dif = v->Dif;
-  AddMagnitudes(dif, dd - Lanes{0, u1, 0u - u1, u2});
-  AddMagnitudes(dif + 4, dd - Lanes{0u - u2, u3, 0u - u3, u4});
-  AddMagnitudes(dif + 8, dd - Lanes{0u - u4, u5, 0u - u5, 0});
+  AddMagnitudes(dif, dd - __builtin_shufflevector(zero, low, 0, 4, 5, 6));
+  AddMagnitudes(dif + 4, dd - __builtin_shufflevector(low, high, 3, 4, 5, 6));
+  AddMagnitudes(dif + 8, dd - __builtin_shufflevector(high, last, 3, 5, 6, 7));
   const std::int32_t newDelta = static_cast<std::int8_t>(static_cast<std::uint8_t>(ch - lastChar));
   v->lastDelta = newDelta;
   *channelDelta = newDelta;
