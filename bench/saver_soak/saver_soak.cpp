@@ -217,14 +217,15 @@ int main(int argc, char** argv) {
   std::printf(
       "size=%dx%d frames=%ld wall_ms_p50=%.2f wall_ms_p99=%.2f cpu_ms_p50=%.3f cpu_ms_p99=%.3f "
       "gl_calls_per_frame=%.0f compiles_after_first_frame=%llu links_after_first_frame=%llu "
-      "rss_mb_1=%.1f rss_mb_1000=%.1f rss_mb_5000=%.1f rss_mb_20000=%.1f rss_mb_last=%.1f peak_rss_mb=%.1f "
+      "rss_mb_1=%.1f rss_mb_1000=%.1f rss_mb_5000=%.1f rss_mb_20000=%.1f rss_mb_last=%.1f "
+      "peak_rss_mb=%.1f "
       "heap_mb_1000=%.2f heap_mb_last=%.2f compile_frames=%s\n",
       width, height, soak.frames, Percentile(soak.wallMs, 0.50), Percentile(soak.wallMs, 0.99),
       Percentile(soak.cpuMs, 0.50), Percentile(soak.cpuMs, 0.99),
       static_cast<double>(soak.callsInFrames) / framesAfterFirst,
       static_cast<unsigned long long>(end.glslCompiles - soak.afterFirst.glslCompiles),
       static_cast<unsigned long long>(end.programLinks - soak.afterFirst.programLinks), soak.rss1,
-      soak.rss1000, soak.rss20000, soak.rssEnd,
+      soak.rss1000, soak.rss5000, soak.rss20000, soak.rssEnd,
       std::max({soak.peak, soak.rssEnd, StatusMb("VmHWM")}), soak.heap1000, soak.heapEnd,
       soak.compileFrames.empty() ? "none" : soak.compileFrames.c_str());
   SetOsHost(nullptr);
