@@ -37,6 +37,10 @@ class TraceSceneDeviceTest : public ::testing::Test {
   void TearDown() override {
     g_bufferPool.Reset();
     g_textureStore.Reset();
+    if (device_) device_->Release();
+    if (d3d_) d3d_->Release();
+    device_ = nullptr;
+    d3d_ = nullptr;
     SetOsHost(nullptr);
   }
 
