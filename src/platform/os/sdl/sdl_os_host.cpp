@@ -219,7 +219,11 @@ bool SdlOsHost::Start(bool offscreen, const char* windowClass) {
   }
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) return false;
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "quellorin: SDL could not start its %s video: %s\n",
+                 offscreen ? "offscreen" : "X11", SDL_GetError());
+    return false;
+  }
   started_ = true;
   if (!offscreen) {
     xDisplay_ = XOpenDisplay(nullptr);
