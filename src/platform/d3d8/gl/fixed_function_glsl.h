@@ -19,6 +19,7 @@ struct FixedVertexKey {
   std::uint8_t emissiveFromVertex = 0;
   std::uint8_t texIndex[2] = {0, 1};
   std::uint8_t texTransformCount = 0;  // 0: stage 0 coordinates untransformed; else 2..4
+  std::uint8_t unused[3] = {};  // keys are compared as bytes: no padding may hold garbage
   bool operator==(const FixedVertexKey&) const = default;
 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <tuple>
+#include <type_traits>
 
 #include "platform/d3d8/device_state_defaults.h"
 #include "platform/d3d8/gl/gl_counters.h"
@@ -87,8 +88,11 @@ GLenum PrimitiveMode(D3DPRIMITIVETYPE type) {
   }
 }
 
+// A key's bytes; a key type with padding would carry whatever the stack held there and
+// compile the same program again under a new name.
 template <typename T>
 std::string Bytes(const T& value) {
+  static_assert(std::has_unique_object_representations_v<T>, "key with padding bytes");
   return std::string(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
