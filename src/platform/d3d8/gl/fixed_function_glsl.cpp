@@ -42,18 +42,17 @@ std::string Op(std::uint8_t op, const std::string& a1, const std::string& a2, co
 }  // namespace
 
 std::string FixedVertexGlsl(const FixedVertexKey& k) {
-  const bool rhw = (k.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
-  const bool normal = (k.fvf & D3DFVF_NORMAL) != 0;
-  const bool diffuse = (k.fvf & D3DFVF_DIFFUSE) != 0;
-  const bool specular = (k.fvf & D3DFVF_SPECULAR) != 0;
-  const unsigned texCount = (k.fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+  const bool rhw = k.pretransformed != 0;
+  const bool lit = k.lighting != 0 && !rhw;
   std::string s = "#version 330 core\n";
   s += "layout(location = 0) in vec4 aPosition;\n";
-  if (normal) s += "layout(location = 1) in vec3 aNormal;\n";
-  if (diffuse) s += "layout(location = 2) in vec4 aDiffuse;\n";
-  if (specular) s += "layout(location = 3) in vec4 aSpecular;\n";
-  for (unsigned t = 0; t < texCount && t < 8; ++t) {
-    s += "layout(location = " + std::to_string(4 + t) + ") in vec4 aTex" + std::to_string(t) + ";\n";
+  if (lit) s += "layout(location = 1) in vec3 aNormal;\n";
+  s += "layout(location = 2) in vec4 aDiffuse;\n";
+  if (k.specular) s += "layout(location = 3) in vec4 aSpecular;\n";
+  for (unsigned set = 0; set < 8; ++set) {
+    if (k.texSource[0] == set || k.texSource[1] == set) {
+      s += "layout(location = " + std::to_string(4 + set) + ") in vec4 aTex" + std::to_string(set) + ";\n";
+    }
   }
   s += R"(uniform mat4 uWorld;
 uniform mat4 uWorldView;
@@ -91,12 +90,12 @@ void main() {
   vFogDepth = (uWorldView * p).z;
 )";
   }
-  s += std::string("  vec4 vertexDiffuse = ") + (diffuse ? "aDiffuse" : "vec4(1.0)") + ";\n";
-  s += std::string("  vD1 = ") + (specular ? "aSpecular" : "vec4(0.0)") + ";\n";
-  if (k.lighting && normal && !rhw) {
-    s += "  vec4 md = " + std::string(k.diffuseFromVertex && diffuse ? "vertexDiffuse" : "uMatDiffuse") + ";\n";
-    s += "  vec4 ma = " + std::string(k.ambientFromVertex && diffuse ? "vertexDiffuse" : "uMatAmbient") + ";\n";
-    s += "  vec4 me = " + std::string(k.emissiveFromVertex && diffuse ? "vertexDiffuse" : "uMatEmissive") + ";\n";
+  s += "  vec4 vertexDiffuse = aDiffuse;\n";
+  s += std::string("  vD1 = ") + (k.specular ? "aSpecular" : "vec4(0.0)") + ";\n";
+  if (lit) {
+    s += "  vec4 md = " + std::string(k.diffuseFromVertex ? "vertexDiffuse" : "uMatDiffuse") + ";\n";
+    s += "  vec4 ma = " + std::string(k.ambientFromVertex ? "vertexDiffuse" : "uMatAmbient") + ";\n";
+    s += "  vec4 me = " + std::string(k.emissiveFromVertex ? "vertexDiffuse" : "uMatEmissive") + ";\n";
     s += "  vec3 n = mat3(uWorld) * aNormal;\n";
     if (k.normalize) s += "  n = length(n) > 0.0 ? normalize(n) : n;\n";
     s += "  vec3 color = me.rgb + ma.rgb * uAmbient.rgb;\n";
@@ -109,11 +108,11 @@ void main() {
     s += "  vD0 = vertexDiffuse;\n";
   }
   for (int stage = 0; stage < 2; ++stage) {
-    const unsigned set = k.texIndex[stage];
-    std::string coord = set < texCount ? "aTex" + std::to_string(set) : "vec4(0.0, 0.0, 0.0, 1.0)";
+    const unsigned set = k.texSource[stage];
     // Two-element coordinates enter the texture matrix as (u, v, 1, 0): its third row
     // translates them, as Direct3D's fixed-function texture transform does.
-    if (set < texCount) coord = "vec4(" + coord + ".xy, 1.0, 0.0)";
+    std::string coord = set < 8 ? "vec4(aTex" + std::to_string(set) + ".xy, 1.0, 0.0)"
+                                : "vec4(0.0, 0.0, 0.0, 1.0)";
     if (stage == 0 && k.texTransformCount >= 2) coord = "(uTexMatrix0 * " + coord + ")";
     s += "  vT" + std::to_string(stage) + " = " + coord + ";\n";
   }
@@ -143,8 +142,7 @@ void main() {
     if (k.colorOp[stage] == D3DTOP_DISABLE) break;  // a disabled stage ends the cascade
     const std::string st = std::to_string(stage);
     const std::string coord = k.coordSet[stage] == 0 ? "vT0" : "vT1";
-    s += "  vec4 tex" + st + " = " +
-         (k.hasTexture[stage] ? "texture(uTex" + st + ", " + coord + ".xy)" : "vec4(1.0)") + ";\n";
+    s += "  vec4 tex" + st + " = texture(uTex" + st + ", " + coord + ".xy);\n";
     s += "  {\n    vec3 rgb = " +
          Op(k.colorOp[stage], Arg(k.colorArg1[stage], stage), Arg(k.colorArg2[stage], stage),
             "rgb", stage) +

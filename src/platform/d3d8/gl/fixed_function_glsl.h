@@ -9,24 +9,35 @@
 
 #include "platform/d3d8/d3d8_types.h"
 
+// What changes a fixed-function vertex shader's code, and nothing else: two vertex formats
+// that differ only in attributes the shader does not read share one program. The diffuse
+// colour is always read; a format without one leaves its attribute array disabled and the
+// shader sees the constant white the device keeps in that attribute.
+constexpr std::uint8_t kNoTexCoord = 0xFF;  // a stage's coordinates are the constant (0, 0, 0, 1)
+
 struct FixedVertexKey {
-  std::uint32_t fvf = 0;
-  std::uint8_t lighting = 0;         // lighting on (only for untransformed vertices with normals)
-  std::uint8_t lightOn = 0;          // light 0 enabled (directional)
+  std::uint8_t pretransformed = 0;     // XYZRHW positions
+  std::uint8_t specular = 0;           // the format carries a specular colour
+  std::uint8_t lighting = 0;           // lighting on (only for untransformed vertices with normals)
+  std::uint8_t lightOn = 0;            // light 0 enabled (directional)
   std::uint8_t normalize = 0;
-  std::uint8_t diffuseFromVertex = 0;
+  std::uint8_t diffuseFromVertex = 0;  // material sources: only when the format has a diffuse
   std::uint8_t ambientFromVertex = 0;
   std::uint8_t emissiveFromVertex = 0;
-  std::uint8_t texIndex[2] = {0, 1};
+  // Per stage: the coordinate set its texture reads (an absent set reads the attribute's
+  // constant (0, 0, 0, 1)), or kNoTexCoord where the exact absent value matters. A disabled
+  // stage reads none.
+  std::uint8_t texSource[2] = {kNoTexCoord, kNoTexCoord};
   std::uint8_t texTransformCount = 0;  // 0: stage 0 coordinates untransformed; else 2..4
-  std::uint8_t unused[3] = {};  // keys are compared as bytes: no padding may hold garbage
+  std::uint8_t unused = 0;  // keys are compared as bytes: no padding may hold garbage
   bool operator==(const FixedVertexKey&) const = default;
 };
 
+// A stage without a texture samples the device's 1x1 white texture, so whether a texture is
+// bound is no part of the key.
 struct FragmentKey {
   std::uint8_t colorOp[2] = {}, colorArg1[2] = {}, colorArg2[2] = {};
   std::uint8_t alphaOp[2] = {}, alphaArg1[2] = {}, alphaArg2[2] = {};
-  std::uint8_t hasTexture[2] = {};
   std::uint8_t coordSet[2] = {0, 1};  // which of vT0/vT1 a stage samples with
   std::uint8_t alphaFunc = 0;         // 0: alpha test off; else D3DCMPFUNC
   std::uint8_t fog = 0;

@@ -44,7 +44,7 @@ GlDevice::~GlDevice() {
   if (depthStencil_ != nullptr) depthStencil_->Release();
   DestroyBackBuffer();
   for (auto& entry : framebuffers_) GLC(glDeleteFramebuffers(1, &entry.second));
-  for (auto& entry : vertexArrays_) GLC(glDeleteVertexArrays(1, &entry.second));
+  for (auto& entry : vertexArrays_) GLC(glDeleteVertexArrays(1, &entry.second.vao));
   for (auto& entry : samplers_) GLC(glDeleteSamplers(1, &entry.second));
   for (auto& entry : programs_) GLC(glDeleteProgram(entry.second.program));
   for (auto& entry : fixedVertexShaders_) GLC(glDeleteShader(entry.second));
@@ -56,6 +56,7 @@ GlDevice::~GlDevice() {
   if (presentProgram_ != 0) GLC(glDeleteProgram(presentProgram_));
   if (presentVao_ != 0) GLC(glDeleteVertexArrays(1, &presentVao_));
   if (gammaTexture_ != 0) GLC(glDeleteTextures(1, &gammaTexture_));
+  if (whiteTexture_ != 0) GLC(glDeleteTextures(1, &whiteTexture_));
   // Resources the caller still holds outlive the context: they stop touching GL.
   const std::set<GlDeviceChild*> orphans = children_;
   for (GlDeviceChild* child : orphans) child->Orphan();
@@ -98,6 +99,16 @@ bool GlDevice::Initialise() {
   GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
   GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
   GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0));
+  // What a stage without a texture samples: white, so it passes its other argument through.
+  const GLubyte white[4] = {255, 255, 255, 255};
+  GLC(glGenTextures(1, &whiteTexture_));
+  cache_.SelectTexture(0, whiteTexture_);
+  GLC(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white));
+  GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0));
+  cache_.SelectTexture(0, 0);
+  // A format without a diffuse colour leaves its attribute array off: it reads white.
+  GLC(glVertexAttrib4f(kAttribDiffuse, 1.0f, 1.0f, 1.0f, 1.0f));
+  constantsUnsure_ = ~std::uint32_t{1u << kAttribDiffuse};
   if (!CreateBackBuffer()) return false;
   ResetStates();
   return true;
@@ -224,6 +235,7 @@ void GlDevice::ResetStates() {
   viewport_ = D3DVIEWPORT8{0, 0, parameters_.BackBufferWidth, parameters_.BackBufferHeight, 0.0f,
                            1.0f};
   inScene_ = false;
+  programDirty_ = true;
   ++transformVersion_;
   ++lightVersion_;
   ++fragmentVersion_;
@@ -556,6 +568,7 @@ HRESULT GlDevice::SetLight(DWORD index, const D3DLIGHT8* light) {
   if (light == nullptr) return D3DERR_INVALIDCALL;
   lights_[index] = *light;
   ++lightVersion_;
+  if (index == 0) programDirty_ = true;  // light 0's presence is part of the lit programs
   return D3D_OK;
 }
 
@@ -570,6 +583,7 @@ HRESULT GlDevice::LightEnable(DWORD index, BOOL enable) {
   if (lights_.count(index) == 0) lights_[index] = DefaultLight();
   lightEnabled_[index] = enable != 0;
   ++lightVersion_;
+  if (index == 0) programDirty_ = true;
   return D3D_OK;
 }
 
@@ -586,6 +600,13 @@ HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   renderStates_[state] = value;
   switch (state) {
     case D3DRS_AMBIENT: ++lightVersion_; break;
+    // The states in a program's key.
+    case D3DRS_LIGHTING: case D3DRS_NORMALIZENORMALS: case D3DRS_COLORVERTEX:
+    case D3DRS_DIFFUSEMATERIALSOURCE: case D3DRS_AMBIENTMATERIALSOURCE:
+    case D3DRS_EMISSIVEMATERIALSOURCE: case D3DRS_ALPHATESTENABLE: case D3DRS_ALPHAFUNC:
+    case D3DRS_FOGENABLE:
+      programDirty_ = true;
+      break;
     case D3DRS_ALPHAREF: case D3DRS_FOGCOLOR: case D3DRS_FOGSTART: case D3DRS_FOGEND:
     case D3DRS_TEXTUREFACTOR:
       ++fragmentVersion_;
@@ -620,7 +641,17 @@ HRESULT GlDevice::GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) {
 HRESULT GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
   COUNT_CALL();
   if (stage >= kMaxTextureStages || type >= kTextureStageStateCount) return D3DERR_INVALIDCALL;
+  if (stageStates_[stage][type] == value) return D3D_OK;
   stageStates_[stage][type] = value;
+  switch (type) {
+    // Sampler states are looked up at each draw; the others are in a program's key.
+    case D3DTSS_ADDRESSU: case D3DTSS_ADDRESSV: case D3DTSS_MAGFILTER: case D3DTSS_MINFILTER:
+    case D3DTSS_MIPFILTER:
+      break;
+    default:
+      programDirty_ = true;
+      break;
+  }
   return D3D_OK;
 }
 
@@ -679,6 +710,7 @@ HRESULT GlDevice::SetVertexShader(DWORD handleOrFvf) {
                                         : FvfVertexSize(handleOrFvf) == 0) {
     return D3DERR_INVALIDCALL;
   }
+  if (vertexShader_ != handleOrFvf) programDirty_ = true;
   vertexShader_ = handleOrFvf;
   return D3D_OK;
 }
@@ -695,6 +727,8 @@ HRESULT GlDevice::DeleteVertexShader(DWORD handle) {
   if (!IsVertexShaderHandle(handle) || it == shaders_.end()) return D3DERR_INVALIDCALL;
   MakeCurrent();
   // Programs linked with this shader go with it.
+  programDirty_ = true;
+  currentProgram_ = nullptr;
   const std::string prefix = "S" + std::to_string(handle) + "|";
   for (auto p = programs_.begin(); p != programs_.end();) {
     if (p->first.compare(0, prefix.size(), prefix) == 0) {

@@ -26,6 +26,9 @@ struct GlProgram {
   // Versions of the uniform groups last uploaded to this program.
   std::uint64_t transformVersion = 0, lightVersion = 0, fragmentVersion = 0, viewportVersion = 0;
   std::uint64_t constantVersion = 0;
+  // Attribute locations the program reads that a vertex layout may leave without an array:
+  // those read the constant the device keeps in them.
+  std::uint32_t constantReads = 0;
 };
 
 struct GlVertexShader {
@@ -103,6 +106,8 @@ class GlDevice final : public RefCounted<IDirect3DDevice8> {
   void Disown(GlDeviceChild* child) { children_.erase(child); }
   const GlCaps& Caps() const { return d3d_->Caps(); }
   void MakeCurrent();
+  // Forgets the vertex arrays that name a buffer about to be deleted.
+  void DropVertexArraysOf(GLuint buffer);
   // Reads the current back buffer (after resolving) as RGBA rows, top first; for tests.
   std::vector<std::uint8_t> ReadBackBuffer();
   UINT MultisampleSamples() const { return samples_; }
@@ -117,10 +122,12 @@ class GlDevice final : public RefCounted<IDirect3DDevice8> {
   void ApplyTarget();
   bool PrepareDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, GLenum& mode, GLsizei& count);
   GlProgram* ProgramForDraw();
+  GlProgram* BuildProgram();
   GLuint CompileShader(GLenum kind, const std::string& source);
   GlProgram* Link(GLuint vertexShader, GLuint fragmentShader);
   void UploadUniforms(GlProgram& p, bool pretransformed);
   void BindVertexLayout(GLuint buffer, UINT stride, UINT baseVertex);
+  void RestoreConstantAttributes(std::uint32_t arrays);
   void BindSamplers();
   void ApplyRasterState();
   void ResolveBackBuffer();
@@ -173,7 +180,17 @@ class GlDevice final : public RefCounted<IDirect3DDevice8> {
   std::unordered_map<std::string, GlProgram> programs_;
   std::unordered_map<std::string, GLuint> fixedVertexShaders_;
   std::unordered_map<std::string, GLuint> fragmentShaders_;
-  std::map<std::tuple<GLuint, UINT, UINT, DWORD>, GLuint> vertexArrays_;
+  struct VertexArray {
+    GLuint vao = 0;
+    std::uint32_t arrays = 0;  // attribute locations fed from the buffer
+  };
+  std::map<std::tuple<GLuint, UINT, UINT, DWORD>, VertexArray> vertexArrays_;
+  // The program of the last draw, kept until a state in its key changes.
+  GlProgram* currentProgram_ = nullptr;
+  bool programDirty_ = true;
+  // Constant attributes whose value a draw with their array enabled may have left undefined.
+  std::uint32_t constantsUnsure_ = ~0u;
+  GLuint whiteTexture_ = 0;  // what a stage without a texture samples
   std::map<std::uint64_t, GLuint> samplers_;
   GLuint upBuffer_ = 0;  // vertices of DrawPrimitiveUP
   GLuint presentProgram_ = 0, presentVao_ = 0, gammaTexture_ = 0;

@@ -182,33 +182,73 @@ GlProgram* GlDevice::Link(GLuint vertexShader, GLuint fragmentShader) {
   return &p;
 }
 
-// The program for the current states: found by its key, or generated, compiled and linked once.
+namespace {
+
+// An op's argument it does not read is no part of its code.
+void DropUnreadArguments(std::uint8_t op, std::uint8_t& arg1, std::uint8_t& arg2) {
+  if (op == D3DTOP_DISABLE) arg1 = arg2 = 0;
+  if (op == D3DTOP_SELECTARG1) arg2 = 0;
+  if (op == D3DTOP_SELECTARG2) arg1 = 0;
+}
+
+constexpr std::uint32_t Bit(unsigned location) { return std::uint32_t{1} << location; }
+
+}  // namespace
+
+// The program for the current states. The last one serves until a state in its key changes.
 GlProgram* GlDevice::ProgramForDraw() {
+  if (!programDirty_ && currentProgram_ != nullptr) return currentProgram_;
+  currentProgram_ = BuildProgram();
+  programDirty_ = currentProgram_ == nullptr;  // a failed build is tried again
+  return currentProgram_;
+}
+
+// Found by its key, or generated, compiled and linked once. Keys hold only what changes a
+// shader's code, so states that differ in nothing a shader computes share a program.
+GlProgram* GlDevice::BuildProgram() {
   const bool programmable = IsVertexShaderHandle(vertexShader_);
+  // A disabled stage ends the cascade: what it and the stages after it hold is never read.
+  const bool stage0 = stageStates_[0][D3DTSS_COLOROP] != D3DTOP_DISABLE;
+  const bool enabled[2] = {stage0, stage0 && stageStates_[1][D3DTSS_COLOROP] != D3DTOP_DISABLE};
   const GlVertexShader* vs = nullptr;
   std::string vertexKey;
   FixedVertexKey fixed;
+  std::uint32_t constantReads = 0;
   if (programmable) {
     vs = &shaders_[vertexShader_];
     if (vs->shader == 0) return nullptr;
     vertexKey = "S" + std::to_string(vertexShader_) + "|";
   } else {
-    fixed.fvf = vertexShader_;
-    const bool rhw = (vertexShader_ & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
-    const bool normal = (vertexShader_ & D3DFVF_NORMAL) != 0;
+    const DWORD fvf = vertexShader_;
+    const bool rhw = (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+    const bool normal = (fvf & D3DFVF_NORMAL) != 0;
+    const bool diffuse = (fvf & D3DFVF_DIFFUSE) != 0;
+    const UINT texCount = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+    fixed.pretransformed = rhw ? 1 : 0;
+    fixed.specular = (fvf & D3DFVF_SPECULAR) != 0 ? 1 : 0;
     fixed.lighting = renderStates_[D3DRS_LIGHTING] && normal && !rhw;
     if (fixed.lighting) {
       auto light = lights_.find(0);
       fixed.lightOn = lightEnabled_[0] && light != lights_.end() ? 1 : 0;
       fixed.normalize = renderStates_[D3DRS_NORMALIZENORMALS] ? 1 : 0;
-      const bool colorVertex = renderStates_[D3DRS_COLORVERTEX] != 0;
+      // A material source naming a colour the format lacks takes the material's own.
+      const bool colorVertex = renderStates_[D3DRS_COLORVERTEX] != 0 && diffuse;
       fixed.diffuseFromVertex = colorVertex && renderStates_[D3DRS_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1;
       fixed.ambientFromVertex = colorVertex && renderStates_[D3DRS_AMBIENTMATERIALSOURCE] == D3DMCS_COLOR1;
       fixed.emissiveFromVertex = colorVertex && renderStates_[D3DRS_EMISSIVEMATERIALSOURCE] == D3DMCS_COLOR1;
     }
-    for (int s = 0; s < 2; ++s) fixed.texIndex[s] = static_cast<std::uint8_t>(stageStates_[s][D3DTSS_TEXCOORDINDEX] & 0x7);
     const DWORD flags = stageStates_[0][D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF;
-    fixed.texTransformCount = rhw ? 0 : static_cast<std::uint8_t>(flags >= 2 ? flags : 0);
+    fixed.texTransformCount = rhw || !stage0 ? 0 : static_cast<std::uint8_t>(flags >= 2 ? flags : 0);
+    constantReads = Bit(kAttribDiffuse);
+    for (int s = 0; s < 2; ++s) {
+      if (!enabled[s]) continue;
+      const UINT set = stageStates_[s][D3DTSS_TEXCOORDINDEX] & 0x7;
+      // An absent set reads its attribute's constant (0, 0, 0, 1); only the transformed
+      // stage 0 sees more of it than (0, 0), and there it must read exactly that.
+      if (set >= texCount && s == 0 && fixed.texTransformCount != 0) continue;
+      fixed.texSource[s] = static_cast<std::uint8_t>(set);
+      constantReads |= Bit(kAttribTex0 + set);
+    }
     vertexKey = "F" + Bytes(fixed) + "|";
   }
   FragmentKey frag;
@@ -219,16 +259,17 @@ GlProgram* GlDevice::ProgramForDraw() {
     frag.alphaOp[s] = static_cast<std::uint8_t>(stageStates_[s][D3DTSS_ALPHAOP]);
     frag.alphaArg1[s] = static_cast<std::uint8_t>(stageStates_[s][D3DTSS_ALPHAARG1]);
     frag.alphaArg2[s] = static_cast<std::uint8_t>(stageStates_[s][D3DTSS_ALPHAARG2]);
-    frag.hasTexture[s] = textures_[s] != nullptr;
     frag.coordSet[s] = programmable ? static_cast<std::uint8_t>(stageStates_[s][D3DTSS_TEXCOORDINDEX] & 1)
                                     : static_cast<std::uint8_t>(s);
+    DropUnreadArguments(frag.colorOp[s], frag.colorArg1[s], frag.colorArg2[s]);
+    DropUnreadArguments(frag.alphaOp[s], frag.alphaArg1[s], frag.alphaArg2[s]);
   }
-  if (frag.colorOp[0] == D3DTOP_DISABLE) {
+  if (!enabled[0]) {
     frag = FragmentKey{};
     frag.colorOp[0] = D3DTOP_DISABLE;
-  } else if (frag.colorOp[1] == D3DTOP_DISABLE) {
-    frag.colorOp[1] = frag.colorArg1[1] = frag.colorArg2[1] = 0;
-    frag.alphaOp[1] = frag.alphaArg1[1] = frag.alphaArg2[1] = frag.hasTexture[1] = frag.coordSet[1] = 0;
+  } else if (!enabled[1]) {
+    frag.colorArg1[1] = frag.colorArg2[1] = 0;
+    frag.alphaOp[1] = frag.alphaArg1[1] = frag.alphaArg2[1] = frag.coordSet[1] = 0;
     frag.colorOp[1] = D3DTOP_DISABLE;
   }
   frag.alphaFunc = renderStates_[D3DRS_ALPHATESTENABLE]
@@ -265,6 +306,7 @@ GlProgram* GlDevice::ProgramForDraw() {
   }
   GlProgram* linked = Link(vertexShader, fragmentShader);
   if (linked == nullptr) return nullptr;
+  linked->constantReads = constantReads;
   return &(programs_[key] = *linked);
 }
 
@@ -328,12 +370,29 @@ void GlDevice::UploadUniforms(GlProgram& p, bool pretransformed) {
   }
 }
 
+// Sets the constants of the attributes the program reads and `arrays` does not feed, where a
+// draw that fed them from an array may have left their current values undefined.
+void GlDevice::RestoreConstantAttributes(std::uint32_t arrays) {
+  const std::uint32_t reads = currentProgram_ != nullptr ? currentProgram_->constantReads : 0;
+  std::uint32_t restore = reads & ~arrays & constantsUnsure_;
+  constantsUnsure_ = (constantsUnsure_ & ~restore) | arrays;
+  for (unsigned location = 0; restore != 0; ++location, restore >>= 1) {
+    if ((restore & 1) == 0) continue;
+    if (location == kAttribDiffuse) {
+      GLC(glVertexAttrib4f(location, 1.0f, 1.0f, 1.0f, 1.0f));  // Direct3D's default diffuse
+    } else {
+      GLC(glVertexAttrib4f(location, 0.0f, 0.0f, 0.0f, 1.0f));
+    }
+  }
+}
+
 void GlDevice::BindVertexLayout(GLuint buffer, UINT stride, UINT) {
   const GLuint indexBuffer = indices_ != nullptr ? indices_->Name() : 0;
   const auto key = std::make_tuple(buffer, stride, indexBuffer, vertexShader_);
   auto it = vertexArrays_.find(key);
   if (it != vertexArrays_.end()) {
-    cache_.BindVertexArray(it->second);
+    cache_.BindVertexArray(it->second.vao);
+    RestoreConstantAttributes(it->second.arrays);
     return;
   }
   GLuint vao = 0;
@@ -342,7 +401,9 @@ void GlDevice::BindVertexLayout(GLuint buffer, UINT stride, UINT) {
   GLC(glBindBuffer(GL_ARRAY_BUFFER, buffer));
   if (indexBuffer != 0) GLC(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer));
   const GLsizei s = static_cast<GLsizei>(stride);
-  auto attrib = [s](GLuint location, GLint size, GLenum type, bool normalized, UINT offset) {
+  std::uint32_t arrays = 0;
+  auto attrib = [s, &arrays](GLuint location, GLint size, GLenum type, bool normalized, UINT offset) {
+    arrays |= std::uint32_t{1} << location;
     GLC(glEnableVertexAttribArray(location));
     GLC(glVertexAttribPointer(location, size, type, normalized ? GL_TRUE : GL_FALSE, s,
                               reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset))));
@@ -389,16 +450,31 @@ void GlDevice::BindVertexLayout(GLuint buffer, UINT stride, UINT) {
       offset += 8;
     }
   }
-  vertexArrays_[key] = vao;
+  vertexArrays_[key] = VertexArray{vao, arrays};
+  RestoreConstantAttributes(arrays);
+}
+
+void GlDevice::DropVertexArraysOf(GLuint buffer) {
+  // A deleted buffer's name comes back for the next buffer made: a vertex array still naming
+  // it would draw the old buffer's storage.
+  for (auto it = vertexArrays_.begin(); it != vertexArrays_.end();) {
+    if (std::get<0>(it->first) == buffer || std::get<2>(it->first) == buffer) {
+      cache_.ForgetVertexArray(it->second.vao);
+      GLC(glDeleteVertexArrays(1, &it->second.vao));
+      it = vertexArrays_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 void GlDevice::BindSamplers() {
   for (int s = 0; s < 2; ++s) {
     auto* texture = static_cast<GlTexture*>(textures_[s]);
-    cache_.BindTexture(s, texture != nullptr ? texture->Name() : 0);
-    if (texture == nullptr) continue;
+    if (texture != nullptr) texture->UploadPendingLevels();
+    cache_.BindTexture(s, texture != nullptr ? texture->Name() : whiteTexture_);
     const DWORD* st = stageStates_[s];
-    const bool mipmapped = texture->GetLevelCount() > 1;
+    const bool mipmapped = texture != nullptr && texture->GetLevelCount() > 1;
     const std::uint64_t key = (std::uint64_t{st[D3DTSS_ADDRESSU] & 0xFF}) |
                               (std::uint64_t{st[D3DTSS_ADDRESSV] & 0xFF} << 8) |
                               (std::uint64_t{st[D3DTSS_MINFILTER] & 0xFF} << 16) |
@@ -477,6 +553,7 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
     return D3DERR_INVALIDCALL;  // GL must never read past the buffer
   }
   if (!PrepareDraw(type, primitiveCount, mode, count)) return D3DERR_INVALIDCALL;
+  stream0_->Flush();
   BindVertexLayout(stream0_->Name(), stride0_, 0);
   GLC(glDrawArrays(mode, static_cast<GLint>(startVertex), count));
   return D3D_OK;
@@ -495,6 +572,8 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UIN
     return D3DERR_INVALIDCALL;
   }
   if (!PrepareDraw(type, primitiveCount, mode, count)) return D3DERR_INVALIDCALL;
+  stream0_->Flush();
+  indices_->Flush();
   BindVertexLayout(stream0_->Name(), stride0_, 0);
   GLC(glDrawRangeElementsBaseVertex(
       mode, minIndex, minIndex + (vertexCount > 0 ? vertexCount - 1 : 0), count, GL_UNSIGNED_SHORT,

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/gl/gl_buffer_copy.h"
 #include "platform/d3d8/gl/fixed_function_glsl.h"
 #include "platform/d3d8/gl/gl_backend.h"
 #include "platform/d3d8/gl/gl_state_cache.h"
+#include "platform/d3d8/gl/zeroed_bytes.h"
 #include "platform/d3d8/ref_counted.h"
 #include "platform/d3d8/vertex_shader_tokens.h"
 
@@ -79,13 +81,14 @@ class GlVertexBuffer final : public RefCounted<IDirect3DVertexBuffer8>,
   HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
   GLuint Name() const { return buffer_; }
   UINT Size() const { return desc_.Size; }
+  // Sends what the GPU has not seen yet (a buffer drawn before it was ever unlocked).
+  void Flush();
 
  private:
   GlDevice* device_;
   D3DVERTEXBUFFER_DESC desc_;
-  std::vector<BYTE> bytes_;
+  GlBufferCopy copy_;
   GLuint buffer_ = 0;
-  bool locked_ = false;
 };
 
 class GlIndexBuffer final : public RefCounted<IDirect3DIndexBuffer8>,
@@ -101,16 +104,17 @@ class GlIndexBuffer final : public RefCounted<IDirect3DIndexBuffer8>,
   HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
   GLuint Name() const { return buffer_; }
   UINT Size() const { return desc_.Size; }
+  void Flush();
 
  private:
   GlDevice* device_;
   D3DINDEXBUFFER_DESC desc_;
-  std::vector<BYTE> bytes_;
+  GlBufferCopy copy_;
   GLuint buffer_ = 0;
-  bool locked_ = false;
 };
 
 class GlTexture;
+
 
 // A colour or depth image the device can render to or sample: a texture level, a renderbuffer
 // (multisampled back buffer, depth surfaces), or the device's own back buffer.
@@ -163,21 +167,28 @@ class GlTexture final : public RefCounted<IDirect3DTexture8>,
   D3DSURFACE_DESC DescOf(UINT level) const;
   void ForgetSurface(UINT level) { levels_[level].surface = nullptr; }
   bool HasAlpha() const;
+  // Gives the GPU the (zero) contents of levels never unlocked, before anything samples them.
+  void UploadPendingLevels() {
+    if (pendingLevels_ != 0) UploadUnwrittenLevels();
+  }
 
  private:
   struct Level {
     UINT width = 0, height = 0, pitch = 0;
-    std::vector<BYTE> bytes;
+    ZeroedBytes bytes;
     bool locked = false;
+    bool uploaded = false;  // the GPU's storage holds the CPU copy
     GlSurface* surface = nullptr;  // the surface holds a reference on the texture
   };
   void Upload(UINT level);
+  void UploadUnwrittenLevels();
 
   GlDevice* device_;
   DWORD usage_;
   D3DFORMAT format_;
   D3DPOOL pool_;
   std::vector<Level> levels_;
+  UINT pendingLevels_ = 0;  // levels whose GPU storage is still undefined
   GLuint texture_ = 0;
 };
 

@@ -13,21 +13,6 @@ HRESULT ReturnDevice(GlDevice* device, IDirect3DDevice8** out) {
   return D3D_OK;
 }
 
-HRESULT LockRange(std::vector<BYTE>& bytes, bool& locked, UINT offset, UINT size, BYTE** data) {
-  if (data == nullptr || locked) return D3DERR_INVALIDCALL;
-  if (offset > bytes.size() || (size != 0 && size > bytes.size() - offset)) {
-    return D3DERR_INVALIDCALL;
-  }
-  *data = bytes.data() + offset;
-  locked = true;
-  return D3D_OK;
-}
-
-void UploadBuffer(GLenum target, GLuint buffer, const std::vector<BYTE>& bytes) {
-  GLC(glBindBuffer(target, buffer));
-  GLC(glBufferData(target, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STATIC_DRAW));
-}
-
 }  // namespace
 
 UINT GlFullMipChainLength(UINT width, UINT height) {
@@ -70,15 +55,15 @@ bool GlFormatOf(D3DFORMAT format, GlFormat& f) {
 // ---- buffers ----
 
 GlVertexBuffer::GlVertexBuffer(GlDevice* device, const D3DVERTEXBUFFER_DESC& desc)
-    : device_(device), desc_(desc), bytes_(desc.Size, 0) {
+    : device_(device), desc_(desc), copy_(desc.Size) {
   device_->Adopt(this);
-  GLC(glGenBuffers(1, &buffer_));
-  UploadBuffer(GL_ARRAY_BUFFER, buffer_, bytes_);
+  GLC(glGenBuffers(1, &buffer_));  // storage comes with the first upload
 }
 
 GlVertexBuffer::~GlVertexBuffer() {
   if (device_ == nullptr) return;
   device_->MakeCurrent();
+  device_->DropVertexArraysOf(buffer_);
   GLC(glDeleteBuffers(1, &buffer_));
   device_->Disown(this);
 }
@@ -88,20 +73,24 @@ void GlVertexBuffer::Orphan() {
   buffer_ = 0;
 }
 
+void GlVertexBuffer::Flush() {
+  if (device_ == nullptr || !copy_.Pending()) return;
+  device_->MakeCurrent();
+  copy_.Upload(buffer_);
+}
+
 HRESULT GlVertexBuffer::GetDevice(IDirect3DDevice8** device) { return ReturnDevice(device_, device); }
 
 HRESULT GlVertexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
   ++GlBackendCounters().deviceCalls;
-  return LockRange(bytes_, locked_, offset, size, data);
+  return copy_.Lock(offset, size, data);
 }
 
 HRESULT GlVertexBuffer::Unlock() {
   ++GlBackendCounters().deviceCalls;
-  if (!locked_) return D3DERR_INVALIDCALL;
-  locked_ = false;
-  if (device_ == nullptr) return D3D_OK;
-  device_->MakeCurrent();
-  UploadBuffer(GL_ARRAY_BUFFER, buffer_, bytes_);
+  const HRESULT hr = copy_.Unlock();
+  if (FAILED(hr)) return hr;
+  Flush();
   return D3D_OK;
 }
 
@@ -112,16 +101,15 @@ HRESULT GlVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
 }
 
 GlIndexBuffer::GlIndexBuffer(GlDevice* device, const D3DINDEXBUFFER_DESC& desc)
-    : device_(device), desc_(desc), bytes_(desc.Size, 0) {
+    : device_(device), desc_(desc), copy_(desc.Size) {
   GLC(glGenBuffers(1, &buffer_));
-  // Index data goes through the array target so no vertex array's element binding changes.
-  UploadBuffer(GL_ARRAY_BUFFER, buffer_, bytes_);
   device_->Adopt(this);
 }
 
 GlIndexBuffer::~GlIndexBuffer() {
   if (device_ == nullptr) return;
   device_->MakeCurrent();
+  device_->DropVertexArraysOf(buffer_);
   GLC(glDeleteBuffers(1, &buffer_));
   device_->Disown(this);
 }
@@ -131,20 +119,24 @@ void GlIndexBuffer::Orphan() {
   buffer_ = 0;
 }
 
+void GlIndexBuffer::Flush() {
+  if (device_ == nullptr || !copy_.Pending()) return;
+  device_->MakeCurrent();
+  copy_.Upload(buffer_);
+}
+
 HRESULT GlIndexBuffer::GetDevice(IDirect3DDevice8** device) { return ReturnDevice(device_, device); }
 
 HRESULT GlIndexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
   ++GlBackendCounters().deviceCalls;
-  return LockRange(bytes_, locked_, offset, size, data);
+  return copy_.Lock(offset, size, data);
 }
 
 HRESULT GlIndexBuffer::Unlock() {
   ++GlBackendCounters().deviceCalls;
-  if (!locked_) return D3DERR_INVALIDCALL;
-  locked_ = false;
-  if (device_ == nullptr) return D3D_OK;
-  device_->MakeCurrent();
-  UploadBuffer(GL_ARRAY_BUFFER, buffer_, bytes_);
+  const HRESULT hr = copy_.Unlock();
+  if (FAILED(hr)) return hr;
+  Flush();
   return D3D_OK;
 }
 
@@ -260,20 +252,24 @@ GlTexture::GlTexture(GlDevice* device, UINT width, UINT height, UINT levels, DWO
     l.width = width;
     l.height = height;
     l.pitch = FormatRowPitch(format, width);
-    l.bytes.assign(FormatLevelSize(format, width, height), 0);
+    // GPU storage starts undefined and the CPU copy zero; a level's first upload (at its
+    // Unlock, or before the first draw that samples it) makes the two agree.
     if ((usage & D3DUSAGE_RENDERTARGET) != 0) {
       GLC(glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), GL_RGBA8, static_cast<GLsizei>(width),
                        static_cast<GLsizei>(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
-      l.bytes.clear();  // render targets live on the GPU only
+      l.uploaded = true;  // render targets live on the GPU only
     } else if (f.compressed) {
+      l.bytes = ZeroedBytes(FormatLevelSize(format, width, height));
       GLC(glCompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), f.internalFormat,
                                  static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
-                                 static_cast<GLsizei>(l.bytes.size()), l.bytes.data()));
+                                 static_cast<GLsizei>(l.bytes.size()), nullptr));
+      ++pendingLevels_;
     } else {
-      GLC(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
+      l.bytes = ZeroedBytes(FormatLevelSize(format, width, height));
       GLC(glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), static_cast<GLint>(f.internalFormat),
                        static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, f.format,
-                       f.type, l.bytes.data()));
+                       f.type, nullptr));
+      ++pendingLevels_;
     }
     width = std::max(1u, width / 2);
     height = std::max(1u, height / 2);
@@ -288,7 +284,7 @@ GlTexture::GlTexture(GlDevice* device, UINT width, UINT height, UINT levels, DWO
 GlTexture::~GlTexture() {
   if (device_ == nullptr) return;
   device_->MakeCurrent();
-  device_->Cache().SelectTexture(0, 0);
+  device_->Cache().ForgetTexture(texture_);
   GLC(glDeleteTextures(1, &texture_));
   device_->Disown(this);
 }
@@ -359,10 +355,20 @@ HRESULT GlTexture::UnlockRect(UINT level) {
   return D3D_OK;
 }
 
+void GlTexture::UploadUnwrittenLevels() {
+  for (UINT level = 0; level < levels_.size(); ++level) {
+    if (!levels_[level].uploaded) Upload(level);
+  }
+}
+
 void GlTexture::Upload(UINT level) {
   if (device_ == nullptr) return;
   device_->MakeCurrent();
-  const Level& l = levels_[level];
+  Level& l = levels_[level];
+  if (!l.uploaded) {
+    l.uploaded = true;
+    --pendingLevels_;
+  }
   GlFormat f;
   GlFormatOf(format_, f);
   device_->Cache().SelectTexture(0, texture_);

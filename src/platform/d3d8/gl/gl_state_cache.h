@@ -10,11 +10,22 @@ class GlStateCache {
 
   void UseProgram(GLuint program);
   void BindVertexArray(GLuint vao);
+  // GL unbinds a deleted vertex array; the cache must forget it too, or the next array given
+  // the same name would not be bound.
+  void ForgetVertexArray(GLuint vao) {
+    if (vao_ == vao) vao_ = 0;
+  }
   void BindFramebuffer(GLuint fbo);
   void BindTexture(int unit, GLuint texture);
   // Binds and leaves `unit` active, for calls that act on the active unit's texture.
   void SelectTexture(int unit, GLuint texture);
   void BindSampler(int unit, GLuint sampler);
+  // GL unbinds a deleted texture from every unit; so does the cache.
+  void ForgetTexture(GLuint texture) {
+    for (GLuint& bound : textures_) {
+      if (bound == texture) bound = 0;
+    }
+  }
   void Viewport(GLint x, GLint y, GLsizei w, GLsizei h);
   void Blend(bool enable);
   void BlendFunc(GLenum src, GLenum dst);

@@ -1,0 +1,23 @@
+#include "platform/d3d8/gl/zeroed_bytes.h"
+
+#include <cstdlib>
+#include <new>
+
+ZeroedBytes::ZeroedBytes(std::size_t size) : size_(size) {
+  if (size == 0) return;
+  data_ = static_cast<BYTE*>(std::calloc(size, 1));
+  if (data_ == nullptr) throw std::bad_alloc();  // as the vector it replaces would
+}
+
+ZeroedBytes& ZeroedBytes::operator=(ZeroedBytes&& other) noexcept {
+  if (this != &other) {
+    std::free(data_);
+    data_ = other.data_;
+    size_ = other.size_;
+    other.data_ = nullptr;
+    other.size_ = 0;
+  }
+  return *this;
+}
+
+ZeroedBytes::~ZeroedBytes() { std::free(data_); }
