@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "media/pack_reader.h"
 
 namespace {
@@ -392,6 +396,7 @@ void PackMakeDecodeTable(DecodeTable* table, const std::uint8_t* lengths, std::u
 namespace {
 
 typedef std::uint32_t Lanes __attribute__((vector_size(16)));
+typedef std::int32_t SignedLanes __attribute__((vector_size(16)));
 
 // Adds |x| lane by lane (as the two's complement magnitude, wrapping like the scalar sum).
 inline void AddMagnitudes(std::uint32_t* sums, Lanes x) {
@@ -464,6 +469,198 @@ __attribute__((always_inline)) inline std::uint8_t DecodeAudioByte(AudioChannelS
     }
   }
   return static_cast<std::uint8_t>(ch & 0xFF);
+}
+
+#if defined(__SSE2__)
+
+// One channel's predictor held in locals for a run of multimedia bytes, in 16-bit lanes: the
+// weights, deltas and a run's error sums all fit (|K| <= 17, |Dk| <= 255, a sum covers at most
+// 32 bytes of at most 1279 each), so one vector operation does the work of eight.
+struct AudioLocal {
+  __m128i K;         // K1..K4 in the low four lanes, zeros above
+  __m128i D;         // D1..D4 in the low four lanes; the upper lanes are never read
+  __m128i difTerms;  // |d - D1| .. |d - D4|, |d + D1| .. |d + D4|
+  __m128i difRest;   // |d|, |d - shared|, |d + shared| in the low three lanes
+  std::int32_t K5;
+  std::int32_t D1;   // the first lane of D, also kept as a scalar
+  std::int32_t lastDelta, lastChar;
+  std::uint32_t byteCount;
+};
+
+inline void LoadChannel(AudioLocal* v, const AudioChannelState& s) {
+  auto w = [](std::int32_t x) { return static_cast<short>(x); };
+  auto u = [](std::uint32_t x) { return static_cast<short>(x & 0xFFFF); };
+  v->K = _mm_setr_epi16(w(s.K1), w(s.K2), w(s.K3), w(s.K4), 0, 0, 0, 0);
+  v->D = _mm_setr_epi16(w(s.D1), w(s.D2), w(s.D3), w(s.D4), 0, 0, 0, 0);
+  const std::uint32_t* f = s.Dif;
+  v->difTerms = _mm_setr_epi16(u(f[1]), u(f[3]), u(f[5]), u(f[7]), u(f[2]), u(f[4]), u(f[6]), u(f[8]));
+  v->difRest = _mm_setr_epi16(u(f[0]), u(f[9]), u(f[10]), 0, 0, 0, 0, 0);
+  v->K5 = s.K5;
+  v->D1 = s.D1;
+  v->lastDelta = s.lastDelta;
+  v->lastChar = s.lastChar;
+  v->byteCount = s.byteCount;
+}
+
+inline void StoreChannel(AudioChannelState* s, const AudioLocal& v) {
+  alignas(16) std::int16_t K[8], D[8];
+  alignas(16) std::uint16_t terms[8], rest[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(K), v.K);
+  _mm_store_si128(reinterpret_cast<__m128i*>(D), v.D);
+  _mm_store_si128(reinterpret_cast<__m128i*>(terms), v.difTerms);
+  _mm_store_si128(reinterpret_cast<__m128i*>(rest), v.difRest);
+  s->K1 = K[0];
+  s->K2 = K[1];
+  s->K3 = K[2];
+  s->K4 = K[3];
+  s->K5 = v.K5;
+  s->D1 = D[0];
+  s->D2 = D[1];
+  s->D3 = D[2];
+  s->D4 = D[3];
+  s->lastDelta = v.lastDelta;
+  s->lastChar = v.lastChar;
+  s->byteCount = v.byteCount;
+  std::uint32_t* f = s->Dif;
+  f[0] = rest[0];
+  for (int k = 0; k < 4; ++k) {
+    f[1 + 2 * k] = terms[k];
+    f[2 + 2 * k] = terms[4 + k];
+  }
+  f[9] = rest[1];
+  f[10] = rest[2];
+  f[11] = 0;
+}
+
+// Index of the smallest error sum in the order Dif[0..10]; the first of equal values wins.
+__attribute__((noinline)) int SmallestError(__m128i termSums, __m128i restSums) {
+  alignas(16) std::uint16_t terms[8], rest[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(terms), termSums);
+  _mm_store_si128(reinterpret_cast<__m128i*>(rest), restSums);
+  const std::uint32_t dif[11] = {rest[0],  terms[0], terms[4], terms[1], terms[5], terms[2],
+                                 terms[6], terms[3], terms[7], rest[1],  rest[2]};
+  std::uint32_t least = dif[0];
+  int m = 0;
+  for (int i = 1; i < 11; ++i) {
+    if (dif[i] < least) {
+      least = dif[i];
+      m = i;
+    }
+  }
+  return m;
+}
+
+// Moves a weight one step down (within -17) or up (within 16).
+inline std::int32_t Nudged(std::int32_t k, bool down) {
+  if (down) return k >= -16 ? k - 1 : k;
+  return k < 16 ? k + 1 : k;
+}
+
+__attribute__((noinline)) __m128i NudgedWeights(__m128i weights, int m) {
+  alignas(16) std::int16_t K[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(K), weights);
+  const int k = (m - 1) / 2;
+  K[k] = static_cast<std::int16_t>(Nudged(K[k], (m & 1) != 0));
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(K));
+}
+
+inline __m128i Magnitudes(__m128i x) {
+  return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x));
+}
+
+// The same computation as DecodeAudioByte on a channel held in locals.
+__attribute__((always_inline)) inline std::uint8_t PredictByte(AudioLocal& v, std::int32_t& shared,
+                                                                std::uint32_t symbol) {
+  // D4 = D3, D3 = D2, D2 = last delta - D1, D1 = last delta: the old D2, D3 move up one lane
+  // and the two new values fill the first two.
+  const std::int32_t D1 = v.lastDelta, D2 = v.lastDelta - v.D1;
+  v.D1 = D1;
+  const __m128i fresh = _mm_cvtsi32_si128(static_cast<int>((static_cast<std::uint32_t>(D1) & 0xFFFF) |
+                                                           (static_cast<std::uint32_t>(D2) << 16)));
+  const __m128i upper = _mm_setr_epi16(0, 0, -1, -1, 0, 0, 0, 0);
+  const __m128i D = _mm_or_si128(_mm_and_si128(_mm_slli_epi64(v.D, 16), upper), fresh);
+  v.D = D;
+  // K1 D1 + K2 D2 in the first 32-bit lane, K3 D3 + K4 D4 in the second.
+  const __m128i pairs = _mm_madd_epi16(v.K, D);
+  const std::int32_t dot = _mm_cvtsi128_si32(_mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, 1)));
+  std::int32_t p = 8 * v.lastChar + dot + v.K5 * shared;
+  p = (p >> 3) & 0xFF;
+  const std::int32_t ch = p - static_cast<std::int32_t>(symbol);
+  const std::int32_t d = static_cast<std::int8_t>(symbol) * 8;
+  const __m128i dd = _mm_set1_epi16(static_cast<short>(d));
+  const __m128i plusMinus = _mm_unpacklo_epi64(D, _mm_sub_epi16(_mm_setzero_si128(), D));
+  v.difTerms = _mm_add_epi16(v.difTerms, Magnitudes(_mm_sub_epi16(dd, plusMinus)));
+  // {0, shared, -shared} in the low lanes: the upper lanes collect |d|, never read.
+  const std::uint64_t s16 = static_cast<std::uint32_t>(shared) & 0xFFFF;
+  const std::uint64_t n16 = static_cast<std::uint32_t>(-shared) & 0xFFFF;
+  const __m128i sharedTerms = _mm_cvtsi64_si128(static_cast<long long>(s16 << 16 | n16 << 32));
+  v.difRest = _mm_add_epi16(v.difRest, Magnitudes(_mm_sub_epi16(dd, sharedTerms)));
+  const std::int32_t newDelta = static_cast<std::int8_t>(static_cast<std::uint8_t>(ch - v.lastChar));
+  v.lastDelta = newDelta;
+  shared = newDelta;
+  v.lastChar = ch;
+  if ((++v.byteCount & 0x1F) == 0) {
+    const int m = SmallestError(v.difTerms, v.difRest);
+    v.difTerms = v.difRest = _mm_setzero_si128();
+    if (m >= 1 && m <= 8)
+      v.K = NudgedWeights(v.K, m);
+    else if (m >= 9)
+      v.K5 = Nudged(v.K5, m == 9);
+  }
+  return static_cast<std::uint8_t>(ch & 0xFF);
+}
+
+#else
+
+// Without SSE2 a run keeps each channel's record in locals and steps it with the byte decoder.
+typedef AudioChannelState AudioLocal;
+inline void LoadChannel(AudioLocal* v, const AudioChannelState& s) { *v = s; }
+inline void StoreChannel(AudioChannelState* s, const AudioLocal& v) { *s = v; }
+__attribute__((always_inline)) inline std::uint8_t PredictByte(AudioLocal& v, std::int32_t& shared,
+                                                                std::uint32_t symbol) {
+  return DecodeAudioByte(&v, &shared, symbol);
+}
+
+#endif
+
+// Decodes up to `budget` multimedia bytes of C channels into out, with every channel's state in
+// locals for the whole run. Local slot j holds channel (current + j) mod C, so the unrolled
+// round always starts at slot 0. Stops early at the table-switch symbol (sets *tableSwitch).
+// Returns the bytes written; the decoder's channel states and current channel are updated.
+template <std::uint32_t C>
+std::uint32_t DecodeAudioRun(PackDecoder* d, BitIn* bitsInOut, std::uint8_t* out,
+                             std::uint32_t budget, bool* tableSwitch) {
+  BitIn bits = *bitsInOut;
+  const std::uint32_t first = d->currentChannel;
+  AudioLocal slot[C];
+  const DecodeTable* table[C];
+  for (std::uint32_t j = 0; j < C; ++j) {
+    LoadChannel(&slot[j], d->channels[(first + j) % C]);
+    table[j] = &d->audioTables[(first + j) % C];
+  }
+  std::int32_t shared = d->channelDelta;
+  std::uint32_t written = 0;
+  auto step = [&]<std::uint32_t j>() __attribute__((always_inline)) -> bool {
+    if (written == budget) return false;
+    const std::uint32_t s = bits.Decode(table[j]);
+    if (s == 256) {
+      *tableSwitch = true;
+      return false;
+    }
+    out[written++] = PredictByte(slot[j], shared, s);
+    return true;
+  };
+  for (;;) {
+    if (!step.template operator()<0>()) break;
+    if constexpr (C > 1) if (!step.template operator()<1>()) break;
+    if constexpr (C > 2) if (!step.template operator()<2>()) break;
+    if constexpr (C > 3) if (!step.template operator()<3>()) break;
+  }
+  for (std::uint32_t j = 0; j < C; ++j) StoreChannel(&d->channels[(first + j) % C], slot[j]);
+  d->channelDelta = shared;
+  d->currentChannel = (first + written) % C;
+  *bitsInOut = bits;
+  return written;
 }
 
 }  // namespace
@@ -548,17 +745,28 @@ bool PackDecodeEntry(PackReader* r, bool continuesSolid) {
     }
 
     if (d->audioMode) {
-      std::uint32_t s = bits.Decode(&d->audioTables[d->currentChannel]);
-      if (s == 256) {
+      // As many bytes as can go before any check above could be due: each takes one byte of
+      // window and at most 15 bits of input.
+      std::uint64_t budget = posLimit - pos;
+      if (static_cast<std::uint64_t>(remaining) < budget) budget = static_cast<std::uint64_t>(remaining);
+      const std::uint64_t bitsLeft = (std::uint64_t{addressLimit} + 1) * 8 - bits.position;
+      const std::uint64_t symbolsLeft = (bitsLeft + 14) / 15;
+      if (symbolsLeft < budget) budget = symbolsLeft;
+      bool tableSwitch = false;
+      std::uint32_t n;
+      switch (d->channelCount) {
+        case 1: n = DecodeAudioRun<1>(d, &bits, w + pos, static_cast<std::uint32_t>(budget), &tableSwitch); break;
+        case 2: n = DecodeAudioRun<2>(d, &bits, w + pos, static_cast<std::uint32_t>(budget), &tableSwitch); break;
+        case 3: n = DecodeAudioRun<3>(d, &bits, w + pos, static_cast<std::uint32_t>(budget), &tableSwitch); break;
+        default: n = DecodeAudioRun<4>(d, &bits, w + pos, static_cast<std::uint32_t>(budget), &tableSwitch); break;
+      }
+      pos += n;
+      remaining -= n;
+      if (tableSwitch) {
         save();
         ReadTables(r);
         load();
-        continue;
       }
-      w[pos] = DecodeAudioByte(&d->channels[d->currentChannel], &d->channelDelta, s);
-      pos += 1;
-      if (++d->currentChannel == d->channelCount) d->currentChannel = 0;
-      remaining -= 1;
       continue;
     }
 
