@@ -474,71 +474,70 @@ __attribute__((always_inline)) inline std::uint8_t DecodeAudioByte(AudioChannelS
 #if defined(__SSE2__)
 
 // One channel's predictor held in locals for a run of multimedia bytes, in 16-bit lanes: the
-// weights, deltas and a run's error sums all fit (|K| <= 17, |Dk| <= 255, a sum covers at most
-// 32 bytes of at most 1279 each), so one vector operation does the work of eight.
+// weights, deltas and a run's error sums all fit (|K| <= 17, |delta| <= 128, |Dk| <= 255, a
+// sum covers at most 32 bytes of at most 1279 each), so one vector operation does the work
+// of eight.
+//
+// The four deltas D1..D4 are differences of the channel's recent byte deltas: with history
+// g = {last delta, the one before, ...}, the next byte uses D1 = g0, D2 = g0 - g1, D3 = g1 - g2,
+// D4 = g2 - g3. So the history is what is kept; shifting it one lane and subtracting gives
+// {-D1, D2, D3, D4} at once, and the first weight is kept negated to match.
 struct AudioLocal {
-  __m128i K;         // K1..K4 in the low four lanes, zeros above
-  __m128i D;         // D1..D4 in the low four lanes; the upper lanes are never read
-  __m128i difTerms;  // |d - D1| .. |d - D4|, |d + D1| .. |d + D4|
-  __m128i difRest;   // |d|, |d - shared|, |d + shared| in the low three lanes
+  __m128i history;   // this channel's byte deltas, newest first (five are kept meaningful)
+  __m128i weights;   // -K1, K2, K3, K4, then zeros
+  __m128i difMinus;  // |d + D1|, |d - D2|, |d - D3|, |d - D4|, |d - shared|, |d|, -, -
+  __m128i difPlus;   // |d - D1|, |d + D2|, |d + D3|, |d + D4|, |d + shared|, -, -, -
   std::int32_t K5;
-  std::int32_t D1;   // the first lane of D, also kept as a scalar
-  std::int32_t lastDelta, lastChar;
+  std::int32_t lastChar;
   std::uint32_t byteCount;
 };
 
 inline void LoadChannel(AudioLocal* v, const AudioChannelState& s) {
   auto w = [](std::int32_t x) { return static_cast<short>(x); };
   auto u = [](std::uint32_t x) { return static_cast<short>(x & 0xFFFF); };
-  v->K = _mm_setr_epi16(w(s.K1), w(s.K2), w(s.K3), w(s.K4), 0, 0, 0, 0);
-  v->D = _mm_setr_epi16(w(s.D1), w(s.D2), w(s.D3), w(s.D4), 0, 0, 0, 0);
+  const std::int32_t g2 = s.D1 - s.D2, g3 = g2 - s.D3, g4 = g3 - s.D4;
+  v->history = _mm_setr_epi16(w(s.lastDelta), w(s.D1), w(g2), w(g3), w(g4), 0, 0, 0);
+  v->weights = _mm_setr_epi16(w(-s.K1), w(s.K2), w(s.K3), w(s.K4), 0, 0, 0, 0);
   const std::uint32_t* f = s.Dif;
-  v->difTerms = _mm_setr_epi16(u(f[1]), u(f[3]), u(f[5]), u(f[7]), u(f[2]), u(f[4]), u(f[6]), u(f[8]));
-  v->difRest = _mm_setr_epi16(u(f[0]), u(f[9]), u(f[10]), 0, 0, 0, 0, 0);
+  v->difMinus = _mm_setr_epi16(u(f[2]), u(f[3]), u(f[5]), u(f[7]), u(f[9]), u(f[0]), 0, 0);
+  v->difPlus = _mm_setr_epi16(u(f[1]), u(f[4]), u(f[6]), u(f[8]), u(f[10]), 0, 0, 0);
   v->K5 = s.K5;
-  v->D1 = s.D1;
-  v->lastDelta = s.lastDelta;
   v->lastChar = s.lastChar;
   v->byteCount = s.byteCount;
 }
 
 inline void StoreChannel(AudioChannelState* s, const AudioLocal& v) {
-  alignas(16) std::int16_t K[8], D[8];
-  alignas(16) std::uint16_t terms[8], rest[8];
-  _mm_store_si128(reinterpret_cast<__m128i*>(K), v.K);
-  _mm_store_si128(reinterpret_cast<__m128i*>(D), v.D);
-  _mm_store_si128(reinterpret_cast<__m128i*>(terms), v.difTerms);
-  _mm_store_si128(reinterpret_cast<__m128i*>(rest), v.difRest);
-  s->K1 = K[0];
+  alignas(16) std::int16_t g[8], K[8];
+  alignas(16) std::uint16_t minus[8], plus[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(g), v.history);
+  _mm_store_si128(reinterpret_cast<__m128i*>(K), v.weights);
+  _mm_store_si128(reinterpret_cast<__m128i*>(minus), v.difMinus);
+  _mm_store_si128(reinterpret_cast<__m128i*>(plus), v.difPlus);
+  s->K1 = -K[0];
   s->K2 = K[1];
   s->K3 = K[2];
   s->K4 = K[3];
   s->K5 = v.K5;
-  s->D1 = D[0];
-  s->D2 = D[1];
-  s->D3 = D[2];
-  s->D4 = D[3];
-  s->lastDelta = v.lastDelta;
+  s->lastDelta = g[0];
+  s->D1 = g[1];
+  s->D2 = g[1] - g[2];
+  s->D3 = g[2] - g[3];
+  s->D4 = g[3] - g[4];
   s->lastChar = v.lastChar;
   s->byteCount = v.byteCount;
   std::uint32_t* f = s->Dif;
-  f[0] = rest[0];
-  for (int k = 0; k < 4; ++k) {
-    f[1 + 2 * k] = terms[k];
-    f[2 + 2 * k] = terms[4 + k];
-  }
-  f[9] = rest[1];
-  f[10] = rest[2];
-  f[11] = 0;
+  const std::uint32_t dif[12] = {minus[5], plus[0], minus[0], minus[1], plus[1], minus[2],
+                                 plus[2],  minus[3], plus[3], minus[4], plus[4], 0};
+  std::memcpy(f, dif, sizeof dif);
 }
 
 // Index of the smallest error sum in the order Dif[0..10]; the first of equal values wins.
-__attribute__((noinline)) int SmallestError(__m128i termSums, __m128i restSums) {
-  alignas(16) std::uint16_t terms[8], rest[8];
-  _mm_store_si128(reinterpret_cast<__m128i*>(terms), termSums);
-  _mm_store_si128(reinterpret_cast<__m128i*>(rest), restSums);
-  const std::uint32_t dif[11] = {rest[0],  terms[0], terms[4], terms[1], terms[5], terms[2],
-                                 terms[6], terms[3], terms[7], rest[1],  rest[2]};
+__attribute__((noinline)) int SmallestError(__m128i minusSums, __m128i plusSums) {
+  alignas(16) std::uint16_t minus[8], plus[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(minus), minusSums);
+  _mm_store_si128(reinterpret_cast<__m128i*>(plus), plusSums);
+  const std::uint32_t dif[11] = {minus[5], plus[0], minus[0], minus[1], plus[1], minus[2],
+                                 plus[2],  minus[3], plus[3], minus[4], plus[4]};
   std::uint32_t least = dif[0];
   int m = 0;
   for (int i = 1; i < 11; ++i) {
@@ -556,11 +555,14 @@ inline std::int32_t Nudged(std::int32_t k, bool down) {
   return k < 16 ? k + 1 : k;
 }
 
+// Applies the weight change of error index m (1..8) to the vector of -K1, K2, K3, K4.
 __attribute__((noinline)) __m128i NudgedWeights(__m128i weights, int m) {
   alignas(16) std::int16_t K[8];
   _mm_store_si128(reinterpret_cast<__m128i*>(K), weights);
   const int k = (m - 1) / 2;
-  K[k] = static_cast<std::int16_t>(Nudged(K[k], (m & 1) != 0));
+  const std::int32_t current = k == 0 ? -K[0] : K[k];
+  const std::int32_t next = Nudged(current, (m & 1) != 0);
+  K[k] = static_cast<std::int16_t>(k == 0 ? -next : next);
   return _mm_load_si128(reinterpret_cast<const __m128i*>(K));
 }
 
@@ -571,39 +573,30 @@ inline __m128i Magnitudes(__m128i x) {
 // The same computation as DecodeAudioByte on a channel held in locals.
 __attribute__((always_inline)) inline std::uint8_t PredictByte(AudioLocal& v, std::int32_t& shared,
                                                                 std::uint32_t symbol) {
-  // D4 = D3, D3 = D2, D2 = last delta - D1, D1 = last delta: the old D2, D3 move up one lane
-  // and the two new values fill the first two.
-  const std::int32_t D1 = v.lastDelta, D2 = v.lastDelta - v.D1;
-  v.D1 = D1;
-  const __m128i fresh = _mm_cvtsi32_si128(static_cast<int>((static_cast<std::uint32_t>(D1) & 0xFFFF) |
-                                                           (static_cast<std::uint32_t>(D2) << 16)));
-  const __m128i upper = _mm_setr_epi16(0, 0, -1, -1, 0, 0, 0, 0);
-  const __m128i D = _mm_or_si128(_mm_and_si128(_mm_slli_epi64(v.D, 16), upper), fresh);
-  v.D = D;
-  // K1 D1 + K2 D2 in the first 32-bit lane, K3 D3 + K4 D4 in the second.
-  const __m128i pairs = _mm_madd_epi16(v.K, D);
+  const __m128i older = _mm_slli_si128(v.history, 2);
+  const __m128i terms = _mm_sub_epi16(older, v.history);  // -D1, D2, D3, D4, ...
+  // -K1 * -D1 + K2 D2 in the first 32-bit lane, K3 D3 + K4 D4 in the second.
+  const __m128i pairs = _mm_madd_epi16(v.weights, terms);
   const std::int32_t dot = _mm_cvtsi128_si32(_mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, 1)));
   std::int32_t p = 8 * v.lastChar + dot + v.K5 * shared;
   p = (p >> 3) & 0xFF;
   const std::int32_t ch = p - static_cast<std::int32_t>(symbol);
   const std::int32_t d = static_cast<std::int8_t>(symbol) * 8;
   const __m128i dd = _mm_set1_epi16(static_cast<short>(d));
-  const __m128i plusMinus = _mm_unpacklo_epi64(D, _mm_sub_epi16(_mm_setzero_si128(), D));
-  v.difTerms = _mm_add_epi16(v.difTerms, Magnitudes(_mm_sub_epi16(dd, plusMinus)));
-  // {0, shared, -shared} in the low lanes: the upper lanes collect |d|, never read.
-  const std::uint64_t s16 = static_cast<std::uint32_t>(shared) & 0xFFFF;
-  const std::uint64_t n16 = static_cast<std::uint32_t>(-shared) & 0xFFFF;
-  const __m128i sharedTerms = _mm_cvtsi64_si128(static_cast<long long>(s16 << 16 | n16 << 32));
-  v.difRest = _mm_add_epi16(v.difRest, Magnitudes(_mm_sub_epi16(dd, sharedTerms)));
+  // -D1, D2, D3, D4, shared, then zeros (the zeros collect |d|).
+  const __m128i lowFour = _mm_setr_epi16(-1, -1, -1, -1, 0, 0, 0, 0);
+  const __m128i all = _mm_insert_epi16(_mm_and_si128(terms, lowFour), shared, 4);
+  v.difMinus = _mm_add_epi16(v.difMinus, Magnitudes(_mm_sub_epi16(dd, all)));
+  v.difPlus = _mm_add_epi16(v.difPlus, Magnitudes(_mm_add_epi16(dd, all)));
   const std::int32_t newDelta = static_cast<std::int8_t>(static_cast<std::uint8_t>(ch - v.lastChar));
-  v.lastDelta = newDelta;
+  v.history = _mm_insert_epi16(older, newDelta, 0);
   shared = newDelta;
   v.lastChar = ch;
   if ((++v.byteCount & 0x1F) == 0) {
-    const int m = SmallestError(v.difTerms, v.difRest);
-    v.difTerms = v.difRest = _mm_setzero_si128();
+    const int m = SmallestError(v.difMinus, v.difPlus);
+    v.difMinus = v.difPlus = _mm_setzero_si128();
     if (m >= 1 && m <= 8)
-      v.K = NudgedWeights(v.K, m);
+      v.weights = NudgedWeights(v.weights, m);
     else if (m >= 9)
       v.K5 = Nudged(v.K5, m == 9);
   }
