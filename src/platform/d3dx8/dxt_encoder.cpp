@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "platform/d3dx8/parallel_for.h"
 
 namespace {
 
@@ -225,9 +226,8 @@ void EncodeBlockRows(D3DFORMAT format, const std::uint8_t* rgba, std::uint32_t w
   }
 }
 
-// Below this many blocks a thread costs more than it saves.
-constexpr std::uint64_t kBlocksPerThread = 4096;
-constexpr unsigned kMaxEncodeThreads = 8;
+// Bands smaller than this cost more to hand out than they save.
+constexpr std::uint64_t kBlocksPerBand = 256;
 
 }  // namespace
 
@@ -238,27 +238,12 @@ bool EncodeDxt(D3DFORMAT format, const std::uint8_t* rgba, std::uint32_t width,
   const std::uint64_t blocks = static_cast<std::uint64_t>(blockRows) * ((width + 3) / 4);
   // Large images are split into bands of block rows encoded side by side: every block depends
   // only on its own pixels, so the bytes are the same as encoding them one after another.
-  unsigned bands = static_cast<unsigned>(std::min<std::uint64_t>(
-      {blocks / kBlocksPerThread, blockRows, kMaxEncodeThreads,
-       std::max(1u, std::thread::hardware_concurrency())}));
-  if (bands < 2) {
-    EncodeBlockRows(format, rgba, width, height, dst, pitch, 0, blockRows);
-    return true;
-  }
-  std::vector<std::thread> workers;
-  std::uint32_t next = 0;  // first block row not yet handed out
-  try {
-    workers.reserve(bands - 1);
-    for (unsigned band = 0; band + 1 < bands; ++band) {
-      const std::uint32_t end = static_cast<std::uint32_t>(
-          static_cast<std::uint64_t>(blockRows) * (band + 1) / bands);
-      workers.emplace_back(EncodeBlockRows, format, rgba, width, height, dst, pitch, next, end);
-      next = end;
-    }
-  } catch (...) {
-    // No thread to be had: this thread takes on whatever was not handed out.
-  }
-  EncodeBlockRows(format, rgba, width, height, dst, pitch, next, blockRows);
-  for (std::thread& worker : workers) worker.join();
+  const std::uint32_t bands = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(blockRows, std::max<std::uint64_t>(1, blocks / kBlocksPerBand)));
+  ParallelFor(bands, [&](std::size_t band) {
+    const auto first = static_cast<std::uint32_t>(static_cast<std::uint64_t>(blockRows) * band / bands);
+    const auto end = static_cast<std::uint32_t>(static_cast<std::uint64_t>(blockRows) * (band + 1) / bands);
+    EncodeBlockRows(format, rgba, width, height, dst, pitch, first, end);
+  });
   return true;
 }

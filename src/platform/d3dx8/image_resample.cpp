@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/d3dx8/parallel_for.h"
+
+namespace {
+// Bands smaller than this cost more to hand out than they save.
+constexpr std::uint64_t kTexelsPerBand = 16384;
+}  // namespace
+
 std::vector<std::uint8_t> BoxHalve(const std::vector<std::uint8_t>& rgba, std::uint32_t width,
                                    std::uint32_t height) {
   const std::uint32_t w = std::max(1u, width / 2), h = std::max(1u, height / 2);
@@ -10,15 +17,22 @@ std::vector<std::uint8_t> BoxHalve(const std::vector<std::uint8_t>& rgba, std::u
   const std::uint32_t sx = width > 1 ? 2 : 1, sy = height > 1 ? 2 : 1;
   if (sx == 2 && sy == 2) {
     // The common case, every mip level of a texture larger than a line: four texels per output.
+    // Large levels are halved in bands of rows side by side.
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-    std::uint8_t* o = out.data();
-    for (std::uint32_t y = 0; y < h; ++y) {
-      const std::uint8_t* top = rgba.data() + 2 * y * rowBytes;
-      const std::uint8_t* bottom = top + rowBytes;
-      for (std::uint32_t x = 0; x < w; ++x, top += 8, bottom += 8, o += 4)
-        for (int c = 0; c < 4; ++c)
-          o[c] = static_cast<std::uint8_t>((top[c] + top[4 + c] + bottom[c] + bottom[4 + c] + 2u) / 4u);
-    }
+    const std::uint32_t bands = std::max(1u, std::min(h, static_cast<std::uint32_t>(
+                                                             (static_cast<std::uint64_t>(w) * h) / kTexelsPerBand)));
+    ParallelFor(bands, [&](std::size_t band) {
+      const auto first = static_cast<std::uint32_t>(static_cast<std::uint64_t>(h) * band / bands);
+      const auto end = static_cast<std::uint32_t>(static_cast<std::uint64_t>(h) * (band + 1) / bands);
+      std::uint8_t* o = out.data() + static_cast<std::size_t>(first) * w * 4;
+      for (std::uint32_t y = first; y < end; ++y) {
+        const std::uint8_t* top = rgba.data() + 2 * y * rowBytes;
+        const std::uint8_t* bottom = top + rowBytes;
+        for (std::uint32_t x = 0; x < w; ++x, top += 8, bottom += 8, o += 4)
+          for (int c = 0; c < 4; ++c)
+            o[c] = static_cast<std::uint8_t>((top[c] + top[4 + c] + bottom[c] + bottom[4 + c] + 2u) / 4u);
+      }
+    });
     return out;
   }
   for (std::uint32_t y = 0; y < h; ++y)
