@@ -92,6 +92,8 @@ class WorkerPool {
   bool stopping_ = false;
 };
 
+thread_local bool t_alone = false;
+
 WorkerPool& Pool() {
   static WorkerPool pool;
   return pool;
@@ -101,8 +103,10 @@ WorkerPool& Pool() {
 
 void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& task) {
   if (count == 0) return;
-  if (count > 1 && Pool().Run(count, task)) return;
+  if (count > 1 && !t_alone && Pool().Run(count, task)) return;
   for (std::size_t i = 0; i < count; ++i) task(i);
 }
 
 unsigned ParallelForThreads() { return Pool().Threads(); }
+
+void RunParallelForOnThisThread(bool alone) { t_alone = alone; }

@@ -14,3 +14,7 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& task
 
 // The number of threads ParallelFor spreads work over, the calling thread included (at least 1).
 unsigned ParallelForThreads();
+
+// Makes this thread's ParallelFor calls run their tasks on it alone: for threads that are
+// already one of many working side by side and would only crowd the pool.
+void RunParallelForOnThisThread(bool alone);

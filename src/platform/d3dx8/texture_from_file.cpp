@@ -1,5 +1,7 @@
 #include "platform/d3dx8/texture_from_file.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -7,7 +9,10 @@
 #include "platform/d3dx8/d3dx8_results.h"
 #include "platform/d3dx8/decoded_image.h"
 #include "platform/d3dx8/image_resample.h"
+#include "platform/d3dx8/parallel_for.h"
 #include "platform/d3dx8/pixel_formats.h"
+#include "platform/d3dx8/prepared_texture.h"
+#include "platform/d3dx8/texture_prefetch.h"
 
 namespace {
 
@@ -51,62 +56,128 @@ void ApplyColorKey(std::vector<std::uint8_t>& rgba, D3DCOLOR key) {
 
 UINT RoundUpToBlock(UINT v) { return (v + 3) & ~3u; }
 
-HRESULT FillLevels(IDirect3DTexture8* texture, D3DFORMAT format, std::vector<std::uint8_t> rgba,
-                   UINT width, UINT height, bool pointFilter) {
+// Conversion is handed out in bands of about this many texels, rows of blocks kept whole.
+constexpr std::uint64_t kTexelsPerBand = 16384;
+
+// The sizes of a full box-filter chain from w x h, `levels` long.
+std::vector<LevelSize> HalvingSizes(UINT w, UINT h, UINT levels) {
+  std::vector<LevelSize> sizes;
+  for (UINT level = 0; level < levels; ++level) {
+    sizes.push_back({w, h});
+    w = w > 1 ? w / 2 : 1;
+    h = h > 1 ? h / 2 : 1;
+  }
+  return sizes;
+}
+
+// The sizes the device gave the texture's levels; empty when a level has no size.
+std::vector<LevelSize> DeviceSizes(IDirect3DTexture8* texture, UINT w, UINT h) {
+  std::vector<LevelSize> sizes;
   const DWORD levels = texture->GetLevelCount();
   for (DWORD level = 0; level < levels; ++level) {
     D3DSURFACE_DESC desc{};
-    UINT levelWidth = width, levelHeight = height;
     if (SUCCEEDED(texture->GetLevelDesc(level, &desc))) {
-      levelWidth = desc.Width;
-      levelHeight = desc.Height;
+      w = desc.Width;
+      h = desc.Height;
     }
-    if (levelWidth == 0 || levelHeight == 0) return D3DERR_INVALIDCALL;
-    // Each level comes from the one above by the box filter; a device that sizes its levels
-    // differently gets a resample instead.
-    if (levelWidth != width || levelHeight != height) {
-      if (levelWidth == (width > 1 ? width / 2 : 1) && levelHeight == (height > 1 ? height / 2 : 1))
-        rgba = BoxHalve(rgba, width, height);
-      else
-        rgba = Resample(rgba, width, height, levelWidth, levelHeight, pointFilter);
-      width = levelWidth;
-      height = levelHeight;
+    if (w == 0 || h == 0) return {};
+    sizes.push_back({w, h});
+  }
+  return sizes;
+}
+
+// Every level's RGBA texels: each from the one above by the box filter where it is the half of
+// it; a device that sizes its levels differently gets a resample instead.
+std::vector<ChainLevel> BuildChain(std::vector<std::uint8_t> rgba, UINT width, UINT height,
+                                   const std::vector<LevelSize>& sizes, bool pointFilter) {
+  std::vector<ChainLevel> chain(sizes.size());
+  for (std::size_t level = 0; level < sizes.size(); ++level) {
+    const UINT w = sizes[level].width, h = sizes[level].height;
+    ChainLevel& l = chain[level];
+    const std::vector<std::uint8_t>& above = level == 0 ? rgba : chain[level - 1].rgba;
+    if (w == width && h == height)
+      l.rgba = level == 0 ? std::move(rgba) : above;
+    else if (w == (width > 1 ? width / 2 : 1) && h == (height > 1 ? height / 2 : 1))
+      l.rgba = BoxHalve(above, width, height);
+    else
+      l.rgba = Resample(above, width, height, w, h, pointFilter);
+    l.width = width = w;
+    l.height = height = h;
+  }
+  return chain;
+}
+
+// Every level converted to the format at once, in bands of rows spread over the cores: a
+// band's bytes depend only on its own rows, so the result is that of converting level by level.
+bool ConvertChain(D3DFORMAT format, std::vector<ChainLevel>& chain) {
+  struct RowBand {
+    std::size_t level;
+    UINT firstRow, endRow;
+  };
+  const UINT rowUnit = IsCompressedFormat(format) ? 4 : 1;
+  std::vector<RowBand> bands;
+  for (std::size_t level = 0; level < chain.size(); ++level) {
+    ChainLevel& l = chain[level];
+    l.pitch = FormatRowPitch(format, l.width);
+    l.rows = (l.height + rowUnit - 1) / rowUnit;
+    l.texels.resize(static_cast<std::size_t>(l.pitch) * l.rows);
+    const std::uint64_t unitTexels = static_cast<std::uint64_t>(l.width) * rowUnit;
+    const UINT unitsPerBand = static_cast<UINT>(std::max<std::uint64_t>(1, kTexelsPerBand / unitTexels));
+    const UINT rows = static_cast<UINT>(l.rows);
+    for (UINT unit = 0; unit < rows; unit += unitsPerBand) {
+      const UINT end = std::min(rows, unit + unitsPerBand) * rowUnit;
+      bands.push_back({level, unit * rowUnit, std::min(l.height, end)});
     }
+  }
+  std::atomic<bool> written{true};
+  ParallelFor(bands.size(), [&](std::size_t i) {
+    const RowBand& band = bands[i];
+    ChainLevel& l = chain[band.level];
+    if (!WriteTexels(format, l.rgba.data() + static_cast<std::size_t>(band.firstRow) * l.width * 4, l.width,
+                     band.endRow - band.firstRow,
+                     l.texels.data() + static_cast<std::size_t>(band.firstRow / rowUnit) * l.pitch, l.pitch))
+      written.store(false);
+  });
+  return written.load();
+}
+
+// Copies each converted level into the texture, level after level.
+HRESULT UploadChain(IDirect3DTexture8* texture, const std::vector<ChainLevel>& chain) {
+  for (DWORD level = 0; level < chain.size(); ++level) {
+    const ChainLevel& l = chain[level];
     D3DLOCKED_RECT locked{};
     HRESULT hr = texture->LockRect(level, &locked, nullptr, 0);
     if (FAILED(hr)) return hr;
-    if (locked.pBits == nullptr || locked.Pitch <= 0 ||
-        static_cast<UINT>(locked.Pitch) < FormatRowPitch(format, width)) {
+    if (locked.pBits == nullptr || locked.Pitch <= 0 || static_cast<UINT>(locked.Pitch) < l.pitch) {
       texture->UnlockRect(level);
       return D3DERR_INVALIDCALL;
     }
-    const bool written = WriteTexels(format, rgba.data(), width, height,
-                                     static_cast<std::uint8_t*>(locked.pBits),
-                                     static_cast<std::size_t>(locked.Pitch));
+    auto* target = static_cast<std::uint8_t*>(locked.pBits);
+    for (std::size_t row = 0; row < l.rows; ++row)
+      std::memcpy(target + row * static_cast<std::size_t>(locked.Pitch), l.texels.data() + row * l.pitch, l.pitch);
     hr = texture->UnlockRect(level);
-    if (!written) return D3DERR_INVALIDCALL;
     if (FAILED(hr)) return hr;
   }
   return S_OK;
 }
 
-HRESULT CreateFromImage(IDirect3DDevice8* device, const std::uint8_t* bytes, std::size_t size,
-                        UINT width, UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format,
-                        D3DPOOL pool, DWORD filter, D3DCOLOR colorKey,
-                        D3DXIMAGE_INFO* sourceInfo, IDirect3DTexture8** texture) {
+}  // namespace
+
+HRESULT PrepareTextureImage(const std::uint8_t* bytes, std::size_t size, UINT width, UINT height,
+                            UINT mipLevels, D3DFORMAT format, DWORD filter, D3DCOLOR colorKey,
+                            PreparedTexture* prepared) {
   DecodedImage image;
   const ImageFileType type = DetectImageFileType(bytes, size);
   if (!DecodeImage(bytes, size, image)) return D3DXERR_INVALIDDATA;
 
-  if (sourceInfo) {
-    sourceInfo->Width = image.width;
-    sourceInfo->Height = image.height;
-    sourceInfo->Depth = 1;
-    sourceInfo->MipLevels = 1;
-    sourceInfo->Format = SourceFormatOf(bytes, size, image, type);
-    sourceInfo->ResourceType = D3DRTYPE_TEXTURE;
-    sourceInfo->ImageFileFormat = FileFormatOf(type);
-  }
+  D3DXIMAGE_INFO& info = prepared->info;
+  info.Width = image.width;
+  info.Height = image.height;
+  info.Depth = 1;
+  info.MipLevels = 1;
+  info.Format = SourceFormatOf(bytes, size, image, type);
+  info.ResourceType = D3DRTYPE_TEXTURE;
+  info.ImageFileFormat = FileFormatOf(type);
 
   const D3DFORMAT target =
       format == D3DFMT_UNKNOWN ? (image.hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8) : format;
@@ -119,19 +190,52 @@ HRESULT CreateFromImage(IDirect3DDevice8* device, const std::uint8_t* bytes, std
   }
   if (!ImageSizeAcceptable(w, h)) return D3DERR_INVALIDCALL;
   const UINT fullChain = FullChainLength(w, h);
-  const UINT levels = IsDefault(mipLevels) || mipLevels > fullChain ? fullChain : mipLevels;
+  prepared->levels = IsDefault(mipLevels) || mipLevels > fullChain ? fullChain : mipLevels;
+  prepared->format = target;
+  prepared->width = w;
+  prepared->height = h;
+  prepared->pointFilter = filter == D3DX_FILTER_POINT || filter == D3DX_FILTER_NONE;
 
   std::vector<std::uint8_t> rgba = std::move(image.rgba);
   if (colorKey != 0) ApplyColorKey(rgba, colorKey);
-  const bool point = filter == D3DX_FILTER_POINT || filter == D3DX_FILTER_NONE;
   if (w != image.width || h != image.height)
-    rgba = Resample(rgba, image.width, image.height, w, h, point);
+    rgba = Resample(rgba, image.width, image.height, w, h, prepared->pointFilter);
+  prepared->chain.assign(1, ChainLevel{});
+  prepared->chain[0].width = w;
+  prepared->chain[0].height = h;
+  prepared->chain[0].rgba = std::move(rgba);
+  return S_OK;
+}
 
+bool PrepareTextureLevels(PreparedTexture* prepared) {
+  prepared->chain = BuildChain(std::move(prepared->chain[0].rgba), prepared->width, prepared->height,
+                               HalvingSizes(prepared->width, prepared->height, prepared->levels),
+                               prepared->pointFilter);
+  prepared->converted = ConvertChain(prepared->format, prepared->chain);
+  return prepared->converted;
+}
+
+HRESULT CreateTextureFromPrepared(IDirect3DDevice8* device, DWORD usage, D3DPOOL pool,
+                                  PreparedTexture* prepared, D3DXIMAGE_INFO* sourceInfo,
+                                  IDirect3DTexture8** texture) {
+  if (sourceInfo) *sourceInfo = prepared->info;
   IDirect3DTexture8* created = nullptr;
-  HRESULT hr = device->CreateTexture(w, h, levels, usage, target, pool, &created);
+  HRESULT hr = device->CreateTexture(prepared->width, prepared->height, prepared->levels, usage,
+                                     prepared->format, pool, &created);
   if (FAILED(hr)) return hr;
   if (created == nullptr) return D3DERR_INVALIDCALL;
-  hr = FillLevels(created, target, std::move(rgba), w, h, point);
+  const std::vector<LevelSize> sizes = DeviceSizes(created, prepared->width, prepared->height);
+  hr = D3DERR_INVALIDCALL;
+  if (!sizes.empty()) {
+    if (!prepared->converted || sizes != HalvingSizes(prepared->width, prepared->height, prepared->levels)) {
+      // Not converted yet, or the device sized its levels its own way: build them for it.
+      std::vector<std::uint8_t> top = std::move(prepared->chain[0].rgba);
+      prepared->chain = BuildChain(std::move(top), prepared->width, prepared->height, sizes,
+                                   prepared->pointFilter);
+      prepared->converted = ConvertChain(prepared->format, prepared->chain);
+    }
+    if (prepared->converted) hr = UploadChain(created, prepared->chain);
+  }
   if (FAILED(hr)) {
     created->Release();
     return hr;
@@ -139,8 +243,6 @@ HRESULT CreateFromImage(IDirect3DDevice8* device, const std::uint8_t* bytes, std
   *texture = created;
   return S_OK;
 }
-
-}  // namespace
 
 HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* device, const void* data,
                                             UINT dataSize, UINT width, UINT height,
@@ -152,9 +254,16 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* device, const void
   *texture = nullptr;
   if (device == nullptr || data == nullptr || dataSize == 0) return D3DERR_INVALIDCALL;
   try {
-    return CreateFromImage(device, static_cast<const std::uint8_t*>(data), dataSize, width,
-                           height, mipLevels, usage, format, pool, filter, colorKey, sourceInfo,
-                           texture);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    PreparedTexture prepared;
+    const bool prefetchable = IsDefault(width) && IsDefault(height) && IsDefault(mipLevels) &&
+                              colorKey == 0 && filter != D3DX_FILTER_POINT && filter != D3DX_FILTER_NONE;
+    if (!prefetchable || !TakePrefetchedTexture(bytes, dataSize, format, &prepared)) {
+      const HRESULT hr = PrepareTextureImage(bytes, dataSize, width, height, mipLevels, format,
+                                             filter, colorKey, &prepared);
+      if (FAILED(hr)) return hr;
+    }
+    return CreateTextureFromPrepared(device, usage, pool, &prepared, sourceInfo, texture);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

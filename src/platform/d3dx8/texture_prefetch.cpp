@@ -1,0 +1,168 @@
+#include "platform/d3dx8/texture_prefetch.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "platform/d3dx8/parallel_for.h"
+
+namespace {
+
+// Preparations run side by side, one per worker; each keeps its own pixel work on its thread,
+// leaving the shared pool to the loading thread.
+constexpr unsigned kMaxPrefetchWorkers = 8;
+
+struct PrefetchJob {
+  std::uint64_t ticket = 0;
+  std::vector<std::uint8_t> bytes;
+  D3DFORMAT format = D3DFMT_UNKNOWN;
+  enum class State { kQueued, kRunning, kDone } state = State::kQueued;
+  bool ok = false;
+  PreparedTexture prepared;
+};
+
+void Prepare(PrefetchJob& job) {
+  try {
+    job.ok = SUCCEEDED(PrepareTextureImage(job.bytes.data(), job.bytes.size(), D3DX_DEFAULT,
+                                           D3DX_DEFAULT, D3DX_DEFAULT, job.format, D3DX_DEFAULT, 0,
+                                           &job.prepared)) &&
+             PrepareTextureLevels(&job.prepared);
+  } catch (const std::bad_alloc&) {
+    job.ok = false;
+  }
+  if (!job.ok) job.prepared = PreparedTexture{};
+}
+
+class Prefetcher {
+ public:
+  ~Prefetcher() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+      queue_.clear();
+    }
+    wake_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+  }
+
+  std::uint64_t Queue(const void* data, UINT size, D3DFORMAT format) {
+    auto job = std::make_shared<PrefetchJob>();
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    job->bytes.assign(bytes, bytes + size);
+    job->format = format;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      StartWorkers();
+      if (workers_.empty()) return 0;
+      job->ticket = nextTicket_++;
+      jobs_.push_back(job);
+      queue_.push_back(job);
+    }
+    wake_.notify_one();
+    return job->ticket;
+  }
+
+  void Cancel(std::uint64_t ticket) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Forget([ticket](const PrefetchJob& j) { return j.ticket == ticket; });
+  }
+
+  bool Take(const std::uint8_t* bytes, std::size_t size, D3DFORMAT format, PreparedTexture* out) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    std::shared_ptr<PrefetchJob> job = Forget([&](const PrefetchJob& j) {
+      return j.format == format && j.bytes.size() == size && std::memcmp(j.bytes.data(), bytes, size) == 0;
+    });
+    if (!job) return false;
+    if (job->state == PrefetchJob::State::kQueued) {
+      lock.unlock();  // no worker has it: the caller prepares it, with the shared pool
+      Prepare(*job);
+    } else {
+      done_.wait(lock, [&] { return job->state == PrefetchJob::State::kDone; });
+      lock.unlock();
+    }
+    if (!job->ok) return false;
+    *out = std::move(job->prepared);
+    return true;
+  }
+
+ private:
+  // Removes the first job that matches from the lists (under the lock) and returns it.
+  template <typename Match>
+  std::shared_ptr<PrefetchJob> Forget(Match match) {
+    auto found = std::find_if(jobs_.begin(), jobs_.end(), [&](const auto& j) { return match(*j); });
+    if (found == jobs_.end()) return nullptr;
+    std::shared_ptr<PrefetchJob> job = *found;
+    jobs_.erase(found);
+    queue_.erase(std::remove(queue_.begin(), queue_.end(), job), queue_.end());
+    return job;
+  }
+
+  void StartWorkers() {
+    if (started_) return;
+    started_ = true;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned wanted = std::min(kMaxPrefetchWorkers, std::max(1u, cores - 1));
+    try {
+      for (unsigned i = 0; i < wanted; ++i) workers_.emplace_back([this] { Work(); });
+    } catch (...) {
+      // Fewer workers than wanted; with none, nothing is prefetched.
+    }
+  }
+
+  void Work() {
+    RunParallelForOnThisThread(true);
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+      std::shared_ptr<PrefetchJob> job = queue_.front();
+      queue_.pop_front();
+      job->state = PrefetchJob::State::kRunning;
+      lock.unlock();
+      Prepare(*job);
+      lock.lock();
+      job->state = PrefetchJob::State::kDone;
+      done_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::vector<std::shared_ptr<PrefetchJob>> jobs_;   // queued, running or done; not yet taken
+  std::deque<std::shared_ptr<PrefetchJob>> queue_;   // not yet started
+  std::vector<std::thread> workers_;
+  std::uint64_t nextTicket_ = 1;
+  bool started_ = false;
+  bool stopping_ = false;
+};
+
+Prefetcher& ThePrefetcher() {
+  static Prefetcher prefetcher;
+  return prefetcher;
+}
+
+}  // namespace
+
+std::uint64_t D3DXPrefetchTextureFromFileInMemory(const void* data, UINT dataSize, D3DFORMAT format) {
+  if (data == nullptr || dataSize == 0) return 0;
+  try {
+    return ThePrefetcher().Queue(data, dataSize, format);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
+
+void D3DXCancelTexturePrefetch(std::uint64_t ticket) {
+  if (ticket != 0) ThePrefetcher().Cancel(ticket);
+}
+
+bool TakePrefetchedTexture(const std::uint8_t* bytes, std::size_t size, D3DFORMAT format,
+                           PreparedTexture* out) {
+  return ThePrefetcher().Take(bytes, size, format, out);
+}

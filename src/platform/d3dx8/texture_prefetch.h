@@ -1,0 +1,23 @@
+#pragma once
+// Texture files prepared ahead of their loading on worker threads. A loader that knows which
+// files come next hands them over first; D3DXCreateTextureFromFileInMemoryEx then finds the
+// prepared levels of a file it is given (same bytes, same format, default size, full chain, box
+// filter, no colour key) and only creates the texture and copies them. A file nobody prefetched,
+// or whose preparation failed, is prepared by the call itself, errors reported as always.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/d3dx8/prepared_texture.h"
+
+// Queues the file (its bytes are copied) for preparation in `format` (D3DFMT_UNKNOWN: the
+// file's own). Returns a ticket for D3DXCancelTexturePrefetch; 0 when nothing was queued.
+std::uint64_t D3DXPrefetchTextureFromFileInMemory(const void* data, UINT dataSize, D3DFORMAT format);
+
+// Forgets a prefetch that was not taken; work in progress finishes and is thrown away.
+void D3DXCancelTexturePrefetch(std::uint64_t ticket);
+
+// Takes the prefetched preparation of these bytes in this format: waits while a worker is on
+// it, does it on this thread when none has started. False when there is none or it failed.
+bool TakePrefetchedTexture(const std::uint8_t* bytes, std::size_t size, D3DFORMAT format,
+                           PreparedTexture* out);

@@ -1,0 +1,146 @@
+// Textures prepared ahead on worker threads must be exactly the textures the loader makes
+// without them, and a prefetch must never stand in for a file it was not made from.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "image_fixtures.h"
+#include "platform/d3d8/trace/trace_environment.h"
+#include "platform/d3dx8/d3dx8_results.h"
+#include "platform/d3dx8/texture_from_file.h"
+#include "platform/d3dx8/texture_prefetch.h"
+
+namespace {
+
+using namespace image_fixtures;
+
+Bytes Noise(unsigned w, unsigned h, std::uint32_t seed) {
+  Bytes rgba(static_cast<std::size_t>(w) * h * 4);
+  for (std::uint8_t& v : rgba) {
+    seed = seed * 1664525u + 1013904223u;
+    v = static_cast<std::uint8_t>(seed >> 24);
+  }
+  return rgba;
+}
+
+// What a created texture holds: its format and every level's bytes.
+struct Made {
+  HRESULT result = E_FAIL;
+  D3DFORMAT format = D3DFMT_UNKNOWN;
+  D3DXIMAGE_INFO info{};
+  std::vector<Bytes> levels;
+};
+
+class TexturePrefetch : public testing::Test {
+ protected:
+  void SetUp() override {
+    d3d_ = trace_.CreateDirect3D();
+    D3DPRESENT_PARAMETERS p{};
+    p.BackBufferWidth = 640;
+    p.BackBufferHeight = 480;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.BackBufferCount = 1;
+    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    p.Windowed = TRUE;
+    ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                 &p, &device_),
+              S_OK);
+  }
+  void TearDown() override {
+    if (device_) device_->Release();
+    if (d3d_) d3d_->Release();
+    EXPECT_EQ(trace_.LiveCount(), 0u);
+  }
+
+  Made Create(const Bytes& file, D3DFORMAT format, UINT size = 0) {
+    Made made;
+    IDirect3DTexture8* texture = nullptr;
+    made.result = D3DXCreateTextureFromFileInMemoryEx(
+        device_, file.data(), static_cast<UINT>(file.size()), size, size, 0, 0, format,
+        D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &made.info, nullptr, &texture);
+    if (texture == nullptr) return made;
+    auto* traced = static_cast<TraceTexture*>(texture);
+    made.format = traced->Format();
+    for (DWORD level = 0; level < texture->GetLevelCount(); ++level)
+      made.levels.push_back(traced->LevelAt(level).bytes);
+    texture->Release();
+    return made;
+  }
+
+  TraceEnvironment trace_;
+  IDirect3D8* d3d_ = nullptr;
+  IDirect3DDevice8* device_ = nullptr;
+};
+
+void ExpectSame(const Made& expected, const Made& actual) {
+  EXPECT_EQ(actual.result, expected.result);
+  EXPECT_EQ(actual.format, expected.format);
+  EXPECT_EQ(actual.info.Width, expected.info.Width);
+  EXPECT_EQ(actual.info.Height, expected.info.Height);
+  EXPECT_EQ(actual.info.Format, expected.info.Format);
+  EXPECT_EQ(actual.info.ImageFileFormat, expected.info.ImageFileFormat);
+  ASSERT_EQ(actual.levels.size(), expected.levels.size());
+  for (std::size_t i = 0; i < expected.levels.size(); ++i)
+    EXPECT_EQ(actual.levels[i], expected.levels[i]) << "level " << i;
+}
+
+TEST_F(TexturePrefetch, PreparedAheadGivesTheSameTextureAsPreparedOnTheSpot) {
+  struct Case {
+    const char* what;
+    Bytes file;
+    D3DFORMAT format;
+  };
+  const Case cases[] = {
+      {"32-bit TGA in its own format", MakeTga(32, false, false, Noise(64, 48, 1), 64, 48), D3DFMT_UNKNOWN},
+      {"24-bit TGA to DXT5", MakeTga(24, true, true, Noise(96, 80, 2), 96, 80), D3DFMT_DXT5},
+      {"PNG with alpha to DXT1, rounded to blocks", MakePng(Noise(30, 18, 3), 30, 18, true), D3DFMT_DXT1},
+      {"JPEG to R5G6B5", MakeJpeg(false), D3DFMT_R5G6B5},
+      {"large TGA to DXT3 (banded conversion)", MakeTga(32, false, false, Noise(300, 260, 4), 300, 260),
+       D3DFMT_DXT3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Made direct = Create(c.file, c.format);
+    ASSERT_EQ(direct.result, S_OK);
+    ASSERT_NE(D3DXPrefetchTextureFromFileInMemory(c.file.data(), static_cast<UINT>(c.file.size()), c.format), 0u);
+    ExpectSame(direct, Create(c.file, c.format));
+    PreparedTexture left;
+    EXPECT_FALSE(TakePrefetchedTexture(c.file.data(), c.file.size(), c.format, &left))
+        << "the creation did not take the prepared texture";
+  }
+}
+
+TEST_F(TexturePrefetch, ABadFileFailsAsItDoesWithoutPrefetch) {
+  Bytes file = MakeTga(32, false, false, Noise(64, 64, 5), 64, 64);
+  file.resize(file.size() / 2);
+  const Made direct = Create(file, D3DFMT_DXT5);
+  ASSERT_TRUE(FAILED(direct.result));
+  D3DXPrefetchTextureFromFileInMemory(file.data(), static_cast<UINT>(file.size()), D3DFMT_DXT5);
+  ExpectSame(direct, Create(file, D3DFMT_DXT5));
+}
+
+TEST_F(TexturePrefetch, APrefetchServesOnlyItsOwnBytesFormatAndDefaultSize) {
+  const Bytes a = MakeTga(32, false, false, Noise(64, 64, 6), 64, 64);
+  const Bytes b = MakeTga(32, false, false, Noise(64, 64, 7), 64, 64);
+  ASSERT_EQ(a.size(), b.size());
+  const Made directA = Create(a, D3DFMT_DXT5), directB = Create(b, D3DFMT_DXT5);
+  const Made directA1 = Create(a, D3DFMT_DXT1), directA32 = Create(a, D3DFMT_DXT5, 32);
+  D3DXPrefetchTextureFromFileInMemory(a.data(), static_cast<UINT>(a.size()), D3DFMT_DXT5);
+  ExpectSame(directB, Create(b, D3DFMT_DXT5));      // same size, other bytes
+  ExpectSame(directA1, Create(a, D3DFMT_DXT1));     // same bytes, other format
+  ExpectSame(directA32, Create(a, D3DFMT_DXT5, 32));  // an explicit size
+  ExpectSame(directA, Create(a, D3DFMT_DXT5));      // still there for its own call
+}
+
+TEST_F(TexturePrefetch, ACancelledPrefetchIsNeverTaken) {
+  const Bytes file = MakeTga(32, false, false, Noise(128, 128, 8), 128, 128);
+  const Made direct = Create(file, D3DFMT_DXT5);
+  const std::uint64_t ticket =
+      D3DXPrefetchTextureFromFileInMemory(file.data(), static_cast<UINT>(file.size()), D3DFMT_DXT5);
+  D3DXCancelTexturePrefetch(ticket);
+  PreparedTexture taken;
+  EXPECT_FALSE(TakePrefetchedTexture(file.data(), file.size(), D3DFMT_DXT5, &taken));
+  ExpectSame(direct, Create(file, D3DFMT_DXT5));
+}
+
+}  // namespace
