@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/d3dx8/d3dx8.h"
+#include "platform/d3dx8/texture_prefetch.h"
 #include "platform/os/win_api.h"
 
 TextureStore g_textureStore;
@@ -58,23 +59,51 @@ void TextureStore::InitTextureStore(IDirect3D8* d3d, IDirect3DDevice8* device_,
   }
 }
 
-TextureRecord TextureStore::LoadTextureFromMemory(const void* buffer, DWORD byteCount,
-                                                  const char* fileName, const char* directory) {
-  TextureRecord record;
-  CopyText(record.directory, fileName);
-  if (device == nullptr) return record;
+D3DFORMAT TextureStore::FormatFor(const char* fileName) const {
+  return (compressedAvailable && useCompression && !KeepsOwnFormat(fileName)) ? compressedFormat
+                                                                              : D3DFMT_UNKNOWN;
+}
 
+int TextureStore::FindSlot(const char* fileName, const char* directory) const {
   // Compare in the stored (bounded) form, so an over-long name still finds its own slot.
   char name[kTextureTextLength];
   char folder[kTextureTextLength];
   CopyText(name, fileName);
   CopyText(folder, directory);
   for (int i = 0; i < count; ++i) {
-    if (std::strcmp(slots[i].name, name) == 0 && std::strcmp(slots[i].directory, folder) == 0) {
-      record.index = i;
-      return record;
-    }
+    if (std::strcmp(slots[i].name, name) == 0 && std::strcmp(slots[i].directory, folder) == 0)
+      return i;
   }
+  return -1;
+}
+
+std::uint64_t TextureStore::PrefetchTextureFromMemory(const void* buffer, DWORD byteCount,
+                                                      const char* fileName, const char* directory) {
+  if (device == nullptr || buffer == nullptr || fileName == nullptr || count >= kTextureSlotCount ||
+      FindSlot(fileName, directory) >= 0)
+    return 0;
+  char name[kTextureTextLength];
+  CopyText(name, fileName);
+  return D3DXPrefetchTextureFromFileInMemory(buffer, byteCount, FormatFor(name));
+}
+
+void TextureStore::CancelPrefetch(std::uint64_t ticket) { D3DXCancelTexturePrefetch(ticket); }
+
+TextureRecord TextureStore::LoadTextureFromMemory(const void* buffer, DWORD byteCount,
+                                                  const char* fileName, const char* directory) {
+  TextureRecord record;
+  CopyText(record.directory, fileName);
+  if (device == nullptr) return record;
+
+  const int existing = FindSlot(fileName, directory);
+  if (existing >= 0) {
+    record.index = existing;
+    return record;
+  }
+  char name[kTextureTextLength];
+  char folder[kTextureTextLength];
+  CopyText(name, fileName);
+  CopyText(folder, directory);
   // A full store refuses the texture: its users draw untextured.
   if (count >= kTextureSlotCount) return record;
 
@@ -85,10 +114,7 @@ TextureRecord TextureStore::LoadTextureFromMemory(const void* buffer, DWORD byte
   CopyText(slot.name, name);
   CopyText(slot.directory, folder);
 
-  const D3DFORMAT format = (compressedAvailable && useCompression && !KeepsOwnFormat(name))
-                               ? compressedFormat
-                               : D3DFMT_UNKNOWN;
-  HRESULT hr = CreateTexture(device, buffer, byteCount, 0, format, &slot.texture);
+  HRESULT hr = CreateTexture(device, buffer, byteCount, 0, FormatFor(name), &slot.texture);
   if (FAILED(hr)) {
     slot.texture = nullptr;
     UINT size = kFallbackTextureSize;

@@ -34,10 +34,21 @@ class TextureStore {
                         HWND window);
   TextureRecord LoadTextureFromMemory(const void* buffer, DWORD byteCount, const char* fileName,
                                       const char* directory);
+  // Starts preparing the texture LoadTextureFromMemory will make of this file, on worker
+  // threads, in the format that call will choose. Returns a ticket for CancelPrefetch; 0 when
+  // nothing was started (no device, the file is already in the store, no worker to be had).
+  std::uint64_t PrefetchTextureFromMemory(const void* buffer, DWORD byteCount,
+                                          const char* fileName, const char* directory);
+  void CancelPrefetch(std::uint64_t ticket);
   void BindTexture(int stage, const TextureRecord& record);
   void ReleaseAllTextures();
   // Forgets every slot and the device (the state of a newly constructed store).
   void Reset();
+
+  // The format LoadTextureFromMemory asks for first: the compressed one where it may.
+  D3DFORMAT FormatFor(const char* fileName) const;
+  // The slot holding (fileName, directory), or -1.
+  int FindSlot(const char* fileName, const char* directory) const;
 
   bool compressedAvailable = false;
   bool useCompression = true;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "gfx/texture_batch.h"
 #include "media/media_pack.h"
 #include "platform/d3dx8/shader_assembler.h"
 #include "scene/billboards.h"
@@ -30,6 +31,14 @@ public:
     const uint8_t* data() const { return data_; }
     uint32_t length() const { return length_; }
     const char* name() const { return name_; }
+    // Hands the malloc'd bytes to the caller, who frees them; the file is then empty.
+    uint8_t* Release() {
+        uint8_t* data = data_;
+        data_ = nullptr;
+        length_ = 0;
+        found_ = false;
+        return data;
+    }
 
 private:
     const char* name_;
@@ -38,12 +47,14 @@ private:
     bool found_ = false;
 };
 
-// Extracts Texture\<fileName> and loads it into `record`; a missing file leaves it as it was.
-void LoadPackTexture(MediaPack* pack, const char* fileName, TextureRecord* record) {
+// Extracts Texture\<fileName> into the batch, which later loads it (a missing file leaves its
+// record as it was). Returns its number in the batch.
+int AddPackTexture(TextureBatch& batch, MediaPack* pack, const char* fileName) {
     char path[160];
     std::snprintf(path, sizeof path, "Texture\\%s", fileName);
     PackFile file(pack, path);
-    if (file.found()) *record = LoadTextureFromMemory(file.data(), file.length(), fileName, "Texture\\");
+    const uint32_t length = file.length();
+    return batch.Add(file.Release(), length, fileName, "Texture\\");
 }
 
 }  // namespace
@@ -177,12 +188,20 @@ int CNatureSaver::LoadScene(IDirect3DDevice8* device) {
     director.savedDistance = 0.0f;
     director.savedSegment = 0;
     // 28-30: textures, and the tree slots' buffers whether or not their textures exist.
-    LoadPackTexture(&pack, "grass5.tga", &g_grassTexture);
-    LoadPackTexture(&pack, "smoke.tga", &spray.smoke);
+    // All extracted first, so the later textures are prepared while the first are created.
+    TextureBatch textures;
+    const int grass = AddPackTexture(textures, &pack, "grass5.tga");
+    const int smoke = AddPackTexture(textures, &pack, "smoke.tga");
+    int trees[kTreeKinds];
     for (int k = 0; k < kTreeKinds; ++k) {
         char name[32];
         std::snprintf(name, sizeof name, "tree0%i.tga", k);
-        LoadPackTexture(&pack, name, &g_treeSlots[k].texture);
+        trees[k] = AddPackTexture(textures, &pack, name);
+    }
+    textures.Load(grass, &g_grassTexture);
+    textures.Load(smoke, &spray.smoke);
+    for (int k = 0; k < kTreeKinds; ++k) {
+        textures.Load(trees[k], &g_treeSlots[k].texture);
         g_bufferPool.CreateVB(g_treeSlots[k].buffer, kSceneVertex2Format, kTreeSlotVertices);
     }
     // 31-32.

@@ -12,6 +12,28 @@ namespace {
 // More threads than this rarely pay for textures of the sizes a scene loads.
 constexpr unsigned kMaxWorkers = 15;
 
+// One ParallelFor call's tasks. Lives on its caller's stack until every task has returned and
+// no worker holds it any more.
+struct Job {
+  const std::function<void(std::size_t)>* task;
+  std::size_t count;
+  std::atomic<std::size_t> next{0};      // first index not handed out
+  std::atomic<std::size_t> finished{0};  // tasks returned
+  unsigned helpers = 0;                  // workers inside Drain (under the pool's mutex)
+};
+
+// Runs tasks of the job until none is left to hand out; returns how many it ran.
+std::size_t Drain(Job& job) {
+  std::size_t ran = 0;
+  for (std::size_t i = job.next.fetch_add(1); i < job.count; i = job.next.fetch_add(1)) {
+    (*job.task)(i);
+    ++ran;
+  }
+  return ran;
+}
+
+// Workers serve every open job, oldest first, so several threads (and tasks that call
+// ParallelFor themselves) can spread work over the pool at the same time.
 class WorkerPool {
  public:
   WorkerPool() {
@@ -35,64 +57,52 @@ class WorkerPool {
 
   unsigned Threads() const { return static_cast<unsigned>(workers_.size()) + 1; }
 
-  // False when the pool is already running a job: the caller then works alone.
-  bool Run(std::size_t count, const std::function<void(std::size_t)>& task) {
-    bool idle = false;
-    if (workers_.empty() || !busy_.compare_exchange_strong(idle, true)) return false;
+  void Run(std::size_t count, const std::function<void(std::size_t)>& task) {
+    Job job;
+    job.task = &task;
+    job.count = count;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      task_ = &task;
-      count_ = count;
-      next_.store(0);
-      active_ = static_cast<unsigned>(workers_.size());
-      ++generation_;
+      open_.push_back(&job);
     }
     wake_.notify_all();
-    Drain(task, count);
+    job.finished.fetch_add(Drain(job));
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return active_ == 0; });
-    task_ = nullptr;
-    busy_.store(false);
-    return true;
+    open_.erase(std::remove(open_.begin(), open_.end(), &job), open_.end());
+    done_.wait(lock, [&] { return job.helpers == 0 && job.finished.load() == job.count; });
   }
 
  private:
-  void Drain(const std::function<void(std::size_t)>& task, std::size_t count) {
-    for (std::size_t i = next_.fetch_add(1); i < count; i = next_.fetch_add(1)) task(i);
-  }
-
   void Work() {
-    unsigned seen = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      const std::function<void(std::size_t)>* task;
-      std::size_t count;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-        if (stopping_) return;
-        seen = generation_;
-        task = task_;
-        count = count_;
-      }
-      Drain(*task, count);
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (--active_ == 0) done_.notify_one();
+      Job* job = nullptr;
+      wake_.wait(lock, [&] {
+        if (stopping_) return true;
+        for (Job* open : open_)
+          if (open->next.load() < open->count) {
+            job = open;
+            return true;
+          }
+        return false;
+      });
+      if (stopping_) return;
+      ++job->helpers;
+      lock.unlock();
+      const std::size_t ran = Drain(*job);
+      lock.lock();
+      job->finished.fetch_add(ran);
+      --job->helpers;
+      done_.notify_all();
     }
   }
 
   std::vector<std::thread> workers_;
-  std::atomic<bool> busy_{false};  // a job is running (a task's own call then works alone)
-  std::mutex mutex_;  // guards everything below
+  std::mutex mutex_;  // guards open_, every job's helpers and stopping_
   std::condition_variable wake_, done_;
-  const std::function<void(std::size_t)>* task_ = nullptr;
-  std::size_t count_ = 0;
-  std::atomic<std::size_t> next_{0};
-  unsigned active_ = 0;
-  unsigned generation_ = 0;
+  std::vector<Job*> open_;  // jobs that may still have tasks to hand out, oldest first
   bool stopping_ = false;
 };
-
-thread_local bool t_alone = false;
 
 WorkerPool& Pool() {
   static WorkerPool pool;
@@ -103,10 +113,11 @@ WorkerPool& Pool() {
 
 void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& task) {
   if (count == 0) return;
-  if (count > 1 && !t_alone && Pool().Run(count, task)) return;
-  for (std::size_t i = 0; i < count; ++i) task(i);
+  if (count == 1 || Pool().Threads() == 1) {
+    for (std::size_t i = 0; i < count; ++i) task(i);
+    return;
+  }
+  Pool().Run(count, task);
 }
 
 unsigned ParallelForThreads() { return Pool().Threads(); }
-
-void RunParallelForOnThisThread(bool alone) { t_alone = alone; }

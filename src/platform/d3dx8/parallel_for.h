@@ -7,14 +7,11 @@
 #include <functional>
 
 // Calls task(i) once for every i in [0, count), on the calling thread and the pool's workers,
-// and returns when every call has returned. Tasks must not depend on their order. A call made
-// while the pool is busy (from a task, or from a second thread) runs its tasks on the calling
-// thread, one after another; so does every call when no worker thread can be started.
+// and returns when every call has returned. Tasks must not depend on their order and must not
+// throw. Calls from several threads, and from inside tasks, share the workers; when no worker
+// thread can be started the calling thread runs every task itself.
 void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& task);
 
 // The number of threads ParallelFor spreads work over, the calling thread included (at least 1).
 unsigned ParallelForThreads();
 
-// Makes this thread's ParallelFor calls run their tasks on it alone: for threads that are
-// already one of many working side by side and would only crowd the pool.
-void RunParallelForOnThisThread(bool alone);

@@ -10,12 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/d3dx8/parallel_for.h"
 
 namespace {
 
-// Preparations run side by side, one per worker; each keeps its own pixel work on its thread,
-// leaving the shared pool to the loading thread.
+// Preparations run side by side, one per worker (decoding is one thread's work); their banded
+// pixel work joins the shared pool.
 constexpr unsigned kMaxPrefetchWorkers = 8;
 
 struct PrefetchJob {
@@ -116,7 +115,6 @@ class Prefetcher {
   }
 
   void Work() {
-    RunParallelForOnThisThread(true);
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });

@@ -24,6 +24,13 @@ class ScenePackFile {
   bool found() const { return data_ != nullptr; }
   const std::uint8_t* data() const { return data_; }
   std::uint32_t length() const { return length_; }
+  // Hands the malloc'd bytes to the caller, who frees them; the file is then empty.
+  std::uint8_t* Release() {
+    std::uint8_t* data = data_;
+    data_ = nullptr;
+    length_ = 0;
+    return data;
+  }
 
  private:
   std::uint8_t* data_ = nullptr;

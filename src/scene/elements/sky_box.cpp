@@ -4,6 +4,7 @@
 
 #include "scene/buffer_pool.h"
 #include "scene/device_matrix.h"
+#include "gfx/texture_batch.h"
 #include "scene/elements/byte_reader.h"
 #include "scene/elements/scene_pack_file.h"
 #include "math/vertex_types.h"
@@ -79,13 +80,18 @@ void SkyBox::LoadSkyBox(const char*, const uint8_t* buffer, uint32_t length) {
 }
 
 void SkyBox::LoadSkyBoxTextures(IDirect3DDevice8*) {
+  // Every face is extracted first, so the later faces are prepared while the first are created.
+  TextureBatch batch;
   for (int s = 0; s < setCount; ++s) {
     for (TextureRecord& face : sets[s].faces) {
       ScenePackFile file(face.name);
-      if (!file.found()) continue;
-      TextureRecord loaded = LoadTextureFromMemory(file.data(), file.length(), face.name, "");
-      face = loaded;
+      const std::uint32_t length = file.length();
+      batch.Add(file.Release(), length, face.name, "");
     }
+  }
+  int next = 0;
+  for (int s = 0; s < setCount; ++s) {
+    for (TextureRecord& face : sets[s].faces) batch.Load(next++, &face);
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "math/matrix.h"
 #include "math/vertex_types.h"
+#include "gfx/texture_batch.h"
 #include "scene/elements/byte_reader.h"
 #include "scene/elements/scene_pack_file.h"
 
@@ -213,13 +214,17 @@ int32_t Terrain::WriteTriangles(IDirect3DVertexBuffer8* buffer, const std::vecto
 }
 
 void Terrain::LoadTerrainTextures() {
+  // Every layer's file is extracted first, so the later ones are prepared while the first are
+  // created.
+  TextureBatch batch;
   for (int32_t k = 0; k < layerCount; ++k) {
     char path[160];
     std::snprintf(path, sizeof path, "%s%s", kTerraFolder, layers[k].name);
     ScenePackFile file(path);
-    if (!file.found()) continue;
-    layers[k].texture = LoadTextureFromMemory(file.data(), file.length(), layers[k].name, kTerraFolder);
+    const std::uint32_t length = file.length();
+    batch.Add(file.Release(), length, layers[k].name, kTerraFolder);
   }
+  for (int32_t k = 0; k < layerCount; ++k) batch.Load(k, &layers[k].texture);
 }
 
 void Terrain::RenderTerrain(IDirect3DDevice8* device) {
