@@ -139,28 +139,33 @@ void EncodeExplicitAlpha(const std::uint8_t pixels[16][4], std::uint8_t* out) {
 }
 
 void EncodeInterpolatedAlpha(const std::uint8_t pixels[16][4], std::uint8_t* out) {
+  std::uint8_t alpha[16];
   int a0 = 0, a1 = 255;
   for (int i = 0; i < 16; ++i) {
-    a0 = std::max(a0, static_cast<int>(pixels[i][3]));
-    a1 = std::min(a1, static_cast<int>(pixels[i][3]));
+    alpha[i] = pixels[i][3];
+    a0 = std::max(a0, static_cast<int>(alpha[i]));
+    a1 = std::min(a1, static_cast<int>(alpha[i]));
   }
   // a0 > a1 selects the eight-value ramp; equal ends make every index 0.
-  int ramp[8] = {a0, a1};
-  for (int k = 2; k < 8; ++k) ramp[k] = ((8 - k) * a0 + (k - 1) * a1) / 7;
-  std::uint64_t bits = 0;
-  for (int i = 0; i < 16; ++i) {
-    std::uint64_t best = 0;
-    if (a0 != a1) {
-      int bestDistance = 256;
-      int bestIndex = 0;
-      for (int k = 0; k < 8; ++k) {  // the nearest step, the lower index on a tie
-        const int d = std::abs(pixels[i][3] - ramp[k]);
-        bestIndex = d < bestDistance ? k : bestIndex;
-        bestDistance = std::min(bestDistance, d);
-      }
-      best = static_cast<std::uint64_t>(bestIndex);
+  std::uint8_t ramp[8] = {static_cast<std::uint8_t>(a0), static_cast<std::uint8_t>(a1)};
+  for (int k = 2; k < 8; ++k) ramp[k] = static_cast<std::uint8_t>(((8 - k) * a0 + (k - 1) * a1) / 7);
+  // Each pixel takes the nearest step, the lower index on a tie. The loops run step by step
+  // over all sixteen pixels at once, which the compiler turns into vector code.
+  std::uint8_t bestIndex[16] = {}, bestDistance[16];
+  for (int i = 0; i < 16; ++i)
+    bestDistance[i] = static_cast<std::uint8_t>(std::max(alpha[i], ramp[0]) - std::min(alpha[i], ramp[0]));
+  for (int k = 1; k < 8; ++k) {
+    const std::uint8_t step = ramp[k];
+    for (int i = 0; i < 16; ++i) {
+      const auto d = static_cast<std::uint8_t>(std::max(alpha[i], step) - std::min(alpha[i], step));
+      const bool nearer = d < bestDistance[i];
+      bestIndex[i] = nearer ? static_cast<std::uint8_t>(k) : bestIndex[i];
+      bestDistance[i] = nearer ? d : bestDistance[i];
     }
-    bits |= best << (3 * i);
+  }
+  std::uint64_t bits = 0;
+  if (a0 != a1) {
+    for (int i = 0; i < 16; ++i) bits |= static_cast<std::uint64_t>(bestIndex[i]) << (3 * i);
   }
   out[0] = static_cast<std::uint8_t>(a0);
   out[1] = static_cast<std::uint8_t>(a1);
@@ -216,10 +221,16 @@ void EncodeBlockRows(D3DFORMAT format, const std::uint8_t* rgba, std::uint32_t w
     std::uint8_t* row = dst + by * pitch;
     for (std::uint32_t bx = 0; bx < blockColumns; ++bx) {
       std::uint8_t block[16][4];
-      for (std::uint32_t i = 0; i < 16; ++i) {
-        const std::uint32_t x = std::min(bx * 4 + i % 4, width - 1);
-        const std::uint32_t y = std::min(by * 4 + i / 4, height - 1);
-        std::memcpy(block[i], rgba + (static_cast<std::size_t>(y) * width + x) * 4, 4);
+      if (bx * 4 + 4 <= width && by * 4 + 4 <= height) {
+        // Inside the image: four rows of four pixels.
+        for (std::uint32_t row = 0; row < 4; ++row)
+          std::memcpy(block[row * 4], rgba + ((static_cast<std::size_t>(by) * 4 + row) * width + bx * 4) * 4, 16);
+      } else {
+        for (std::uint32_t i = 0; i < 16; ++i) {
+          const std::uint32_t x = std::min(bx * 4 + i % 4, width - 1);
+          const std::uint32_t y = std::min(by * 4 + i / 4, height - 1);
+          std::memcpy(block[i], rgba + (static_cast<std::size_t>(y) * width + x) * 4, 4);
+        }
       }
       EncodeDxtBlock(format, block, row + bx * blockBytes);
     }
