@@ -663,23 +663,43 @@ std::uint8_t PackDecodeAudioByte(AudioChannelState* v, std::int32_t* channelDelt
   return DecodeAudioByte(v, channelDelta, symbol);
 }
 
-bool PackDecodeEntry(PackReader* r, bool continuesSolid) {
-  PackDecoder* d = &r->decoder;
-  d->inputBit = 0;
-  d->inputAddress = 0;
-  d->inputOverrun = false;
-  std::memset(d->input + kPackInputSize, 0, kPackInputSlack);
-  if (!continuesSolid) {
-    ResetForEntry(d);
-  } else if (!d->primed) {
-    // Nothing earlier in this pack set up the stream it claims to continue: start from the
-    // zero state rather than from whatever the fresh window holds.
-    PackResetDecoder(d);
-  }
-  FirstFill(r);
-  if (!continuesSolid) ReadTables(r);
-  d->primed = true;
+namespace {
 
+// Up to this many bytes past a match may be written by its copy when the output has room.
+constexpr std::uint32_t kCopyOvershoot = 16;
+
+// Copies a match inside the output buffer, which holds the stream from its first byte. With
+// `roomy` the copy may write up to kCopyOvershoot bytes past the match (they are rewritten
+// later), so it goes in whole words; each word reads only bytes that are already final.
+inline void CopyMatchInOutput(std::uint8_t* out, std::uint32_t to, std::uint32_t length,
+                              std::uint32_t distance, bool roomy) {
+  std::uint8_t* dst = out + to;
+  if (distance > to) {
+    // The match reaches before the stream's first byte, where the window reads as zero.
+    for (std::uint32_t k = 0; k < length; ++k) dst[k] = to + k >= distance ? out[to + k - distance] : 0;
+    return;
+  }
+  const std::uint8_t* src = dst - distance;
+  if (roomy) {
+    if (distance >= 16) {
+      for (std::uint32_t k = 0; k < length; k += 16) std::memcpy(dst + k, src + k, 16);
+      return;
+    }
+    if (distance >= 8) {
+      for (std::uint32_t k = 0; k < length; k += 8) std::memcpy(dst + k, src + k, 8);
+      return;
+    }
+    if (distance == 1) {
+      std::memset(dst, src[0], length);
+      return;
+    }
+  }
+  for (std::uint32_t k = 0; k < length; ++k) dst[k] = src[k];
+}
+
+template <bool kDirect>
+void DecodeLoop(PackReader* r) {
+  PackDecoder* d = &r->decoder;
   // The hot state lives in locals: stores into the window may alias the decoder's fields and
   // would force them to be re-read after every byte. It goes back to the decoder around
   // every call that uses it there.
@@ -687,7 +707,10 @@ bool PackDecodeEntry(PackReader* r, bool continuesSolid) {
   std::uint32_t pos = d->unpackPosition;
   std::int64_t remaining = d->remaining;
   std::uint32_t flushed = d->flushedPosition, validEnd = d->inputValidEnd;
-  std::uint8_t* const w = d->window;
+  // Direct: the wanted entry of a fresh stream is decoded straight into its output buffer,
+  // which holds every byte the stream made and so serves as the window (no match reaches
+  // further back than the window size). Otherwise the window and its flushes.
+  std::uint8_t* const w = kDirect ? r->output : d->window;
   // The checks at the top of the loop pass while the position stays under posLimit and the
   // input address within addressLimit; only then are they skipped. Any reload forces them.
   std::uint32_t posLimit = 0, addressLimit = 0;
@@ -706,9 +729,30 @@ bool PackDecodeEntry(PackReader* r, bool continuesSolid) {
     posLimit = 0;
   };
 
+  // Stores a match at pos and counts it off. In the output buffer a match longer than what
+  // is left of the entry is an overrun: nothing is written and decoding stops.
+  auto store = [&](std::uint32_t length, std::uint32_t distance) __attribute__((always_inline)) {
+    if constexpr (kDirect) {
+      d->distanceCache[d->distanceCacheCounter & 3] = distance;
+      d->distanceCacheCounter += 1;
+      d->lastDistance = distance;
+      d->lastLength = length;
+      if (length > remaining) {
+        remaining = -1;
+        return false;
+      }
+      CopyMatchInOutput(w, pos, length, distance, remaining >= std::int64_t{length} + kCopyOvershoot);
+      pos += length;
+    } else {
+      pos = StoreMatch(d, w, pos, length, distance);
+    }
+    remaining -= length;
+    return true;
+  };
+
   while (remaining > 0) {
     if (pos >= posLimit || bits.address() > addressLimit) {
-      if (pos >= kPackWindowSize) {
+      if (!kDirect && pos >= kPackWindowSize) {
         pos &= kPackWindowMask;
         d->windowWrapped = true;
       }
@@ -721,7 +765,7 @@ bool PackDecodeEntry(PackReader* r, bool continuesSolid) {
         d->inputOverrun = true;
         break;
       }
-      if (flushed != pos && ((flushed - pos) & kPackWindowMask) < kFlushMargin) {
+      if (!kDirect && flushed != pos && ((flushed - pos) & kPackWindowMask) < kFlushMargin) {
         save();
         Flush(r);
         load();
@@ -731,7 +775,9 @@ bool PackDecodeEntry(PackReader* r, bool continuesSolid) {
       // Flushing is due once the position comes within kFlushMargin bytes behind the flushed
       // one (going round the window); the window's end is a stop as well.
       constexpr std::uint32_t gap = kFlushMargin - 1;
-      if (flushed <= pos)
+      if (kDirect)
+        posLimit = 0xFFFFFFFFu;  // the output has no wrap and no flush; matches check their room
+      else if (flushed <= pos)
         posLimit = flushed >= gap ? kPackWindowSize : flushed + kPackWindowSize - gap;
       else
         posLimit = flushed >= gap ? flushed - gap : 0;
@@ -740,7 +786,7 @@ bool PackDecodeEntry(PackReader* r, bool continuesSolid) {
     if (d->audioMode) {
       // As many bytes as can go before any check above could be due: each takes one byte of
       // window and at most 15 bits of input.
-      std::uint64_t budget = posLimit - pos;
+      std::uint64_t budget = kDirect ? static_cast<std::uint64_t>(remaining) : posLimit - pos;
       if (static_cast<std::uint64_t>(remaining) < budget) budget = static_cast<std::uint64_t>(remaining);
       const std::uint64_t bitsLeft = (std::uint64_t{addressLimit} + 1) * 8 - bits.position;
       const std::uint64_t symbolsLeft = (bitsLeft + 14) / 15;
@@ -775,16 +821,13 @@ bool PackDecodeEntry(PackReader* r, bool continuesSolid) {
       std::uint32_t distance = kDistance.base[dc] + 1 + bits.Read(kDistance.bits[dc]);
       if (distance >= 0x2000) length += 1;
       if (distance >= 0x40000) length += 1;
-      pos = StoreMatch(d, w, pos, length, distance);
-      remaining -= length;
+      if (!store(length, distance)) break;
     } else if (s == 269) {
       save();
       ReadTables(r);
       load();
     } else if (s == 256) {
-      std::uint32_t length = d->lastLength;
-      pos = StoreMatch(d, w, pos, length, d->lastDistance);
-      remaining -= length;
+      if (!store(d->lastLength, d->lastDistance)) break;
     } else if (s < 261) {
       std::uint32_t distance = d->distanceCache[(d->distanceCacheCounter - (s - 256)) & 3];
       std::uint32_t rc = bits.Decode(&d->repeatTable);
@@ -792,19 +835,44 @@ bool PackDecodeEntry(PackReader* r, bool continuesSolid) {
       if (distance >= 0x101) length += 1;
       if (distance >= 0x2000) length += 1;
       if (distance >= 0x40000) length += 1;
-      pos = StoreMatch(d, w, pos, length, distance);
-      remaining -= length;
+      if (!store(length, distance)) break;
     } else {
       std::uint32_t i = s - 261;
       std::uint32_t distance = kShortBase[i] + 1 + bits.Read(kShortBits[i]);
-      pos = StoreMatch(d, w, pos, 2, distance);
-      remaining -= 2;
+      if (!store(2, distance)) break;
     }
   }
   save();
+}
+
+}  // namespace
+
+bool PackDecodeEntry(PackReader* r, bool continuesSolid) {
+  PackDecoder* d = &r->decoder;
+  d->inputBit = 0;
+  d->inputAddress = 0;
+  d->inputOverrun = false;
+  std::memset(d->input + kPackInputSize, 0, kPackInputSlack);
+  if (!continuesSolid) {
+    ResetForEntry(d);
+  } else if (!d->primed) {
+    // Nothing earlier in this pack set up the stream it claims to continue: start from the
+    // zero state rather than from whatever the fresh window holds.
+    PackResetDecoder(d);
+  }
+  FirstFill(r);
+  if (!continuesSolid) ReadTables(r);
+  d->primed = true;
+
+  // A fresh stream whose bytes are all delivered goes straight into the output buffer.
+  const bool direct = r->output != nullptr && !continuesSolid && *r->outputLength == 0;
+  if (direct)
+    DecodeLoop<true>(r);
+  else
+    DecodeLoop<false>(r);
 
   if (!d->inputOverrun && d->remaining >= 0) {
-    WrapPosition(d);
+    if (!direct) WrapPosition(d);
     if (d->inputTop >= static_cast<std::int32_t>(d->inputAddress) + 5) {
       if (d->audioMode) {
         if (DecodeSymbol(d, &d->audioTables[d->currentChannel]) == 256) ReadTables(r);
@@ -812,6 +880,13 @@ bool PackDecodeEntry(PackReader* r, bool continuesSolid) {
         ReadTables(r);
       }
     }
+  }
+  if (direct) {
+    // Every byte made is in place; an overrun stopped before writing past the entry.
+    *r->outputLength = d->unpackPosition;
+    // The window holds nothing of this stream: a later entry cannot continue it.
+    d->primed = false;
+    return !d->inputOverrun;
   }
   WrapPosition(d);
   Flush(r);
