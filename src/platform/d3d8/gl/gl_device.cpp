@@ -406,6 +406,7 @@ HRESULT GlDevice::SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurf
   if (FramebufferFor(target, ds) == 0) return D3DERR_INVALIDCALL;
   AssignReference(renderTarget_, target);
   AssignReference(depthStencil_, ds);
+  programDirty_ = true;  // whether the target keeps alpha is part of the key
   viewport_ = D3DVIEWPORT8{0, 0, target->Desc().Width, target->Desc().Height, 0.0f, 1.0f};
   ++viewportVersion_;
   return D3D_OK;
@@ -604,7 +605,8 @@ HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     case D3DRS_LIGHTING: case D3DRS_NORMALIZENORMALS: case D3DRS_COLORVERTEX:
     case D3DRS_DIFFUSEMATERIALSOURCE: case D3DRS_AMBIENTMATERIALSOURCE:
     case D3DRS_EMISSIVEMATERIALSOURCE: case D3DRS_ALPHATESTENABLE: case D3DRS_ALPHAFUNC:
-    case D3DRS_FOGENABLE:
+    case D3DRS_FOGENABLE: case D3DRS_ALPHABLENDENABLE: case D3DRS_SRCBLEND:
+    case D3DRS_DESTBLEND:
       programDirty_ = true;
       break;
     case D3DRS_ALPHAREF: case D3DRS_FOGCOLOR: case D3DRS_FOGSTART: case D3DRS_FOGEND:
@@ -627,6 +629,8 @@ HRESULT GlDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
   COUNT_CALL();
   if (stage >= kMaxTextureStages) return D3DERR_INVALIDCALL;
   if (texture != nullptr && dynamic_cast<GlTexture*>(texture) == nullptr) return D3DERR_INVALIDCALL;
+  // Whether stage 1 has a texture decides whether an idle stage 1 is left out of the program.
+  if (stage == 1 && (textures_[1] == nullptr) != (texture == nullptr)) programDirty_ = true;
   AssignReference(textures_[stage], texture);
   return D3D_OK;
 }

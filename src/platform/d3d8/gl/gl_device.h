@@ -123,6 +123,8 @@ class GlDevice final : public RefCounted<IDirect3DDevice8> {
   bool PrepareDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, GLenum& mode, GLsizei& count);
   GlProgram* ProgramForDraw();
   GlProgram* BuildProgram();
+  GlProgram* LinkProgram(const std::string& vertexKey, GLuint vertexShader,
+                         const std::string& fragmentKey, GLuint fragmentShader);
   GLuint CompileShader(GLenum kind, const std::string& source);
   GlProgram* Link(GLuint vertexShader, GLuint fragmentShader);
   void UploadUniforms(GlProgram& p, bool pretransformed);

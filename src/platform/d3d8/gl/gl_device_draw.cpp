@@ -191,7 +191,44 @@ void DropUnreadArguments(std::uint8_t op, std::uint8_t& arg1, std::uint8_t& arg2
   if (op == D3DTOP_SELECTARG2) arg1 = 0;
 }
 
+// True when a stage leaves CURRENT as it is, given that its texture reads white (no texture
+// bound): the op selects CURRENT, or modulates it with the texture.
+bool KeepsCurrent(DWORD op, DWORD arg1, DWORD arg2) {
+  switch (op) {
+    case D3DTOP_SELECTARG1: return arg1 == D3DTA_CURRENT;
+    case D3DTOP_SELECTARG2: return arg2 == D3DTA_CURRENT;
+    case D3DTOP_MODULATE:
+      return (arg1 == D3DTA_CURRENT && arg2 == D3DTA_TEXTURE) ||
+             (arg1 == D3DTA_TEXTURE && arg2 == D3DTA_CURRENT);
+    default: return false;
+  }
+}
+
+bool ReadsSourceAlpha(DWORD blend) {
+  return blend == D3DBLEND_SRCALPHA || blend == D3DBLEND_INVSRCALPHA ||
+         blend == D3DBLEND_SRCALPHASAT || blend == D3DBLEND_BOTHSRCALPHA ||
+         blend == D3DBLEND_BOTHINVSRCALPHA;
+}
+
+bool FormatHasAlpha(D3DFORMAT format) {
+  return format == D3DFMT_A8R8G8B8 || format == D3DFMT_A1R5G5B5 || format == D3DFMT_A4R4G4B4;
+}
+
 constexpr std::uint32_t Bit(unsigned location) { return std::uint32_t{1} << location; }
+
+// The attributes a fixed-function vertex shader reads that a layout may leave without an array.
+std::uint32_t ConstantReadsOf(const std::string& vertexKey) {
+  if (vertexKey.empty() || vertexKey[0] != 'F' || vertexKey.size() < 1 + sizeof(FixedVertexKey)) {
+    return 0;
+  }
+  FixedVertexKey k;
+  std::memcpy(&k, vertexKey.data() + 1, sizeof k);
+  std::uint32_t reads = Bit(kAttribDiffuse);
+  for (std::uint8_t set : k.texSource) {
+    if (set < 8) reads |= Bit(kAttribTex0 + set);
+  }
+  return reads;
+}
 
 }  // namespace
 
@@ -209,11 +246,19 @@ GlProgram* GlDevice::BuildProgram() {
   const bool programmable = IsVertexShaderHandle(vertexShader_);
   // A disabled stage ends the cascade: what it and the stages after it hold is never read.
   const bool stage0 = stageStates_[0][D3DTSS_COLOROP] != D3DTOP_DISABLE;
-  const bool enabled[2] = {stage0, stage0 && stageStates_[1][D3DTSS_COLOROP] != D3DTOP_DISABLE};
+  // So does a second stage without a texture that passes CURRENT through unchanged (states
+  // left from an earlier pass often make one): it costs a sample and a program of its own.
+  const DWORD* st1 = stageStates_[1];
+  const bool stage1Idle =
+      textures_[1] == nullptr &&
+      KeepsCurrent(st1[D3DTSS_COLOROP], st1[D3DTSS_COLORARG1], st1[D3DTSS_COLORARG2]) &&
+      (st1[D3DTSS_ALPHAOP] == D3DTOP_DISABLE ||
+       KeepsCurrent(st1[D3DTSS_ALPHAOP], st1[D3DTSS_ALPHAARG1], st1[D3DTSS_ALPHAARG2]));
+  const bool enabled[2] = {stage0,
+                           stage0 && st1[D3DTSS_COLOROP] != D3DTOP_DISABLE && !stage1Idle};
   const GlVertexShader* vs = nullptr;
   std::string vertexKey;
   FixedVertexKey fixed;
-  std::uint32_t constantReads = 0;
   if (programmable) {
     vs = &shaders_[vertexShader_];
     if (vs->shader == 0) return nullptr;
@@ -239,7 +284,6 @@ GlProgram* GlDevice::BuildProgram() {
     }
     const DWORD flags = stageStates_[0][D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF;
     fixed.texTransformCount = rhw || !stage0 ? 0 : static_cast<std::uint8_t>(flags >= 2 ? flags : 0);
-    constantReads = Bit(kAttribDiffuse);
     for (int s = 0; s < 2; ++s) {
       if (!enabled[s]) continue;
       const UINT set = stageStates_[s][D3DTSS_TEXCOORDINDEX] & 0x7;
@@ -247,7 +291,6 @@ GlProgram* GlDevice::BuildProgram() {
       // stage 0 sees more of it than (0, 0), and there it must read exactly that.
       if (set >= texCount && s == 0 && fixed.texTransformCount != 0) continue;
       fixed.texSource[s] = static_cast<std::uint8_t>(set);
-      constantReads |= Bit(kAttribTex0 + set);
     }
     vertexKey = "F" + Bytes(fixed) + "|";
   }
@@ -276,6 +319,17 @@ GlProgram* GlDevice::BuildProgram() {
                        ? static_cast<std::uint8_t>(renderStates_[D3DRS_ALPHAFUNC])
                        : 0;
   if (frag.alphaFunc == D3DCMP_ALWAYS) frag.alphaFunc = 0;
+  // A one-stage cascade's alpha that no alpha test, no blend factor and no target channel
+  // takes is never seen: its op is left out of the key (the fragment keeps the diffuse alpha).
+  const bool blend = renderStates_[D3DRS_ALPHABLENDENABLE] != FALSE;
+  const bool alphaSeen =
+      frag.alphaFunc != 0 || enabled[1] || FormatHasAlpha(renderTarget_->Desc().Format) ||
+      (blend && (ReadsSourceAlpha(renderStates_[D3DRS_SRCBLEND]) ||
+                 ReadsSourceAlpha(renderStates_[D3DRS_DESTBLEND])));
+  if (enabled[0] && !alphaSeen) {
+    frag.alphaOp[0] = D3DTOP_DISABLE;
+    frag.alphaArg1[0] = frag.alphaArg2[0] = 0;
+  }
   frag.fog = renderStates_[D3DRS_FOGENABLE] ? 1 : 0;
   const std::string fragKey = Bytes(frag);
   const std::string key = vertexKey + fragKey;
@@ -304,10 +358,17 @@ GlProgram* GlDevice::BuildProgram() {
   } else {
     fragmentShader = f->second;
   }
+  GlProgram* program = LinkProgram(vertexKey, vertexShader, fragKey, fragmentShader);
+  if (program == nullptr) return nullptr;
+  return program;
+}
+
+GlProgram* GlDevice::LinkProgram(const std::string& vertexKey, GLuint vertexShader,
+                                 const std::string& fragmentKey, GLuint fragmentShader) {
   GlProgram* linked = Link(vertexShader, fragmentShader);
   if (linked == nullptr) return nullptr;
-  linked->constantReads = constantReads;
-  return &(programs_[key] = *linked);
+  linked->constantReads = ConstantReadsOf(vertexKey);
+  return &(programs_[vertexKey + fragmentKey] = *linked);
 }
 
 void GlDevice::UploadUniforms(GlProgram& p, bool pretransformed) {
