@@ -29,6 +29,7 @@ struct GlProgram {
   // Attribute locations the program reads that a vertex layout may leave without an array:
   // those read the constant the device keeps in them.
   std::uint32_t constantReads = 0;
+  int sampledStages = 0;  // texture stages the fragment shader samples (0 to 2)
 };
 
 struct GlVertexShader {

@@ -360,6 +360,7 @@ GlProgram* GlDevice::BuildProgram() {
   }
   GlProgram* program = LinkProgram(vertexKey, vertexShader, fragKey, fragmentShader);
   if (program == nullptr) return nullptr;
+  program->sampledStages = enabled[1] ? 2 : enabled[0] ? 1 : 0;
   return program;
 }
 
@@ -530,7 +531,9 @@ void GlDevice::DropVertexArraysOf(GLuint buffer) {
 }
 
 void GlDevice::BindSamplers() {
-  for (int s = 0; s < 2; ++s) {
+  // A stage the program does not sample needs nothing bound.
+  const int stages = currentProgram_ != nullptr ? currentProgram_->sampledStages : 2;
+  for (int s = 0; s < stages; ++s) {
     auto* texture = static_cast<GlTexture*>(textures_[s]);
     if (texture != nullptr) texture->UploadPendingLevels();
     cache_.BindTexture(s, texture != nullptr ? texture->Name() : whiteTexture_);

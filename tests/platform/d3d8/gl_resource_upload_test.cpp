@@ -1,0 +1,202 @@
+// What reaches the GPU from locked buffers and textures, read back by drawing: partial locks
+// send their bytes and keep the rest, and a released resource's GL name given to a new one
+// never brings back the old contents.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gl_test_device.h"
+
+namespace {
+
+struct ScreenVertex {  // FVF 0x144
+  float x, y, z, rhw;
+  D3DCOLOR color;
+  float u, v;
+};
+
+constexpr UINT kQuadBytes = 4 * sizeof(ScreenVertex);
+
+// Four quads side by side, 16 pixels wide each, as strips of four vertices.
+void WriteQuad(BYTE* at, int index, D3DCOLOR c) {
+  const float x0 = 16.0f * index, x1 = x0 + 16.0f;
+  const ScreenVertex quad[4] = {{x0, 0, 0.5f, 1, c, 0, 0}, {x1, 0, 0.5f, 1, c, 1, 0},
+                                {x0, 16, 0.5f, 1, c, 0, 1}, {x1, 16, 0.5f, 1, c, 1, 1}};
+  std::memcpy(at, quad, sizeof quad);
+}
+
+class GlResourceUploadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(gl.Ok()) << "no OpenGL 3.3 core context";
+    gl->SetRenderState(D3DRS_ZENABLE, FALSE);
+    gl->SetRenderState(D3DRS_LIGHTING, FALSE);
+    gl->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    gl->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  }
+  void DrawQuads(IDirect3DVertexBuffer8* vb, int count) {
+    gl->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    gl->BeginScene();
+    gl->SetVertexShader(0x144);
+    gl->SetStreamSource(0, vb, sizeof(ScreenVertex));
+    for (int q = 0; q < count; ++q) EXPECT_EQ(gl->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4 * q, 2), D3D_OK);
+    gl->SetStreamSource(0, nullptr, 0);
+    gl->EndScene();
+    gl.Present();
+  }
+  // The red channel of each quad's centre.
+  std::vector<int> Reds(int count) {
+    std::vector<int> reds;
+    for (int q = 0; q < count; ++q) reds.push_back(gl.Pixel(16 * q + 8, 8).r);
+    return reds;
+  }
+  GlTestDevice gl{64, 16};
+};
+
+TEST_F(GlResourceUploadTest, PartialLocksSendTheirBytesAndKeepTheRest) {
+  struct Lock {
+    UINT offset, size;  // size 0: to the end
+    std::vector<int> quads;  // which quads the lock rewrites (indices from the buffer's start)
+  };
+  struct Case {
+    const char* what;
+    std::vector<Lock> locks;  // one after the other, each unlocked before the next
+    std::vector<int> reds;
+  };
+  const Case cases[] = {
+      {"one quad inside", {{kQuadBytes, kQuadBytes, {1}}}, {0x10, 0xF0, 0x10, 0x10}},
+      {"from an offset to the end", {{2 * kQuadBytes, 0, {2, 3}}}, {0x10, 0x10, 0xF0, 0xF0}},
+      {"two ranges apart", {{0, kQuadBytes, {0}}, {3 * kQuadBytes, kQuadBytes, {3}}},
+       {0xF0, 0x10, 0x10, 0xF0}},
+      {"the whole buffer", {{0, 0, {0, 1, 2, 3}}}, {0xF0, 0xF0, 0xF0, 0xF0}},
+  };
+  for (const Case& c : cases) {
+    IDirect3DVertexBuffer8* vb = nullptr;
+    ASSERT_EQ(gl->CreateVertexBuffer(4 * kQuadBytes, 0, 0x144, D3DPOOL_MANAGED, &vb), D3D_OK);
+    BYTE* data = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+    for (int q = 0; q < 4; ++q) WriteQuad(data + q * kQuadBytes, q, 0xFF101010);
+    vb->Unlock();
+    DrawQuads(vb, 4);  // the first contents are on the GPU and drawn from
+    for (const Lock& lock : c.locks) {
+      ASSERT_EQ(vb->Lock(lock.offset, lock.size, &data, 0), D3D_OK) << c.what;
+      for (int q : lock.quads) {
+        WriteQuad(data + (q * kQuadBytes - lock.offset), q, 0xFFF0F0F0);
+      }
+      ASSERT_EQ(vb->Unlock(), D3D_OK);
+    }
+    DrawQuads(vb, 4);
+    EXPECT_EQ(Reds(4), c.reds) << c.what;
+    vb->Release();
+  }
+}
+
+TEST_F(GlResourceUploadTest, LockOutsideTheBufferOrTwiceIsRefused) {
+  IDirect3DVertexBuffer8* vb = nullptr;
+  ASSERT_EQ(gl->CreateVertexBuffer(kQuadBytes, 0, 0x144, D3DPOOL_MANAGED, &vb), D3D_OK);
+  BYTE* data = nullptr;
+  EXPECT_EQ(vb->Lock(kQuadBytes, 1, &data, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(vb->Lock(8, kQuadBytes, &data, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(vb->Unlock(), D3DERR_INVALIDCALL);
+  ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+  EXPECT_EQ(vb->Lock(0, 0, &data, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(vb->Unlock(), D3D_OK);
+  vb->Release();
+}
+
+// A buffer released after drawing and a new one made in its place: the draw shows the new one.
+TEST_F(GlResourceUploadTest, ANewBufferInAReleasedOnesPlaceDrawsItsOwnVertices) {
+  for (D3DCOLOR color : {0xFFF00000u, 0xFF00F000u, 0xFF0000F0u}) {
+    IDirect3DVertexBuffer8* vb = nullptr;
+    ASSERT_EQ(gl->CreateVertexBuffer(kQuadBytes, 0, 0x144, D3DPOOL_MANAGED, &vb), D3D_OK);
+    BYTE* data = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+    WriteQuad(data, 0, color);
+    vb->Unlock();
+    DrawQuads(vb, 1);
+    const Rgba p = gl.Pixel(8, 8);
+    EXPECT_EQ(p.r, static_cast<int>((color >> 16) & 0xFF));
+    EXPECT_EQ(p.g, static_cast<int>((color >> 8) & 0xFF));
+    EXPECT_EQ(p.b, static_cast<int>(color & 0xFF));
+    vb->Release();
+  }
+}
+
+// A second-stage texture released while still bound on its unit (no draw since it was unset),
+// then a new texture set there: the draw samples the new texture.
+TEST_F(GlResourceUploadTest, ANewTextureInAReleasedOnesPlaceIsSampled) {
+  gl->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+  gl->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  gl->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  gl->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+  gl->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+  IDirect3DVertexBuffer8* vb = nullptr;
+  ASSERT_EQ(gl->CreateVertexBuffer(kQuadBytes, 0, 0x144, D3DPOOL_MANAGED, &vb), D3D_OK);
+  BYTE* data = nullptr;
+  ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+  WriteQuad(data, 0, 0xFFFFFFFF);
+  vb->Unlock();
+  for (DWORD texel : {0xFFF00000u, 0xFF00F000u, 0xFF0000F0u}) {
+    IDirect3DTexture8* tex = nullptr;
+    ASSERT_EQ(gl->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);
+    D3DLOCKED_RECT rect{};
+    ASSERT_EQ(tex->LockRect(0, &rect, nullptr, 0), D3D_OK);
+    std::memcpy(rect.pBits, &texel, 4);
+    tex->UnlockRect(0);
+    gl->SetTexture(1, tex);
+    DrawQuads(vb, 1);
+    gl->SetTexture(1, nullptr);
+    tex->Release();
+    const Rgba p = gl.Pixel(8, 8);
+    EXPECT_EQ(p.r, static_cast<int>((texel >> 16) & 0xFF)) << std::hex << texel;
+    EXPECT_EQ(p.g, static_cast<int>((texel >> 8) & 0xFF)) << std::hex << texel;
+    EXPECT_EQ(p.b, static_cast<int>(texel & 0xFF)) << std::hex << texel;
+  }
+  vb->Release();
+}
+
+// Every level of a mipmapped texture sampled before any was written reads zeros (black, alpha
+// 0), not whatever the memory held; a written level shows its texels.
+TEST_F(GlResourceUploadTest, UnwrittenTextureLevelsReadZero) {
+  IDirect3DTexture8* tex = nullptr;
+  ASSERT_EQ(gl->CreateTexture(64, 64, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);
+  gl->SetTexture(0, tex);
+  gl->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADD);
+  gl->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  gl->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  gl->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+  gl->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+  IDirect3DVertexBuffer8* vb = nullptr;
+  ASSERT_EQ(gl->CreateVertexBuffer(kQuadBytes, 0, 0x144, D3DPOOL_MANAGED, &vb), D3D_OK);
+  BYTE* data = nullptr;
+  ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+  WriteQuad(data, 0, 0xFF404040);  // 16 pixels showing 64 texels: a smaller level is sampled
+  vb->Unlock();
+  DrawQuads(vb, 1);
+  Rgba p = gl.Pixel(8, 8);
+  EXPECT_EQ(p.r, 0x40);
+  EXPECT_EQ(p.g, 0x40);
+  EXPECT_EQ(p.b, 0x40);
+  for (UINT level = 0; level < tex->GetLevelCount(); ++level) {
+    D3DSURFACE_DESC desc{};
+    tex->GetLevelDesc(level, &desc);
+    D3DLOCKED_RECT rect{};
+    ASSERT_EQ(tex->LockRect(level, &rect, nullptr, 0), D3D_OK);
+    for (UINT y = 0; y < desc.Height; ++y) {
+      auto* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(rect.pBits) + y * rect.Pitch);
+      for (UINT x = 0; x < desc.Width; ++x) row[x] = 0xFF202020u;
+    }
+    tex->UnlockRect(level);
+  }
+  DrawQuads(vb, 1);
+  p = gl.Pixel(8, 8);
+  EXPECT_EQ(p.r, 0x60);
+  gl->SetTexture(0, nullptr);
+  tex->Release();
+  vb->Release();
+}
+
+}  // namespace
