@@ -38,6 +38,7 @@
 #include "scene/nature_saver.h"
 #include "shell/saver_app.h"
 #include "shell/saver_entry.h"
+#include "platform/os/process_memory.h"
 
 namespace {
 
@@ -159,6 +160,7 @@ double Percentile(std::vector<double> values, double fraction) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ConfigureProcessMemory();  // as the program does
   int width = 640, height = 360;
   Soak soak;
   for (int i = 1; i + 1 < argc; i += 2) {

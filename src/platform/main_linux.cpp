@@ -23,6 +23,7 @@
 #include "platform/audio/openal/openal_audio.h"
 #include "platform/os/embedded_resources.h"
 #include "platform/os/headless/headless_os_host.h"
+#include "platform/os/process_memory.h"
 #include "platform/os/sdl/hack_run.h"
 #include "platform/os/sdl/sdl_os_host.h"
 #include "platform/os/headless/png_frame_writer.h"
@@ -312,6 +313,7 @@ int RunOnDisplay(std::unique_ptr<SdlOsHost>& host, const Options& options, const
 
 int main(int argc, char** argv) {
   Clock::time_point processStart = Clock::now();
+  ConfigureProcessMemory();
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
     std::fprintf(stderr,
