@@ -91,7 +91,8 @@ void ExpectSame(const Rgba& got, const Rgba& want, const std::string& what) {
   EXPECT_EQ(got.b, want.b) << what;
 }
 
-// Each case reaches the baseline's picture through other states; none may compile or link.
+// Each case reaches its reference picture through other states; none may compile or link (the
+// reference's program exists already: each case's states are new to the device).
 TEST_F(GlProgramSharingTest, StatesThatChangeNoShaderCodeShareTheProgram) {
   IDirect3DTexture8* grey = Solid(gl.Get(), 0xFF808080u);
   IDirect3DTexture8* white = Solid(gl.Get(), 0xFFFFFFFFu);
@@ -114,7 +115,7 @@ TEST_F(GlProgramSharingTest, StatesThatChangeNoShaderCodeShareTheProgram) {
   struct Case {
     const char* what;
     std::function<void()> setup, change;
-    bool bareFormat;  // draw the quad as 0x104 (no colour) instead of 0x144 in white
+    bool bareFormat;  // the case draws the quad as 0x104 (no colour), the reference as 0x144
   };
   const auto none = [] {};
   const Case cases[] = {
@@ -131,10 +132,11 @@ TEST_F(GlProgramSharingTest, StatesThatChangeNoShaderCodeShareTheProgram) {
        [&] { d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR); }, false},
       {"an alpha op nothing reads (no alpha test, no blending, no alpha in the target)", none,
        [&] { d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE); }, false},
-      {"a white texture instead of none on stage 0", [&] { d->SetTexture(0, nullptr); },
-       [&] { d->SetTexture(0, white); }, false},
+      {"no texture instead of a white one on stage 0", [&] { d->SetTexture(0, white); },
+       [&] { d->SetTexture(0, nullptr); }, false},
       {"a format without a diffuse colour after one with it", none, none, true},
   };
+  // The reference draws in white from a format with colours.
   auto draw = [&](bool bare) {
     if (bare) {
       Draw(d, ScreenQuad(0xFFFF0000), 0x144);  // a red draw first: its colour must not linger
@@ -149,7 +151,7 @@ TEST_F(GlProgramSharingTest, StatesThatChangeNoShaderCodeShareTheProgram) {
   for (const Case& c : cases) {
     baseline();
     c.setup();
-    const Rgba want = Frame([&] { draw(c.bareFormat); });
+    const Rgba want = Frame([&] { draw(false); });
     const GlCounters before = GlBackendCounters();
     c.change();
     const Rgba got = Frame([&] { draw(c.bareFormat); });

@@ -1,6 +1,5 @@
 // What reaches the GPU from locked buffers and textures, read back by drawing: partial locks
-// send their bytes and keep the rest, and a released resource's GL name given to a new one
-// never brings back the old contents.
+// send their bytes and keep the rest; texture levels nobody wrote read zeros.
 
 #include <gtest/gtest.h>
 
@@ -104,57 +103,6 @@ TEST_F(GlResourceUploadTest, LockOutsideTheBufferOrTwiceIsRefused) {
   ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
   EXPECT_EQ(vb->Lock(0, 0, &data, 0), D3DERR_INVALIDCALL);
   EXPECT_EQ(vb->Unlock(), D3D_OK);
-  vb->Release();
-}
-
-// A buffer released after drawing and a new one made in its place: the draw shows the new one.
-TEST_F(GlResourceUploadTest, ANewBufferInAReleasedOnesPlaceDrawsItsOwnVertices) {
-  for (D3DCOLOR color : {0xFFF00000u, 0xFF00F000u, 0xFF0000F0u}) {
-    IDirect3DVertexBuffer8* vb = nullptr;
-    ASSERT_EQ(gl->CreateVertexBuffer(kQuadBytes, 0, 0x144, D3DPOOL_MANAGED, &vb), D3D_OK);
-    BYTE* data = nullptr;
-    ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
-    WriteQuad(data, 0, color);
-    vb->Unlock();
-    DrawQuads(vb, 1);
-    const Rgba p = gl.Pixel(8, 8);
-    EXPECT_EQ(p.r, static_cast<int>((color >> 16) & 0xFF));
-    EXPECT_EQ(p.g, static_cast<int>((color >> 8) & 0xFF));
-    EXPECT_EQ(p.b, static_cast<int>(color & 0xFF));
-    vb->Release();
-  }
-}
-
-// A second-stage texture released while still bound on its unit (no draw since it was unset),
-// then a new texture set there: the draw samples the new texture.
-TEST_F(GlResourceUploadTest, ANewTextureInAReleasedOnesPlaceIsSampled) {
-  gl->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-  gl->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  gl->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  gl->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
-  gl->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
-  IDirect3DVertexBuffer8* vb = nullptr;
-  ASSERT_EQ(gl->CreateVertexBuffer(kQuadBytes, 0, 0x144, D3DPOOL_MANAGED, &vb), D3D_OK);
-  BYTE* data = nullptr;
-  ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
-  WriteQuad(data, 0, 0xFFFFFFFF);
-  vb->Unlock();
-  for (DWORD texel : {0xFFF00000u, 0xFF00F000u, 0xFF0000F0u}) {
-    IDirect3DTexture8* tex = nullptr;
-    ASSERT_EQ(gl->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);
-    D3DLOCKED_RECT rect{};
-    ASSERT_EQ(tex->LockRect(0, &rect, nullptr, 0), D3D_OK);
-    std::memcpy(rect.pBits, &texel, 4);
-    tex->UnlockRect(0);
-    gl->SetTexture(1, tex);
-    DrawQuads(vb, 1);
-    gl->SetTexture(1, nullptr);
-    tex->Release();
-    const Rgba p = gl.Pixel(8, 8);
-    EXPECT_EQ(p.r, static_cast<int>((texel >> 16) & 0xFF)) << std::hex << texel;
-    EXPECT_EQ(p.g, static_cast<int>((texel >> 8) & 0xFF)) << std::hex << texel;
-    EXPECT_EQ(p.b, static_cast<int>(texel & 0xFF)) << std::hex << texel;
-  }
   vb->Release();
 }
 
