@@ -535,10 +535,17 @@ void GlDevice::BindSamplers() {
   const int stages = currentProgram_ != nullptr ? currentProgram_->sampledStages : 2;
   for (int s = 0; s < stages; ++s) {
     auto* texture = static_cast<GlTexture*>(textures_[s]);
-    if (texture != nullptr) texture->UploadPendingLevels();
-    cache_.BindTexture(s, texture != nullptr ? texture->Name() : whiteTexture_);
+    if (texture == nullptr) {
+      // White everywhere: the texture's own nearest, repeating sampling (a border address
+      // mode would bring in the border colour).
+      cache_.BindTexture(s, whiteTexture_);
+      cache_.BindSampler(s, 0);
+      continue;
+    }
+    texture->UploadPendingLevels();
+    cache_.BindTexture(s, texture->Name());
     const DWORD* st = stageStates_[s];
-    const bool mipmapped = texture != nullptr && texture->GetLevelCount() > 1;
+    const bool mipmapped = texture->GetLevelCount() > 1;
     const std::uint64_t key = (std::uint64_t{st[D3DTSS_ADDRESSU] & 0xFF}) |
                               (std::uint64_t{st[D3DTSS_ADDRESSV] & 0xFF} << 8) |
                               (std::uint64_t{st[D3DTSS_MINFILTER] & 0xFF} << 16) |
