@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <random>
+#include <string>
 
 #include "media/pack_decoder.h"
 #include "media_test_support.h"
@@ -182,6 +185,150 @@ TEST(PackDecoderTest, AudioWeightsStayWithinTheirBounds) {
   }
   EXPECT_EQ(low, -17);
   EXPECT_EQ(high, 16);
+}
+
+// Multimedia bytes decoded in runs agree with the byte-by-byte predictor, for every channel
+// count and for symbol patterns that drive the weights to both ends, across table reads that
+// change the channel count (keeping the channel states) in the middle of a round.
+TEST(PackDecoderTest, MultimediaRunsMatchTheBytewisePredictor) {
+  PackStreamEncoder enc;
+  enc.BeginEntry(false);
+  AudioChannelState states[4] = {};
+  std::int32_t delta = 0;
+  std::uint32_t channels = 1, current = 0;
+  Bytes expected;
+  std::mt19937 rng(21);
+  const std::uint32_t counts[] = {1, 4, 3, 2, 4, 1, 2, 3};
+  for (unsigned block = 0; block < 8; ++block) {
+    if (block > 0) enc.WriteAudioSymbol(current, 256);
+    channels = counts[block];
+    if (current >= channels) current = 0;
+    enc.WriteAudioTables(FlatAudioLengths(channels), channels, block > 0);
+    const unsigned pattern = block % 6;
+    for (int i = 0; i < 3001 + 7 * static_cast<int>(block); ++i) {
+      std::uint32_t s;
+      switch (pattern) {
+        case 0: s = rng() & 0xFF; break;
+        case 1: s = (i & 1) ? 0x7F : 0x81; break;
+        case 2: s = static_cast<std::uint32_t>(i * 7) & 0xFF; break;
+        case 3: s = (i / 5) & 1 ? 0x40 : 0xC0; break;
+        case 4: s = 1; break;
+        default: s = rng() % 5; break;
+      }
+      enc.WriteAudioSymbol(current, s);
+      expected.push_back(PackDecodeAudioByte(&states[current], &delta, s));
+      current = current + 1 == channels ? 0 : current + 1;
+    }
+  }
+  Extraction x = ExtractEntry(ArchiveOfStream(enc.FinishEntry(), expected), "x.bin");
+  EXPECT_EQ(x.result, 1);
+  EXPECT_TRUE(x.bytes == expected);
+}
+
+// Writes a match of any length (2..260) and distance with the codes the decoder reads.
+void WriteMatch(PackStreamEncoder& enc, std::uint32_t length, std::uint32_t distance) {
+  static const std::uint32_t lengthBase[28] = {0,  1,  2,  3,  4,  5,  6,   7,   8,   10,
+                                               12, 14, 16, 20, 24, 28, 32,  40,  48,  56,
+                                               64, 80, 96, 112, 128, 160, 192, 224};
+  static const std::uint32_t lengthBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,
+                                               2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
+  if (length == 2) {
+    static const std::uint32_t shortBase[8] = {0, 4, 8, 16, 32, 64, 128, 192};
+    static const std::uint32_t shortBits[8] = {2, 2, 3, 4, 5, 6, 6, 6};
+    int i = 7;
+    while (shortBase[i] + 1 > distance) --i;
+    enc.WriteLzSymbol(261 + i);
+    enc.WriteBits(distance - 1 - shortBase[i], shortBits[i]);
+    return;
+  }
+  std::uint32_t coded = length - 3 - (distance >= 0x2000) - (distance >= 0x40000);
+  int i = 27;
+  while (lengthBase[i] > coded) --i;
+  enc.WriteLzSymbol(270 + i);
+  enc.WriteBits(coded - lengthBase[i], lengthBits[i]);
+  std::uint32_t base = 0;
+  for (int dc = 0; dc < 48; ++dc) {
+    std::uint32_t width = dc < 4 ? 0 : (dc < 36 ? dc / 2 - 1 : 16);
+    if (distance - 1 < base + (1u << width)) {
+      enc.WriteDistanceSymbol(dc);
+      enc.WriteBits(distance - 1 - base, width);
+      return;
+    }
+    base += 1u << width;
+  }
+}
+
+// Every literal/length symbol, distance code and repeat-length code present.
+std::vector<std::uint8_t> AllLzLengths() {
+  std::vector<std::uint8_t> l(kPackLzTableSize, 0);
+  for (std::uint32_t i = 0; i < kPackLiteralSymbols; ++i) l[i] = 9;
+  for (std::uint32_t i = 0; i < kPackDistanceSymbols; ++i) l[kPackLiteralSymbols + i] = 6;
+  for (std::uint32_t i = 0; i < kPackRepeatSymbols; ++i) l[kPackLiteralSymbols + kPackDistanceSymbols + i] = 5;
+  return l;
+}
+
+// Overlapping and distant matches of many lengths, in the middle of an entry and as its very
+// last bytes, and matches reaching before the first byte (zeros): the bytes are the ones a
+// byte-by-byte copy gives, and nothing is written past the entry.
+TEST(PackDecoderTest, MatchesOfEveryDistanceCopyTheirBytesUpToTheEntryEnd) {
+  const std::uint32_t distances[] = {1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 300};
+  const std::uint32_t lengths[] = {2, 3, 4, 7, 8, 9, 15, 16, 17, 31, 100, 257, 258};
+  std::mt19937 rng(31);
+  for (std::uint32_t distance : distances)
+    for (std::uint32_t length : lengths) {
+      if (length == 2 && distance > 256) continue;
+      PackStreamEncoder enc;
+      enc.BeginEntry(false);
+      enc.WriteLzTables(AllLzLengths(), false);
+      Bytes expected;
+      auto literal = [&](std::uint8_t b) {
+        enc.WriteLzSymbol(b);
+        expected.push_back(b);
+      };
+      auto match = [&](std::uint32_t n, std::uint32_t dist) {
+        WriteMatch(enc, n, dist);
+        for (std::uint32_t k = 0; k < n; ++k) {
+          std::size_t at = expected.size();
+          expected.push_back(at >= dist ? expected[at - dist] : 0);
+        }
+      };
+      literal(static_cast<std::uint8_t>(rng()));
+      match(length, distance + 3);  // reaches before the first byte
+      for (int k = 0; k < 40; ++k) literal(static_cast<std::uint8_t>(rng()));
+      match(length, distance);  // with room after it
+      for (int k = 0; k < 20; ++k) literal(static_cast<std::uint8_t>('x' + k));
+      match(length, distance);  // the entry's last bytes
+      SCOPED_TRACE("distance " + std::to_string(distance) + " length " + std::to_string(length));
+      Bytes archive = ArchiveOfStream(enc.FinishEntry(), expected);
+      // Building the archive leaves copies of the right bytes in freed blocks of the entry's
+      // size, which the extraction's buffer would reuse; scrub them so that only the decoder
+      // can put the bytes there.
+      void* blocks[8];
+      for (void*& b : blocks) {
+        b = std::malloc(expected.size());
+        std::memset(b, 0xA5, expected.size());
+      }
+      for (void* b : blocks) std::free(b);
+      Extraction x = ExtractEntry(archive, "x.bin");
+      ASSERT_EQ(x.result, 1);
+      ASSERT_TRUE(x.bytes == expected);
+    }
+}
+
+TEST(PackDecoderTest, AMatchRunningPastTheEntryEndFails) {
+  // 50 literals and a match of 100 bytes under an entry of 120: the match does not fit.
+  PackStreamEncoder enc;
+  enc.BeginEntry(false);
+  enc.WriteLzTables(AllLzLengths(), false);
+  Bytes content;
+  for (int k = 0; k < 50; ++k) {
+    enc.WriteLzSymbol('a' + k % 26);
+    content.push_back(static_cast<std::uint8_t>('a' + k % 26));
+  }
+  WriteMatch(enc, 100, 26);
+  for (int k = 0; k < 100; ++k) content.push_back(content[content.size() - 26]);
+  content.resize(120);
+  EXPECT_TRUE(ExtractEntry(ArchiveOfStream(enc.FinishEntry(), content), "x.bin").FailedCleanly());
 }
 
 TEST(PackDecoderTest, IndexBeyondTheSymbolCountDecodesAsTheFirstSymbol) {
