@@ -263,35 +263,40 @@ inline std::uint32_t StoreMatch(PackDecoder* d, std::uint8_t* w, std::uint32_t t
   return to;
 }
 
-// The bit input of the main loop, kept in locals: the bit position in the input buffer and a
-// 64-bit copy of the bits from there on, reloaded whenever fewer than 32 remain in it.
+// The bit input of the main loop, kept in locals: up to 64 bits of the input from the current
+// position on, most significant first. Callers make sure enough bits are cached (Ensure)
+// before the peeks and skips of a symbol, so those run without checks; the position in the
+// buffer is worked out from the end of the cached bits only when it is asked for.
 struct BitIn {
   const std::uint8_t* in;
-  std::uint32_t position;  // address * 8 + bit
+  std::uint32_t end;  // bit position just past the cached bits
   std::uint64_t cache = 0;
   std::uint32_t cached = 0;
   BitIn(const std::uint8_t* input, std::uint32_t address, std::uint32_t bit)
-      : in(input), position(address * 8 + bit) {}
-  std::uint32_t address() const { return position >> 3; }
-  std::uint32_t bit() const { return position & 7; }
+      : in(input), end(address * 8 + bit) {}
+  std::uint32_t position() const { return end - cached; }
+  std::uint32_t address() const { return position() >> 3; }
+  std::uint32_t bit() const { return position() & 7; }
   void Reload() {
+    const std::uint32_t from = position();
     std::uint64_t v;
-    std::memcpy(&v, in + (position >> 3), 8);  // within the slack after the buffer
-    cache = __builtin_bswap64(v) << (position & 7);
-    cached = 64 - (position & 7);
+    std::memcpy(&v, in + (from >> 3), 8);  // within the slack after the buffer
+    cache = __builtin_bswap64(v) << (from & 7);
+    cached = 64 - (from & 7);
+    end = (from & ~7u) + 64;
+  }
+  // At least n (<= 57) bits are cached afterwards.
+  void Ensure(std::uint32_t n) {
+    if (cached < n) Reload();
   }
   void Moved(std::uint32_t address, std::uint32_t bit) {
-    position = address * 8 + bit;
+    end = address * 8 + bit;
     cached = 0;
   }
-  std::uint32_t Peek16() {
-    if (cached < 32) Reload();
-    return static_cast<std::uint32_t>(cache >> 48);
-  }
+  std::uint32_t Peek16() const { return static_cast<std::uint32_t>(cache >> 48); }
   void Skip(std::uint32_t n) {
     cache <<= n;
     cached -= n;
-    position += n;
   }
   std::uint32_t Read(std::uint32_t width) {
     if (width == 0) return 0;
@@ -635,6 +640,7 @@ std::uint32_t DecodeAudioRun(PackDecoder* d, BitIn* bitsInOut, std::uint8_t* out
   std::uint32_t written = 0;
   auto step = [&]<std::uint32_t j>() __attribute__((always_inline)) -> bool {
     if (written == budget) return false;
+    bits.Ensure(16);
     const std::uint32_t s = bits.Decode(table[j]);
     if (s == 256) {
       *tableSwitch = true;
@@ -788,7 +794,7 @@ void DecodeLoop(PackReader* r) {
       // window and at most 15 bits of input.
       std::uint64_t budget = kDirect ? static_cast<std::uint64_t>(remaining) : posLimit - pos;
       if (static_cast<std::uint64_t>(remaining) < budget) budget = static_cast<std::uint64_t>(remaining);
-      const std::uint64_t bitsLeft = (std::uint64_t{addressLimit} + 1) * 8 - bits.position;
+      const std::uint64_t bitsLeft = (std::uint64_t{addressLimit} + 1) * 8 - bits.position();
       const std::uint64_t symbolsLeft = (bitsLeft + 14) / 15;
       if (symbolsLeft < budget) budget = symbolsLeft;
       bool tableSwitch = false;
@@ -809,12 +815,17 @@ void DecodeLoop(PackReader* r) {
       continue;
     }
 
+    bits.Ensure(16);
     std::uint32_t s = bits.Decode(&d->literalTable);
     if (s < 256) {
       w[pos] = static_cast<std::uint8_t>(s);
       pos += 1;
       remaining -= 1;
-    } else if (s >= 270) {
+      continue;
+    }
+    // The rest of a match reads at most 36 bits (5 + 15 + 16 for a long one).
+    bits.Ensure(36);
+    if (s >= 270) {
       std::uint32_t i = s - 270;
       std::uint32_t length = kLengthBase[i] + 3 + bits.Read(kLengthBits[i]);
       std::uint32_t dc = bits.Decode(&d->distanceTable);
