@@ -625,10 +625,18 @@ __attribute__((always_inline)) inline std::uint8_t PredictByte(AudioLocal& v, st
 // locals for the whole run. Local slot j holds channel (current + j) mod C, so the unrolled
 // round always starts at slot 0. Stops early at the table-switch symbol (sets *tableSwitch).
 // Returns the bytes written; the decoder's channel states and current channel are updated.
+// What a run hands back: the bit input after it, the bytes written, and whether it stopped at
+// the table-switch symbol. (The bit input travels by value so that the main loop's copy never
+// has its address taken and can stay in registers.)
+struct AudioRunResult {
+  BitIn bits;
+  std::uint32_t written;
+  bool tableSwitch;
+};
+
 template <std::uint32_t C>
-std::uint32_t DecodeAudioRun(PackDecoder* d, BitIn* bitsInOut, std::uint8_t* out,
-                             std::uint32_t budget, bool* tableSwitch) {
-  BitIn bits = *bitsInOut;
+AudioRunResult DecodeAudioRun(PackDecoder* d, BitIn bits, std::uint8_t* out, std::uint32_t budget) {
+  bool tableSwitch = false;
   const std::uint32_t first = d->currentChannel;
   AudioLocal slot[C];
   const DecodeTable* table[C];
@@ -643,7 +651,7 @@ std::uint32_t DecodeAudioRun(PackDecoder* d, BitIn* bitsInOut, std::uint8_t* out
     bits.Ensure(16);
     const std::uint32_t s = bits.Decode(table[j]);
     if (s == 256) {
-      *tableSwitch = true;
+      tableSwitch = true;
       return false;
     }
     out[written++] = PredictByte(slot[j], shared, s);
@@ -658,8 +666,7 @@ std::uint32_t DecodeAudioRun(PackDecoder* d, BitIn* bitsInOut, std::uint8_t* out
   for (std::uint32_t j = 0; j < C; ++j) StoreChannel(&d->channels[(first + j) % C], slot[j]);
   d->channelDelta = shared;
   d->currentChannel = (first + written) % C;
-  *bitsInOut = bits;
-  return written;
+  return AudioRunResult{bits, written, tableSwitch};
 }
 
 }  // namespace
@@ -797,17 +804,16 @@ void DecodeLoop(PackReader* r) {
       const std::uint64_t bitsLeft = (std::uint64_t{addressLimit} + 1) * 8 - bits.position();
       const std::uint64_t symbolsLeft = (bitsLeft + 14) / 15;
       if (symbolsLeft < budget) budget = symbolsLeft;
-      bool tableSwitch = false;
-      std::uint32_t n;
-      switch (d->channelCount) {
-        case 1: n = DecodeAudioRun<1>(d, &bits, w + pos, static_cast<std::uint32_t>(budget), &tableSwitch); break;
-        case 2: n = DecodeAudioRun<2>(d, &bits, w + pos, static_cast<std::uint32_t>(budget), &tableSwitch); break;
-        case 3: n = DecodeAudioRun<3>(d, &bits, w + pos, static_cast<std::uint32_t>(budget), &tableSwitch); break;
-        default: n = DecodeAudioRun<4>(d, &bits, w + pos, static_cast<std::uint32_t>(budget), &tableSwitch); break;
-      }
-      pos += n;
-      remaining -= n;
-      if (tableSwitch) {
+      const std::uint32_t n32 = static_cast<std::uint32_t>(budget);
+      const AudioRunResult run =
+          d->channelCount == 1   ? DecodeAudioRun<1>(d, bits, w + pos, n32)
+          : d->channelCount == 2 ? DecodeAudioRun<2>(d, bits, w + pos, n32)
+          : d->channelCount == 3 ? DecodeAudioRun<3>(d, bits, w + pos, n32)
+                                 : DecodeAudioRun<4>(d, bits, w + pos, n32);
+      bits = run.bits;
+      pos += run.written;
+      remaining -= run.written;
+      if (run.tableSwitch) {
         save();
         ReadTables(r);
         load();
