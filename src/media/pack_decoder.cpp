@@ -32,6 +32,8 @@ struct DistanceCodes {
   }
 };
 constexpr DistanceCodes kDistance;
+static_assert(((kPackLiteralSymbols - 1) << kPackQuickLengthBits) <= 0xFFFF && kPackQuickLengthBits == 6,
+              "a direct entry holds the largest symbol, and its length field is a 64-bit shift count");
 static_assert(kDistance.base[35] == 196608 && kDistance.base[36] == 262144 &&
               kDistance.base[47] == 983040);
 
@@ -107,8 +109,8 @@ inline std::uint32_t DecodeSymbol(PackDecoder* d, const DecodeTable* t) {
   std::uint32_t b = Peek16(d) & 0xFFFE;
   std::uint16_t q = t->quick[b >> (16 - kPackQuickBits)];
   if (q != 0) {
-    Skip(d, q & 15u);
-    return q >> 4;
+    Skip(d, q & ((1u << kPackQuickLengthBits) - 1));
+    return q >> kPackQuickLengthBits;
   }
   std::uint32_t length, index;
   SearchCode(t, b, &length, &index);
@@ -305,12 +307,13 @@ struct BitIn {
     return v;
   }
   std::uint32_t Decode(const DecodeTable* t) {
-    std::uint32_t b = Peek16() & 0xFFFE;
-    std::uint16_t q = t->quick[b >> (16 - kPackQuickBits)];
+    const std::uint32_t q = t->quick[cache >> (64 - kPackQuickBits)];
     if (q != 0) {
-      Skip(q & 15u);
-      return q >> 4;
+      cache <<= q & 63;  // the shift count is the entry's low bits
+      cached -= q & ((1u << kPackQuickLengthBits) - 1);
+      return q >> kPackQuickLengthBits;
     }
+    std::uint32_t b = Peek16() & 0xFFFE;
     std::uint32_t length, index;
     SearchCode(t, b, &length, &index);
     Skip(length);
@@ -378,7 +381,7 @@ void PackMakeDecodeTable(DecodeTable* table, const std::uint8_t* lengths, std::u
       std::uint32_t first = table->limits[L - 1] >> (16 - L);
       std::uint32_t span = 1u << (kPackQuickBits - L);
       for (std::uint32_t j = 0; j < lenCount[L]; ++j) {
-        std::uint16_t entry = static_cast<std::uint16_t>(table->symbols[table->positions[L] + j] << 4 | L);
+        std::uint16_t entry = static_cast<std::uint16_t>(table->symbols[table->positions[L] + j] << kPackQuickLengthBits | L);
         std::uint16_t* at = table->quick + ((first + j) << (kPackQuickBits - L));
         for (std::uint32_t k = 0; k < span; ++k) at[k] = entry;
       }
@@ -394,7 +397,7 @@ void PackMakeDecodeTable(DecodeTable* table, const std::uint8_t* lengths, std::u
     SearchCode(table, lo, &loLength, &loIndex);
     SearchCode(table, hi, &hiLength, &hiIndex);
     if (loLength == hiLength && loIndex == hiIndex && loLength <= static_cast<std::uint32_t>(kPackQuickBits))
-      table->quick[p] = static_cast<std::uint16_t>(table->symbols[loIndex] << 4 | loLength);
+      table->quick[p] = static_cast<std::uint16_t>(table->symbols[loIndex] << kPackQuickLengthBits | loLength);
   }
 }
 

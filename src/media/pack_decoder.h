@@ -21,13 +21,16 @@ constexpr std::uint32_t kPackMaxTableSize = 4 * kPackAudioSymbols;     // 1028
 
 // Codes of up to this many bits decode with one lookup; longer ones take the limit search.
 constexpr int kPackQuickBits = 10;
+constexpr int kPackQuickLengthBits = 6;
 
 struct DecodeTable {
   std::uint32_t count;
   std::uint32_t limits[16];
   std::uint32_t positions[16];
   std::uint32_t symbols[kPackLiteralSymbols];  // the largest alphabet of the format
-  // quick[prefix]: symbol << 4 | code length, or 0 when the prefix needs the full search.
+  // quick[prefix]: symbol << kPackQuickLengthBits | code length, or 0 when the prefix needs
+  // the full search. The length field is as wide as a 64-bit shift count, so the decoder
+  // shifts by the entry itself.
   std::uint16_t quick[1u << kPackQuickBits];
 };
 

@@ -377,8 +377,8 @@ TEST(PackDecoderTest, DirectLookupAgreesWithTheLimitSearch) {
       if (q == 0) continue;
       std::uint32_t length, symbol;
       SearchByLimits(t, b, &length, &symbol);
-      ASSERT_EQ(q & 15u, length) << "round " << round << " value " << b;
-      ASSERT_EQ(q >> 4, symbol) << "round " << round << " value " << b;
+      ASSERT_EQ(q & ((1u << kPackQuickLengthBits) - 1), length) << "round " << round << " value " << b;
+      ASSERT_EQ(q >> kPackQuickLengthBits, symbol) << "round " << round << " value " << b;
     }
   }
 }
