@@ -190,11 +190,14 @@ class GlDevice final : public RefCounted<IDirect3DDevice8> {
   std::map<std::tuple<GLuint, UINT, UINT, DWORD>, VertexArray> vertexArrays_;
   // The program of the last draw, kept until a state in its key changes.
   GlProgram* currentProgram_ = nullptr;
+  std::string currentVertexKey_;  // the keys it was found by
+  FragmentKey currentFrag_;
   bool programDirty_ = true;
   // Constant attributes whose value a draw with their array enabled may have left undefined.
   std::uint32_t constantsUnsure_ = ~0u;
   GLuint whiteTexture_ = 0;  // what a stage without a texture samples
   std::map<std::uint64_t, GLuint> samplers_;
+  std::set<GLuint> borderSamplers_;  // samplers that can read the border colour
   GLuint upBuffer_ = 0;  // vertices of DrawPrimitiveUP
   GLuint presentProgram_ = 0, presentVao_ = 0, gammaTexture_ = 0;
   GLint presentFrameUnit_ = -1, presentGammaUnit_ = -1;

@@ -319,18 +319,32 @@ GlProgram* GlDevice::BuildProgram() {
                        ? static_cast<std::uint8_t>(renderStates_[D3DRS_ALPHAFUNC])
                        : 0;
   if (frag.alphaFunc == D3DCMP_ALWAYS) frag.alphaFunc = 0;
+  frag.fog = renderStates_[D3DRS_FOGENABLE] ? 1 : 0;
   // A one-stage cascade's alpha that no alpha test, no blend factor and no target channel
-  // takes is never seen: its op is left out of the key (the fragment keeps the diffuse alpha).
+  // takes is never seen, so every program that differs only in stage 0's alpha op draws the
+  // same pixels: the current one if it is such (no program switch), else the one made for
+  // this alpha op, else one that leaves the op out (the fragment keeps the diffuse alpha).
   const bool blend = renderStates_[D3DRS_ALPHABLENDENABLE] != FALSE;
   const bool alphaSeen =
       frag.alphaFunc != 0 || enabled[1] || FormatHasAlpha(renderTarget_->Desc().Format) ||
       (blend && (ReadsSourceAlpha(renderStates_[D3DRS_SRCBLEND]) ||
                  ReadsSourceAlpha(renderStates_[D3DRS_DESTBLEND])));
   if (enabled[0] && !alphaSeen) {
-    frag.alphaOp[0] = D3DTOP_DISABLE;
-    frag.alphaArg1[0] = frag.alphaArg2[0] = 0;
+    FragmentKey withCurrentAlpha = frag;
+    withCurrentAlpha.alphaOp[0] = currentFrag_.alphaOp[0];
+    withCurrentAlpha.alphaArg1[0] = currentFrag_.alphaArg1[0];
+    withCurrentAlpha.alphaArg2[0] = currentFrag_.alphaArg2[0];
+    if (currentProgram_ != nullptr && currentVertexKey_ == vertexKey &&
+        withCurrentAlpha == currentFrag_) {
+      return currentProgram_;
+    }
+    if (programs_.count(vertexKey + Bytes(frag)) == 0) {
+      frag.alphaOp[0] = D3DTOP_DISABLE;
+      frag.alphaArg1[0] = frag.alphaArg2[0] = 0;
+    }
   }
-  frag.fog = renderStates_[D3DRS_FOGENABLE] ? 1 : 0;
+  currentVertexKey_ = vertexKey;
+  currentFrag_ = frag;
   const std::string fragKey = Bytes(frag);
   const std::string key = vertexKey + fragKey;
   auto found = programs_.find(key);
@@ -536,10 +550,10 @@ void GlDevice::BindSamplers() {
   for (int s = 0; s < stages; ++s) {
     auto* texture = static_cast<GlTexture*>(textures_[s]);
     if (texture == nullptr) {
-      // White everywhere: the texture's own nearest, repeating sampling (a border address
-      // mode would bring in the border colour).
+      // Any sampling of the white texture reads white, except through a border address mode
+      // (the border colour): then the texture's own nearest, repeating parameters serve.
       cache_.BindTexture(s, whiteTexture_);
-      cache_.BindSampler(s, 0);
+      if (borderSamplers_.count(cache_.Sampler(s)) != 0) cache_.BindSampler(s, 0);
       continue;
     }
     texture->UploadPendingLevels();
@@ -566,6 +580,9 @@ void GlDevice::BindSamplers() {
       GLC(glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, static_cast<GLint>(AddressMode(st[D3DTSS_ADDRESSU]))));
       GLC(glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, static_cast<GLint>(AddressMode(st[D3DTSS_ADDRESSV]))));
       samplers_[key] = sampler;
+      if (st[D3DTSS_ADDRESSU] == D3DTADDRESS_BORDER || st[D3DTSS_ADDRESSV] == D3DTADDRESS_BORDER) {
+        borderSamplers_.insert(sampler);
+      }
     } else {
       sampler = it->second;
     }

@@ -20,6 +20,7 @@ class GlStateCache {
   // Binds and leaves `unit` active, for calls that act on the active unit's texture.
   void SelectTexture(int unit, GLuint texture);
   void BindSampler(int unit, GLuint sampler);
+  GLuint Sampler(int unit) const { return samplers_[unit]; }
   // GL unbinds a deleted texture from every unit; so does the cache.
   void ForgetTexture(GLuint texture) {
     for (GLuint& bound : textures_) {
