@@ -97,17 +97,22 @@ void EncodeColorBlock(const BlockColors& c, const bool opaque[16], bool allOpaqu
   std::uint8_t chosen[16];
   if (allOpaque && paletteSize == 4) {
     // The common case, without branches: the nearest of the four, the lower index on a tie.
-    for (int i = 0; i < 16; ++i) {
-      const int d0 = Distance(c, i, palette[0]), d1 = Distance(c, i, palette[1]);
-      const int d2 = Distance(c, i, palette[2]), d3 = Distance(c, i, palette[3]);
-      int best = 0, bestDistance = d0;
-      best = d1 < bestDistance ? 1 : best;
-      bestDistance = std::min(bestDistance, d1);
-      best = d2 < bestDistance ? 2 : best;
-      bestDistance = std::min(bestDistance, d2);
-      best = d3 < bestDistance ? 3 : best;
-      chosen[i] = static_cast<std::uint8_t>(best);
+    // Palette entry by palette entry over all sixteen pixels, which becomes vector code.
+    int best[16] = {}, bestDistance[16];
+    for (int k = 0; k < 4; ++k) {
+      const Rgb p = palette[k];
+      for (int i = 0; i < 16; ++i) {
+        const int dr = c.r[i] - p.r, dg = c.g[i] - p.g, db = c.b[i] - p.b;
+        const int d = dr * dr + dg * dg + db * db;
+        if (k == 0) {
+          bestDistance[i] = d;
+        } else {
+          best[i] = d < bestDistance[i] ? k : best[i];
+          bestDistance[i] = std::min(bestDistance[i], d);
+        }
+      }
     }
+    for (int i = 0; i < 16; ++i) chosen[i] = static_cast<std::uint8_t>(best[i]);
   } else {
     for (int i = 0; i < 16; ++i) {
       int best = 0;
