@@ -736,7 +736,10 @@ void DecodeLoop(PackReader* r) {
     d->unpackPosition = pos;
     d->remaining = remaining;
   };
+  // Changes only with a table read.
+  bool audioMode = d->audioMode;
   auto load = [&] {
+    audioMode = d->audioMode;
     bits.Moved(d->inputAddress, d->inputBit);
     pos = d->unpackPosition;
     remaining = d->remaining;
@@ -799,7 +802,7 @@ void DecodeLoop(PackReader* r) {
         posLimit = flushed >= gap ? flushed - gap : 0;
     }
 
-    if (d->audioMode) {
+    if (audioMode) {
       // As many bytes as can go before any check above could be due: each takes one byte of
       // window and at most 15 bits of input.
       std::uint64_t budget = kDirect ? static_cast<std::uint64_t>(remaining) : posLimit - pos;
