@@ -1,6 +1,6 @@
-// Decoding speed of packs against zlib, the cost of a missing name, and pack size against
-// gzip -9. Content: every file the real-archiver fixtures hold (decoded once with our reader),
-// and the generated scene pack when the build has made it.
+// Decoding speed of packs against zlib, CRC-32 by either path, the cost of a missing name, and
+// pack size against gzip -9. Content: every file the real-archiver fixtures hold (decoded once
+// with our reader), and the generated scene pack when the build has made it.
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -16,6 +16,7 @@
 
 #include "archive_writer.h"
 #include "media/media_pack.h"
+#include "media/pack_crc32.h"
 
 namespace {
 
@@ -181,6 +182,31 @@ void BM_ZlibUncompress(benchmark::State& state) {
   state.SetLabel(c.label);
 }
 BENCHMARK(BM_ZlibUncompress)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// CRC-32 over 1 MiB: 0 the portable tables, 1 carry-less multiplication (when the processor
+// has it), 2 zlib's crc32 for comparison.
+void BM_PackCrc32(benchmark::State& state) {
+  const int way = static_cast<int>(state.range(0));
+  if (way == 1 && !PackCrc32HasCarrylessMultiply()) {
+    state.SkipWithError("no carry-less multiply on this processor");
+    return;
+  }
+  Bytes data(1 << 20);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+  std::uint32_t value = 0;
+  for (auto _ : state) {
+    if (way == 0)
+      value = PackCrc32UpdatePortable(0xFFFFFFFFu, data.data(), data.size());
+    else if (way == 1)
+      value = PackCrc32UpdateCarryless(0xFFFFFFFFu, data.data(), data.size());
+    else
+      value = static_cast<std::uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size())));
+    benchmark::DoNotOptimize(value);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+  state.SetLabel(way == 0 ? "portable" : way == 1 ? "carry-less" : "zlib");
+}
+BENCHMARK(BM_PackCrc32)->Arg(0)->Arg(1)->Arg(2);
 
 // A request for a name that is not there, in packs of `entries` files of `size` bytes each:
 // only headers are read, so the cost follows the entry count and not the sizes.
