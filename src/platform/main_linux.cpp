@@ -32,6 +32,7 @@
 #include "platform/ui/gtk/gtk_config_dialog.h"
 #include "scene/nature_saver.h"
 #include "shell/command_line.h"
+#include "shell/event_log.h"
 #include "shell/saver_app.h"
 #include "shell/saver_entry.h"
 
@@ -50,6 +51,7 @@ struct Options {
   long saveEvery = 0;
   std::string outDir;
   std::string audioOut;
+  bool stageTimes = false;  // --stage-times: a line per start-up stage with its time
   std::vector<std::string> saverArguments;  // everything that is not ours
   HackOptions hack;  // the screensaver daemon's conventions, read from saverArguments
 };
@@ -112,6 +114,8 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     } else if (arg == "--audio-out") {
       if (!value(&text)) return false;
       options->audioOut = text;
+    } else if (arg == "--stage-times") {
+      options->stageTimes = true;
     } else {
       options->saverArguments.push_back(arg);
     }
@@ -198,7 +202,16 @@ void OnPresented(const GlPresentedFrame& frame) {
     ++run.savedFrames;
 }
 
+// With --stage-times: each line the start-up logs, with the milliseconds since the process began,
+// until the first scene frame starts.
+void OnStageLogged(const char* line) {
+  if (!g_run || g_run->frames > 0 || line[0] == '\0') return;
+  std::printf("stage_ms=%.1f %s\n",
+              std::chrono::duration<double, std::milli>(Clock::now() - g_run->processStart).count(), line);
+}
+
 void OnHeadlessFrameStart(CSaverApp&) {
+  if (g_run && g_run->options.stageTimes && g_run->frames == 0) OnStageLogged("First scene frame started");
   if (g_run) g_run->inSceneFrame = true;
 }
 
@@ -264,10 +277,12 @@ int RunHeadless(std::unique_ptr<SdlOsHost>& owner, const Options& options, const
   g_run = &run;
   SetFrameStartObserver(OnHeadlessFrameStart);
   SetFrameObserver(OnHeadlessFrame);
+  if (options.stageTimes) SetEventLogObserver(OnStageLogged);
   SetOpenAlLoopback(true);
 
   SaverMain(reinterpret_cast<HINSTANCE>(GetModuleHandleA(nullptr)));
 
+  SetEventLogObserver(nullptr);
   SetFrameObserver(nullptr);
   SetFrameStartObserver(nullptr);
   run.audio.Close();
@@ -320,6 +335,7 @@ int main(int argc, char** argv) {
                  "usage: quellorin [/s | /c | /t | /p N | /a N]\n"
                  "       quellorin --headless [--size WxH] [--frames N] [--step MS] [--seed S]\n"
                  "                 [--save-every K] [--out DIR] [--audio-out FILE.wav]\n"
+                 "                 [--stage-times]\n"
                  "       (--seed also starts the clock on screen at 10:00:00)\n"
                  "       quellorin [-root | -window-id ID | -window] [SETTINGS]\n"
                  "SETTINGS override the stored ones for this run: -fps -no-fps -clock -no-clock\n"

@@ -4,6 +4,12 @@
 
 #include "platform/os/win_api.h"
 
+namespace {
+EventLogObserver g_observer = nullptr;
+}  // namespace
+
+void SetEventLogObserver(EventLogObserver observer) { g_observer = observer; }
+
 CEventLog::~CEventLog() {
   if (stream_) std::fclose(stream_);
 }
@@ -32,6 +38,7 @@ void CEventLog::Open(const char* fileName) {
 }
 
 void CEventLog::Line(const char* text) {
+  if (g_observer) g_observer(text ? text : "");
   if (!enabled || !isOpen) return;
   WriteLine(text ? text : "");
 }

@@ -5,6 +5,11 @@
 
 #include <cstdio>
 
+// Sees every line a log is given, whether or not the log is enabled or open: how a measuring
+// run times the start-up stages. Null (the default) for none.
+using EventLogObserver = void (*)(const char* line);
+void SetEventLogObserver(EventLogObserver observer);
+
 class CEventLog {
  public:
   CEventLog() = default;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "shell/event_log.h"
 #include "shell_test_support.h"
@@ -59,6 +60,24 @@ TEST_F(EventLogTest, DisabledLogCreatesNothingAndShowsNothing) {
   log.Close();
   EXPECT_NE(access(path.c_str(), F_OK), 0);
   EXPECT_TRUE(host.Boxes().empty());
+}
+
+std::vector<std::string> g_observed;
+
+TEST_F(EventLogTest, TheObserverSeesEveryLineOpenOrNotAndNothingOnceRemoved) {
+  g_observed.clear();
+  SetEventLogObserver([](const char* line) { g_observed.push_back(line); });
+  CEventLog disabled;
+  disabled.enabled = false;
+  disabled.Line("not written");
+  CEventLog open;
+  open.Open((dir + "/Saver_Log.txt").c_str());
+  open.Line("written");
+  open.Close();
+  SetEventLogObserver(nullptr);
+  open.Line("after");
+  EXPECT_EQ(g_observed, (std::vector<std::string>{"not written", "written"}));
+  EXPECT_EQ(ReadAll(dir + "/Saver_Log.txt").find("not written"), std::string::npos);
 }
 
 TEST_F(EventLogTest, UncreatableFileShowsOneWarningAndLaterCallsDoNothing) {

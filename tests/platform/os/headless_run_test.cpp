@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -75,6 +77,32 @@ TEST(HeadlessRun, RunsTheFramesSavesEveryKthAndTheLastAndReports) {
   wav.read(riff, 4);
   EXPECT_EQ(std::string(riff, 4), "RIFF");
   std::system(("rm -rf '" + out + "'").c_str());
+}
+
+TEST(HeadlessRun, StageTimesListTheStartUpInOrderUpToTheFirstFrame) {
+  char pattern[] = "/tmp/qheadlessXXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  Result r = RunProgram("--headless --frames 1 --seed 3 --size 64x48 --stage-times", dir);
+  ASSERT_EQ(r.code, 0) << r.out;
+  std::vector<std::string> stages;
+  double previous = 0.0;
+  std::size_t at = 0;
+  while ((at = r.out.find("stage_ms=", at)) != std::string::npos) {
+    const std::size_t end = r.out.find('\n', at);
+    const std::string line = r.out.substr(at, end - at);
+    const double ms = std::atof(line.c_str() + 9);
+    EXPECT_GE(ms, previous) << line;
+    previous = ms;
+    stages.push_back(line.substr(line.find(' ') + 1));
+    at = end;
+  }
+  ASSERT_GE(stages.size(), 3u) << r.out;
+  EXPECT_EQ(stages.front().substr(1), "reate D3D complete");  // after the log's first byte, 0xD1
+  EXPECT_NE(std::find(stages.begin(), stages.end(), "SkyBox Loaded."), stages.end());
+  EXPECT_EQ(stages.back(), "First scene frame started");
+  EXPECT_LT(r.out.rfind("stage_ms="), r.out.find("frames=1 "));
+  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 std::string ReadAll(const std::string& path) {
