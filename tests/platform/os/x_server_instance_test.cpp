@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/d3d8/trace/trace_environment.h"
+#include "platform/ui/x_server.h"
 #include "platform/os/sdl/sdl_os_host.h"
 #include "platform/os/win_api.h"
 #include "shell/saver_app.h"
@@ -37,22 +38,7 @@ bool Exists(const std::string& path) {
 }
 
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  for (const std::string& e : extraEnv) env.push_back(e);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
+  return xtest::Spawn(args, extraEnv);
 }
 
 // Waits up to the limit for the process to end; its exit code, or -1 if it still runs.
