@@ -404,7 +404,6 @@ void PackMakeDecodeTable(DecodeTable* table, const std::uint8_t* lengths, std::u
 namespace {
 
 typedef std::uint32_t Lanes __attribute__((vector_size(16)));
-typedef std::int32_t SignedLanes __attribute__((vector_size(16)));
 
 // Adds |x| lane by lane (as the two's complement magnitude, wrapping like the scalar sum).
 inline void AddMagnitudes(std::uint32_t* sums, Lanes x) {
