@@ -36,12 +36,15 @@ public:
     HRESULT QueryShaderCaps() override;
     int SetDeviceStates(IDirect3DDevice8* device) override;
     int LoadScene(IDirect3DDevice8* device) override;
+    int FinishLoading(IDirect3DDevice8* device) override;
     int UpdateFrame(IDirect3DDevice8* device, float elapsedMs) override;
     int RenderFrame(IDirect3DDevice8* device) override;
     int FreeScene() override;
 
     // Every element in its fixed order; between BeginScene and EndScene.
     void DrawScene(IDirect3DDevice8* device);
+    // The states the models and creatures are drawn with.
+    void SetModelPassStates(IDirect3DDevice8* device);
     // Captures the current view into the fade's texture (outside the frame's scene).
     void RenderSceneToFade(IDirect3DDevice8* device);
 

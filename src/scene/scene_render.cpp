@@ -1,6 +1,8 @@
 // The fixed render order of the valley with the device states around each pass, the device-state
 // baseline, and the capture of the old view for the cross-fade.
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 
@@ -77,22 +79,7 @@ void CNatureSaver::DrawScene(IDirect3DDevice8* d) {
     }
 
     // 4: models and creatures.
-    d->SetRenderState(D3DRS_LIGHTING, TRUE);
-    d->SetRenderState(D3DRS_ZENABLE, TRUE);
-    d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
-    d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-    d->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-    d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-    d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-    d->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
-    d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    d->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    d->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
-    d->SetTexture(1, nullptr);
-    d->SetRenderState(D3DRS_AMBIENT, 0xFF191919);
+    SetModelPassStates(d);
     map.DrawMap(d);
 
     // 5: terrain.
@@ -162,6 +149,42 @@ void CNatureSaver::DrawScene(IDirect3DDevice8* d) {
     // 10.
     d->SetRenderState(D3DRS_ZENABLE, TRUE);
     d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+}
+
+void CNatureSaver::SetModelPassStates(IDirect3DDevice8* d) {
+    d->SetRenderState(D3DRS_LIGHTING, TRUE);
+    d->SetRenderState(D3DRS_ZENABLE, TRUE);
+    d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+    d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    d->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    d->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+    d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    d->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    d->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    d->SetTexture(1, nullptr);
+    d->SetRenderState(D3DRS_AMBIENT, 0xFF191919);
+}
+
+// Loading ends with every model drawn once, off screen, with the states its pass uses: the
+// device builds each material's program behind the loading picture instead of in the frame
+// where the model first comes into view. The first frame clears what this drew.
+int CNatureSaver::FinishLoading(IDirect3DDevice8* d) {
+    if (!d) return 0;
+    // A frustum every box lies inside: no mesh is culled.
+    Vec4 saved[6];
+    std::copy(g_viewFrustum, g_viewFrustum + 6, saved);
+    std::fill(g_viewFrustum, g_viewFrustum + 6, Vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    d->BeginScene();
+    SetModelPassStates(d);
+    map.DrawEveryModel(d);
+    d->EndScene();
+    std::copy(saved, saved + 6, g_viewFrustum);
+    return 0;
 }
 
 void CNatureSaver::RenderSceneToFade(IDirect3DDevice8* d) {

@@ -11,7 +11,9 @@
 #include "platform/d3d8/trace/trace_environment.h"
 #include "platform/os/fake/fake_os_host.h"
 #include "platform/os/os_host.h"
+#include "scene/billboards.h"
 #include "scene/buffer_pool.h"
+#include "scene/grass.h"
 #include "scene/nature_saver.h"
 
 class SceneRig {
@@ -41,6 +43,9 @@ public:
     }
     ~SceneRig() {
         saver->FreeScene();
+        // The loader's program-wide records go back to their start, as the next rig expects.
+        for (TreeSlot& slot : g_treeSlots) slot = TreeSlot{};
+        g_grassTexture = TextureRecord{};
         ReleaseAllTextures();
         g_textureStore.Reset();
         g_bufferPool.Reset();

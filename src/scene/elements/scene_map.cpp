@@ -179,3 +179,11 @@ void SceneMap::DrawMap(IDirect3DDevice8* device) {
     }
   }
 }
+
+void SceneMap::DrawEveryModel(IDirect3DDevice8* device) {
+  for (int32_t i = 0; i < modelCount && i < kMaxMapModels; ++i) {
+    CMeshModel& model = models[i].model;
+    model.alphaRef = models[i].alphaRef;
+    model.DrawModel(device);
+  }
+}

@@ -55,6 +55,8 @@ public:
     void LoadMap(const char* fileName, const uint8_t* buffer, uint32_t length);
     void UpdateMap(float dt);
     void DrawMap(IDirect3DDevice8* device);
+    // Draws each loaded model once where it stands, whatever its distance, watch flag or entry.
+    void DrawEveryModel(IDirect3DDevice8* device);
 
     uint8_t displaySwitch;
     int32_t modelCount;

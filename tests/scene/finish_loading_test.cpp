@@ -1,0 +1,52 @@
+// The end of loading: every model of the generated world drawn once off screen, whatever the
+// camera will see first, so no material meets the device for the first time in a later frame.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/os/embedded_resources.h"
+#include "scene/scene_frame_state.h"
+#include "scene_rig.h"
+
+namespace {
+
+std::vector<uint8_t> EmbeddedPack(int id) {
+    std::size_t count = 0;
+    const EmbeddedResource* table = EmbeddedResourceTable(&count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (table[i].id == id && std::strcmp(table[i].type, "MEDIADATA") == 0)
+            return std::vector<uint8_t>(table[i].data, table[i].data + table[i].size);
+    return {};
+}
+
+TEST(FinishLoading, DrawsEveryMeshOfEveryModelOnceInsideASceneAndPresentsNothing) {
+    std::vector<uint8_t> pack = EmbeddedPack(453);
+    if (pack.empty()) GTEST_SKIP() << "the build holds no generated scene pack";
+    SceneRig rig(pack);
+    ASSERT_EQ(0, rig.saver->LoadScene(rig.device));
+    CNatureSaver& s = *rig.saver;
+    std::size_t meshes = 0;
+    for (int32_t i = 0; i < s.map.modelCount; ++i)
+        for (const ModelMesh& mesh : s.map.models[i].model.meshes) meshes += mesh.unique.empty() ? 0 : 1;
+    ASSERT_GT(meshes, 0u);
+    // A frustum that sees nothing: the models must be drawn all the same.
+    for (Vec4& plane : g_viewFrustum) plane = Vec4(0.0f, 0.0f, 0.0f, -1.0f);
+
+    const std::size_t mark = rig.Log().Mark();
+    ASSERT_EQ(0, s.FinishLoading(rig.device));
+    const std::vector<TraceCall> calls = rig.Log().Since(mark);
+
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front().name, "BeginScene");
+    EXPECT_EQ(calls.back().name, "EndScene");
+    std::size_t draws = 0;
+    for (const TraceCall& c : calls) {
+        EXPECT_NE(c.name, "Present");
+        if (c.name == "DrawIndexedPrimitive") ++draws;
+    }
+    EXPECT_EQ(draws, meshes);
+    for (const Vec4& plane : g_viewFrustum) EXPECT_EQ(plane.w, -1.0f) << "the frame's frustum is put back";
+}
+
+}  // namespace
