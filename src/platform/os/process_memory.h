@@ -5,3 +5,19 @@
 
 // Limits the allocator to a few arenas shared by all threads. Call first thing in main.
 void ConfigureProcessMemory();
+
+// Hands the allocator's free pages back to the system now and then. A run that goes on for
+// hours frees and allocates in shifting sizes; without this the pages freed inside the heap
+// would stay resident, and the process would look as if it grew.
+class FreeMemoryReturner {
+ public:
+  // Call often (once a frame) with a millisecond clock; returns the free pages when
+  // kEveryMs have passed since the last time (or since the first call).
+  void Tick(unsigned long nowMs);
+
+  static constexpr unsigned long kEveryMs = 30000;
+
+ private:
+  bool started_ = false;
+  unsigned long last_ = 0;
+};

@@ -23,7 +23,10 @@ class HeadlessOsHost : public SdlOsHost {
   }
 
  protected:
-  void OnQueueEmpty() override { now_ += step_; }
+  void OnQueueEmpty() override {
+    now_ += step_;
+    SdlOsHost::OnQueueEmpty();
+  }
   bool WaitForEvents(DWORD timeoutMs) override;
 
  private:

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/os/basic_os_host.h"
+#include "platform/os/process_memory.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -46,6 +47,8 @@ class SdlOsHost : public BasicOsHost {
 
  protected:
   void PumpEvents() override;
+  // Once a frame: the allocator's free pages go back to the system every half minute.
+  void OnQueueEmpty() override { freeMemory_.Tick(TimeMs()); }
   bool WaitForEvents(DWORD timeoutMs) override;
   bool CreateNativeWindow(WindowRecord& window) override;
   void DestroyNativeWindow(WindowRecord& window) override;
@@ -78,6 +81,7 @@ class SdlOsHost : public BasicOsHost {
 
   bool started_ = false;
   bool offscreen_ = false;
+  FreeMemoryReturner freeMemory_;
   void* xDisplay_ = nullptr;  // our own X connection for foreign windows and the tree walk
   std::map<HWND, Native> natives_;
   bool deactivationPending_ = false;
