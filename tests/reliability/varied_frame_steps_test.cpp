@@ -14,19 +14,10 @@
 
 namespace {
 
-std::vector<uint8_t> EmbeddedScenePack() {
-  std::size_t count = 0;
-  const EmbeddedResource* table = EmbeddedResourceTable(&count);
-  for (std::size_t i = 0; i < count; ++i)
-    if (table[i].id == 453 && std::strcmp(table[i].type, "MEDIADATA") == 0)
-      return std::vector<uint8_t>(table[i].data, table[i].data + table[i].size);
-  return {};
-}
-
 bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 TEST(VariedFrameSteps, PositionsStayFiniteAndShotsChange) {
-  std::vector<uint8_t> pack = EmbeddedScenePack();
+  std::vector<uint8_t> pack = EmbeddedPack(453);
   if (pack.empty()) GTEST_SKIP() << "the build holds no generated scene pack";
   SetFixedRandomSeed(4242);
   SceneRig rig(pack);

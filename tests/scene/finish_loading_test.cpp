@@ -11,15 +11,6 @@
 
 namespace {
 
-std::vector<uint8_t> EmbeddedPack(int id) {
-    std::size_t count = 0;
-    const EmbeddedResource* table = EmbeddedResourceTable(&count);
-    for (std::size_t i = 0; i < count; ++i)
-        if (table[i].id == id && std::strcmp(table[i].type, "MEDIADATA") == 0)
-            return std::vector<uint8_t>(table[i].data, table[i].data + table[i].size);
-    return {};
-}
-
 TEST(FinishLoading, DrawsEveryMeshOfEveryModelOnceInsideASceneAndPresentsNothing) {
     std::vector<uint8_t> pack = EmbeddedPack(453);
     if (pack.empty()) GTEST_SKIP() << "the build holds no generated scene pack";

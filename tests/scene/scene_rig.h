@@ -9,12 +9,19 @@
 
 #include "gfx/texture_store.h"
 #include "platform/d3d8/trace/trace_environment.h"
+#include "platform/os/embedded_resources.h"
 #include "platform/os/fake/fake_os_host.h"
 #include "platform/os/os_host.h"
 #include "scene/billboards.h"
 #include "scene/buffer_pool.h"
 #include "scene/grass.h"
 #include "scene/nature_saver.h"
+
+// A copy of the program's own embedded pack `id`; empty when the build holds none.
+inline std::vector<uint8_t> EmbeddedPack(int id) {
+    const EmbeddedResource* pack = FindEmbeddedResource("MEDIADATA", id);
+    return pack ? std::vector<uint8_t>(pack->data, pack->data + pack->size) : std::vector<uint8_t>{};
+}
 
 class SceneRig {
 public:

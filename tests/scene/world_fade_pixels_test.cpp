@@ -35,11 +35,8 @@ double MeanDifference(const Image& a, const Image& b) {
 class WorldFadePixels : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::size_t count = 0;
-        const EmbeddedResource* table = EmbeddedResourceTable(&count);
-        for (std::size_t i = 0; i < count; ++i)
-            if (table[i].id == 453 && std::strcmp(table[i].type, "MEDIADATA") == 0)
-                host.AddResource("MEDIADATA", 453, table[i].data, table[i].size);
+        if (const EmbeddedResource* pack = FindEmbeddedResource("MEDIADATA", 453))
+            host.AddResource("MEDIADATA", 453, pack->data, pack->size);
         SetOsHost(&host);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         GlBackendOptions options;

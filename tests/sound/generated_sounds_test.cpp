@@ -14,15 +14,6 @@
 
 namespace {
 
-const EmbeddedResource* Find(const char* type, int id) {
-  std::size_t count = 0;
-  const EmbeddedResource* table = EmbeddedResourceTable(&count);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (std::strcmp(table[i].type, type) == 0 && table[i].id == id) return &table[i];
-  }
-  return nullptr;
-}
-
 // One channel of interleaved 16-bit samples.
 std::vector<int> Channel(const std::vector<std::int16_t>& interleaved, int channels, int which) {
   std::vector<int> out;
@@ -62,7 +53,7 @@ struct Effect {
 class GeneratedEffectTest : public ::testing::TestWithParam<Effect> {};
 
 TEST_P(GeneratedEffectTest, IsMonoSixteenBitAtItsLengthAudibleUnclippedAndSeamless) {
-  const EmbeddedResource* r = Find("WAVE", GetParam().id);
+  const EmbeddedResource* r = FindEmbeddedResource("WAVE", GetParam().id);
   ASSERT_NE(r, nullptr);
   RiffWaveInfo info{};
   ASSERT_TRUE(ParseRiffWave(r->data, r->size, &info));
@@ -85,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Effects, GeneratedEffectTest,
 class GeneratedMusicTest : public ::testing::TestWithParam<Effect> {};
 
 TEST_P(GeneratedMusicTest, IsStereoVorbisAtItsLengthAudibleUnclippedAndSeamless) {
-  const EmbeddedResource* r = Find("SOUND", GetParam().id);
+  const EmbeddedResource* r = FindEmbeddedResource("SOUND", GetParam().id);
   ASSERT_NE(r, nullptr);
   OggMemoryDecoder decoder;
   ASSERT_TRUE(decoder.Open(r->data, r->size));
