@@ -12,6 +12,7 @@
 #include "platform/d3d8/trace/trace_environment.h"
 #include "platform/os/fake/fake_os_host.h"
 #include "platform/os/os_host.h"
+#include "support/trace_device_fixture.h"
 #include "test_pack.h"
 
 namespace {
@@ -52,12 +53,7 @@ Outcome LoadAll(const std::vector<File>& files, bool asBatch) {
   SetOsHost(&host);
   TraceEnvironment trace;
   IDirect3D8* d3d = trace.CreateDirect3D();
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = 640;
-  pp.BackBufferHeight = 480;
-  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-  pp.BackBufferCount = 1;
-  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  D3DPRESENT_PARAMETERS pp = TestPresentParameters(false, FALSE);
   IDirect3DDevice8* device = nullptr;
   d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device);
   g_textureStore.Reset();

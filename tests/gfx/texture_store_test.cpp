@@ -7,6 +7,7 @@
 #include "platform/d3d8/trace/trace_environment.h"
 #include "platform/os/fake/fake_os_host.h"
 #include "platform/os/os_host.h"
+#include "support/trace_device_fixture.h"
 #include "test_pack.h"
 
 namespace {
@@ -25,14 +26,7 @@ class TextureStoreTest : public ::testing::Test {
   TextureStoreTest() {
     SetOsHost(&host);
     d3d = trace.CreateDirect3D();
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 640;
-    pp.BackBufferHeight = 480;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D16;
+    D3DPRESENT_PARAMETERS pp = TestPresentParameters(true, FALSE);
     d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
                       &device);
   }

@@ -8,32 +8,11 @@
 #include "math/screen_quad.h"
 #include "math/vertex_types.h"
 #include "platform/d3d8/trace/trace_environment.h"
+#include "support/trace_device_fixture.h"
 
 namespace {
 
-class DeviceGeometry : public testing::Test {
- protected:
-  void SetUp() override {
-    d3d_ = trace_.CreateDirect3D();
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 640;
-    p.BackBufferHeight = 480;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                 &p, &device_),
-              S_OK);
-  }
-  void TearDown() override {
-    if (device_) device_->Release();
-    if (d3d_) d3d_->Release();
-  }
-  TraceEnvironment trace_;
-  IDirect3D8* d3d_ = nullptr;
-  IDirect3DDevice8* device_ = nullptr;
-};
+using DeviceGeometry = TraceDeviceTest;
 
 }  // namespace
 

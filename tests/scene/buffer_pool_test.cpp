@@ -6,6 +6,7 @@
 #include "math/vertex_types.h"
 #include "platform/d3d8/trace/trace_environment.h"
 #include "scene/buffer_pool.h"
+#include "support/trace_device_fixture.h"
 
 namespace {
 
@@ -13,14 +14,7 @@ class BufferPoolTest : public ::testing::Test {
  protected:
   BufferPoolTest() {
     d3d = trace.CreateDirect3D();
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 640;
-    pp.BackBufferHeight = 480;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D16;
+    D3DPRESENT_PARAMETERS pp = TestPresentParameters(true, FALSE);
     d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
                       &device);
   }

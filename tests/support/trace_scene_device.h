@@ -11,6 +11,7 @@
 #include "platform/d3d8/trace/trace_direct3d.h"
 #include "platform/os/fake/fake_os_host.h"
 #include "scene/buffer_pool.h"
+#include "support/trace_device_fixture.h"
 
 class TraceSceneDeviceTest : public ::testing::Test {
  protected:
@@ -18,14 +19,7 @@ class TraceSceneDeviceTest : public ::testing::Test {
     SetOsHost(&host_);
     context_ = std::make_shared<TraceContext>();
     d3d_ = new TraceDirect3D(context_);
-    D3DPRESENT_PARAMETERS parameters{};
-    parameters.BackBufferWidth = 640;
-    parameters.BackBufferHeight = 480;
-    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-    parameters.BackBufferCount = 1;
-    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    parameters.EnableAutoDepthStencil = TRUE;
-    parameters.AutoDepthStencilFormat = D3DFMT_D16;
+    D3DPRESENT_PARAMETERS parameters = TestPresentParameters(true, FALSE);
     IDirect3DDevice8* created = nullptr;
     ASSERT_EQ(D3D_OK, d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x40, &parameters, &created));
     device_ = static_cast<TraceDevice*>(created);

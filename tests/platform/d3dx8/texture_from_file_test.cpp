@@ -8,6 +8,7 @@
 #include "dxt_reference.h"
 #include "image_fixtures.h"
 #include "platform/d3d8/trace/trace_environment.h"
+#include "support/trace_device_fixture.h"
 #include "platform/d3dx8/d3dx8_results.h"
 #include "platform/d3dx8/texture_from_file.h"
 
@@ -15,27 +16,8 @@ namespace {
 
 using namespace image_fixtures;
 
-class TextureFromFile : public testing::Test {
+class TextureFromFile : public TraceDeviceTest {
  protected:
-  void SetUp() override {
-    d3d_ = trace_.CreateDirect3D();
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 640;
-    p.BackBufferHeight = 480;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                 &p, &device_),
-              S_OK);
-  }
-  void TearDown() override {
-    if (device_) device_->Release();
-    if (d3d_) d3d_->Release();
-    EXPECT_EQ(trace_.LiveCount(), 0u);
-  }
-
   HRESULT Create(const Bytes& file, UINT size, UINT levels, D3DFORMAT format,
                  IDirect3DTexture8** texture, D3DCOLOR key = 0, D3DXIMAGE_INFO* info = nullptr) {
     return D3DXCreateTextureFromFileInMemoryEx(
@@ -60,9 +42,6 @@ class TextureFromFile : public testing::Test {
     return static_cast<std::uint16_t>(l.bytes[y * l.pitch + x * 2] | (l.bytes[y * l.pitch + x * 2 + 1] << 8));
   }
 
-  TraceEnvironment trace_;
-  IDirect3D8* d3d_ = nullptr;
-  IDirect3DDevice8* device_ = nullptr;
 };
 
 // A 4 x 2 picture with alpha, top row first.

@@ -6,6 +6,7 @@
 
 #include "image_fixtures.h"
 #include "platform/d3d8/trace/trace_environment.h"
+#include "support/trace_device_fixture.h"
 #include "platform/d3dx8/d3dx8_results.h"
 #include "platform/d3dx8/texture_from_file.h"
 #include "platform/d3dx8/texture_prefetch.h"
@@ -31,27 +32,8 @@ struct Made {
   std::vector<Bytes> levels;
 };
 
-class TexturePrefetch : public testing::Test {
+class TexturePrefetch : public TraceDeviceTest {
  protected:
-  void SetUp() override {
-    d3d_ = trace_.CreateDirect3D();
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 640;
-    p.BackBufferHeight = 480;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                 &p, &device_),
-              S_OK);
-  }
-  void TearDown() override {
-    if (device_) device_->Release();
-    if (d3d_) d3d_->Release();
-    EXPECT_EQ(trace_.LiveCount(), 0u);
-  }
-
   Made Create(const Bytes& file, D3DFORMAT format, UINT size = 0) {
     Made made;
     IDirect3DTexture8* texture = nullptr;
@@ -67,9 +49,6 @@ class TexturePrefetch : public testing::Test {
     return made;
   }
 
-  TraceEnvironment trace_;
-  IDirect3D8* d3d_ = nullptr;
-  IDirect3DDevice8* device_ = nullptr;
 };
 
 void ExpectSame(const Made& expected, const Made& actual) {
