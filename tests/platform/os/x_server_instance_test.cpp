@@ -32,46 +32,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool Exists(const std::string& path) {
-  struct stat info{};
-  return stat(path.c_str(), &info) == 0;
-}
-
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
-  return xtest::Spawn(args, extraEnv);
-}
-
-// Waits up to the limit for the process to end; its exit code, or -1 if it still runs.
-int WaitFor(pid_t pid, std::chrono::milliseconds limit) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  do {
-    int status = 0;
-    pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (done < 0) return 255;  // not our child (any more)
-    std::this_thread::sleep_for(20ms);
-  } while (std::chrono::steady_clock::now() < end);
-  return -1;
-}
-
-void Stop(pid_t pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  if (WaitFor(pid, 5s) == -1) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
-}
-
-std::string Capture(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof(buffer), pipe)) out += buffer;
-    pclose(pipe);
-  }
-  return out;
-}
+// The process helpers every X server test shares.
+using xtest::Capture;
+using xtest::Exists;
+using xtest::Spawn;
+using xtest::Stop;
+using xtest::WaitFor;
 
 class XServerTest : public ::testing::Test {
  protected:
