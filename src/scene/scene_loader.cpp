@@ -9,6 +9,7 @@
 #include "platform/d3dx8/shader_assembler.h"
 #include "scene/billboards.h"
 #include "scene/buffer_pool.h"
+#include "scene/elements/scene_pack_file.h"
 #include "scene/grass.h"
 #include "scene/nature_saver.h"
 #include "scene/scene_random.h"
@@ -17,42 +18,12 @@
 
 namespace {
 
-// One pack file for one step: extracted on construction, freed when the step ends.
-class PackFile {
-public:
-    PackFile(MediaPack* pack, const char* name) : name_(name) {
-        found_ = PackExtract(&data_, &length_, name, pack, kMediaPackPassword) == 1 && data_ != nullptr;
-    }
-    ~PackFile() { std::free(data_); }
-    PackFile(const PackFile&) = delete;
-    PackFile& operator=(const PackFile&) = delete;
-
-    bool found() const { return found_; }
-    const uint8_t* data() const { return data_; }
-    uint32_t length() const { return length_; }
-    const char* name() const { return name_; }
-    // Hands the malloc'd bytes to the caller, who frees them; the file is then empty.
-    uint8_t* Release() {
-        uint8_t* data = data_;
-        data_ = nullptr;
-        length_ = 0;
-        found_ = false;
-        return data;
-    }
-
-private:
-    const char* name_;
-    uint8_t* data_ = nullptr;
-    uint32_t length_ = 0;
-    bool found_ = false;
-};
-
 // Extracts Texture\<fileName> into the batch, which later loads it (a missing file leaves its
 // record as it was). Returns its number in the batch.
 int AddPackTexture(TextureBatch& batch, MediaPack* pack, const char* fileName) {
     char path[160];
     std::snprintf(path, sizeof path, "Texture\\%s", fileName);
-    PackFile file(pack, path);
+    ScenePackFile file(path, pack);
     const uint32_t length = file.length();
     return batch.Add(file.Release(), length, fileName, "Texture\\");
 }
@@ -69,7 +40,7 @@ int CNatureSaver::LoadScene(IDirect3DDevice8* device) {
 
     // 4: the camera tracks.
     {
-        PackFile file(&pack, "Data/Cam_Tracks.evd");
+        ScenePackFile file("Data/Cam_Tracks.evd", &pack);
         if (file.found()) {
             follower.LoadTracks(file.name(), file.data(), file.length());
             follower.MeasureTrack();
@@ -78,7 +49,7 @@ int CNatureSaver::LoadScene(IDirect3DDevice8* device) {
     }
     // 5: the river.
     {
-        PackFile file(&pack, "Data/Road.erd");
+        ScenePackFile file("Data/Road.erd", &pack);
         if (file.found()) {
             river.CreateRiverShader(device);
             river.LoadRiver(device, file.name(), file.data(), file.length());
@@ -86,7 +57,7 @@ int CNatureSaver::LoadScene(IDirect3DDevice8* device) {
     }
     // 6: the terrain.
     {
-        PackFile file(&pack, "Data/Land.eld");
+        ScenePackFile file("Data/Land.eld", &pack);
         if (file.found()) {
             terrain.LoadTerrain(device, file.name(), file.data(), file.length());
             terrain.LoadTerrainTextures();
@@ -94,19 +65,19 @@ int CNatureSaver::LoadScene(IDirect3DDevice8* device) {
     }
     // 7-8: the grass patches, then the grass with or without them.
     {
-        PackFile file(&pack, "Data/grass.egr");
+        ScenePackFile file("Data/grass.egr", &pack);
         if (file.found()) LoadGrassPatches(device, file.name(), file.data(), file.length());
     }
     BuildGrass(device, terrain, useMoreGrass);
     // 9: the billboard table.
     {
-        PackFile file(&pack, "Data/Billboard.ebl");
+        ScenePackFile file("Data/Billboard.ebl", &pack);
         if (file.found()) LoadBillboards(device, file.name(), file.data(), file.length());
     }
     // 10-11: the map.
     map.follower = &follower;
     {
-        PackFile file(&pack, "Data/Map.emp");
+        ScenePackFile file("Data/Map.emp", &pack);
         if (file.found()) map.LoadMap(file.name(), file.data(), file.length());
     }
     map.displaySwitch = 0;
@@ -119,7 +90,7 @@ int CNatureSaver::LoadScene(IDirect3DDevice8* device) {
     log.Line("Sun Loaded.");
     // 13: the sky box.
     {
-        PackFile file(&pack, "Data/SkyBox.esb");
+        ScenePackFile file("Data/SkyBox.esb", &pack);
         if (file.found()) {
             skyBox.BuildSkyBox(device);
             skyBox.LoadSkyBox(file.name(), file.data(), file.length());
@@ -131,7 +102,7 @@ int CNatureSaver::LoadScene(IDirect3DDevice8* device) {
     // is skipped.
     FillBillboardQuad();
     {
-        PackFile file(&pack, "shaders\\BillBoard.vsh");
+        ScenePackFile file("shaders\\BillBoard.vsh", &pack);
         ID3DXBuffer* code = nullptr;
         if (file.found() &&
             SUCCEEDED(D3DXAssembleShader(file.data(), file.length(), 0, nullptr, &code, nullptr)) && code) {

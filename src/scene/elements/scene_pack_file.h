@@ -9,10 +9,14 @@
 
 class ScenePackFile {
  public:
-  explicit ScenePackFile(const char* name) {
-    MediaPack pack;
-    LoadMediaPack(&pack, kMediaPackScene);
-    if (!PackExtract(&data_, &length_, name, &pack, kMediaPackPassword)) {
+  // From the scene pack, or from `pack` when one is given (a loader that holds it already).
+  explicit ScenePackFile(const char* name, MediaPack* pack = nullptr) : name_(name) {
+    MediaPack scene{};
+    if (pack == nullptr) {
+      LoadMediaPack(&scene, kMediaPackScene);
+      pack = &scene;
+    }
+    if (!PackExtract(&data_, &length_, name, pack, kMediaPackPassword)) {
       data_ = nullptr;
       length_ = 0;
     }
@@ -24,6 +28,7 @@ class ScenePackFile {
   bool found() const { return data_ != nullptr; }
   const std::uint8_t* data() const { return data_; }
   std::uint32_t length() const { return length_; }
+  const char* name() const { return name_; }
   // Hands the malloc'd bytes to the caller, who frees them; the file is then empty.
   std::uint8_t* Release() {
     std::uint8_t* data = data_;
@@ -33,6 +38,7 @@ class ScenePackFile {
   }
 
  private:
+  const char* name_;
   std::uint8_t* data_ = nullptr;
   std::uint32_t length_ = 0;
 };
