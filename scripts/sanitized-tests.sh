@@ -23,7 +23,12 @@ keep_modules="$build/keep_modules.so"
 cc -shared -fPIC -O2 -o "$keep_modules" "$supp/keep_modules.c"
 export LD_PRELOAD="$keep_modules${LD_PRELOAD:+:$LD_PRELOAD}"
 # A sanitizer report ends the process with a failure; the suppressions only cover libraries.
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:verify_asan_link_order=0"
+# GCC 12's runtime takes a dynamic TLS block that happens to start 16 bytes into a page for an
+# old glibc header and reads the words before it; when it does, LeakSanitizer's tracer crashes
+# at exit with "Tracer caught signal 11" and no report. Mesa's drivers use dynamic TLS, so any
+# GL test could hit it; intercept_tls_get_addr=0 stops that reading (glibc's own DTV, which is
+# heap memory, still keeps those blocks reachable).
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:verify_asan_link_order=0:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
