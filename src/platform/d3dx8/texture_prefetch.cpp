@@ -18,7 +18,8 @@ namespace {
 constexpr unsigned kMaxPrefetchWorkers = 8;
 
 struct PrefetchJob {
-  std::uint64_t ticket = 0;
+  // Everyone who queued these bytes in this format holds a ticket of the one job.
+  std::vector<std::uint64_t> tickets;
   std::vector<std::uint8_t> bytes;
   D3DFORMAT format = D3DFMT_UNKNOWN;
   enum class State { kQueued, kRunning, kDone } state = State::kQueued;
@@ -51,32 +52,55 @@ class Prefetcher {
   }
 
   std::uint64_t Queue(const void* data, UINT size, D3DFORMAT format) {
-    auto job = std::make_shared<PrefetchJob>();
     const auto* bytes = static_cast<const std::uint8_t*>(data);
+    {
+      // The same file queued again (a loader's own prefetch of what a warm start queued) joins
+      // the job already there instead of being prepared twice.
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto same = std::find_if(jobs_.begin(), jobs_.end(),
+                               [&](const auto& j) { return Holds(*j, bytes, size, format); });
+      if (same != jobs_.end()) {
+        (*same)->tickets.push_back(nextTicket_);
+        return nextTicket_++;
+      }
+    }
+    auto job = std::make_shared<PrefetchJob>();
     job->bytes.assign(bytes, bytes + size);
     job->format = format;
+    std::uint64_t ticket = 0;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       StartWorkers();
       if (workers_.empty()) return 0;
-      job->ticket = nextTicket_++;
+      ticket = nextTicket_++;
+      job->tickets.push_back(ticket);
       jobs_.push_back(job);
       queue_.push_back(job);
     }
     wake_.notify_one();
-    return job->ticket;
+    return ticket;
   }
 
+  // Drops the ticket; the job is forgotten once nobody holds one.
   void Cancel(std::uint64_t ticket) {
     std::lock_guard<std::mutex> lock(mutex_);
-    Forget([ticket](const PrefetchJob& j) { return j.ticket == ticket; });
+    for (std::size_t i = 0; i < jobs_.size(); ++i) {
+      std::vector<std::uint64_t>& tickets = jobs_[i]->tickets;
+      auto held = std::find(tickets.begin(), tickets.end(), ticket);
+      if (held == tickets.end()) continue;
+      tickets.erase(held);
+      if (tickets.empty()) {
+        const PrefetchJob* target = jobs_[i].get();
+        Forget([target](const PrefetchJob& j) { return &j == target; });
+      }
+      return;
+    }
   }
 
   bool Take(const std::uint8_t* bytes, std::size_t size, D3DFORMAT format, PreparedTexture* out) {
     std::unique_lock<std::mutex> lock(mutex_);
-    std::shared_ptr<PrefetchJob> job = Forget([&](const PrefetchJob& j) {
-      return j.format == format && j.bytes.size() == size && std::memcmp(j.bytes.data(), bytes, size) == 0;
-    });
+    std::shared_ptr<PrefetchJob> job =
+        Forget([&](const PrefetchJob& j) { return Holds(j, bytes, size, format); });
     if (!job) return false;
     if (job->state == PrefetchJob::State::kQueued) {
       lock.unlock();  // no worker has it: the caller prepares it, with the shared pool
@@ -91,6 +115,10 @@ class Prefetcher {
   }
 
  private:
+  static bool Holds(const PrefetchJob& j, const std::uint8_t* bytes, std::size_t size, D3DFORMAT format) {
+    return j.format == format && j.bytes.size() == size && std::memcmp(j.bytes.data(), bytes, size) == 0;
+  }
+
   // Removes the first job that matches from the lists (under the lock) and returns it.
   template <typename Match>
   std::shared_ptr<PrefetchJob> Forget(Match match) {

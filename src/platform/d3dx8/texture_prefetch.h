@@ -11,10 +11,12 @@
 #include "platform/d3dx8/prepared_texture.h"
 
 // Queues the file (its bytes are copied) for preparation in `format` (D3DFMT_UNKNOWN: the
-// file's own). Returns a ticket for D3DXCancelTexturePrefetch; 0 when nothing was queued.
+// file's own). Returns a ticket for D3DXCancelTexturePrefetch; 0 when nothing was queued. The
+// same bytes queued again in the same format share the one preparation, each with its ticket.
 std::uint64_t D3DXPrefetchTextureFromFileInMemory(const void* data, UINT dataSize, D3DFORMAT format);
 
-// Forgets a prefetch that was not taken; work in progress finishes and is thrown away.
+// Gives up the ticket; a preparation nobody holds a ticket of any more is forgotten (work in
+// progress finishes and is thrown away).
 void D3DXCancelTexturePrefetch(std::uint64_t ticket);
 
 // Takes the prefetched preparation of these bytes in this format: waits while a worker is on

@@ -122,4 +122,28 @@ TEST_F(TexturePrefetch, ACancelledPrefetchIsNeverTaken) {
   ExpectSame(direct, Create(file, D3DFMT_DXT5));
 }
 
+TEST_F(TexturePrefetch, AFileQueuedTwiceIsOnePreparationKeptWhileAnyTicketIsHeld) {
+  const Bytes file = MakeTga(32, false, false, Noise(96, 96, 9), 96, 96);
+  const UINT size = static_cast<UINT>(file.size());
+  const Made direct = Create(file, D3DFMT_DXT5);
+  const std::uint64_t early = D3DXPrefetchTextureFromFileInMemory(file.data(), size, D3DFMT_DXT5);
+  const std::uint64_t later = D3DXPrefetchTextureFromFileInMemory(file.data(), size, D3DFMT_DXT5);
+  ASSERT_NE(early, 0u);
+  ASSERT_NE(later, 0u);
+  EXPECT_NE(early, later);
+  D3DXCancelTexturePrefetch(early);  // the other holder still wants it
+  ExpectSame(direct, Create(file, D3DFMT_DXT5));
+  PreparedTexture second;
+  EXPECT_FALSE(TakePrefetchedTexture(file.data(), file.size(), D3DFMT_DXT5, &second))
+      << "the file was prepared twice";
+  D3DXCancelTexturePrefetch(later);  // taken already: nothing left to give up
+
+  const std::uint64_t a = D3DXPrefetchTextureFromFileInMemory(file.data(), size, D3DFMT_DXT5);
+  const std::uint64_t b = D3DXPrefetchTextureFromFileInMemory(file.data(), size, D3DFMT_DXT5);
+  D3DXCancelTexturePrefetch(b);
+  D3DXCancelTexturePrefetch(a);
+  EXPECT_FALSE(TakePrefetchedTexture(file.data(), file.size(), D3DFMT_DXT5, &second))
+      << "kept after every ticket was given up";
+}
+
 }  // namespace
