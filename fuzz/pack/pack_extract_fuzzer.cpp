@@ -55,5 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Extract(&pack, c.c_str(), kMediaPackPassword);
   }
   Extract(&pack, "Data/Not.There", nullptr);
+  // The header walk reads only what the blob holds, and every entry it lists took a header.
+  if (PackEntryNames(pack).size() > size / 32) std::abort();
   return 0;
 }

@@ -4,6 +4,8 @@
 // by name, decodes it, checks its CRC-32 and hands back a malloc'd buffer the caller frees.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct MediaPack {
   const std::uint8_t* data;  // first byte of the resource; null when the resource is missing
@@ -28,6 +30,11 @@ void LoadMediaPack(MediaPack* pack, int id);
 // returns 1; on any failure stores null and 0 and returns 0. `password` may be null.
 int PackExtract(std::uint8_t** out, std::uint32_t* outLength, const char* name, MediaPack* pack,
                 const char* password);
+
+// The stored names of the pack's entries (directories included), in pack order, read from
+// their headers alone: nothing is decoded or checked. The walk ends where extraction's would,
+// at a block that does not parse or at a sub-block. Any thread may call it.
+std::vector<std::string> PackEntryNames(const MediaPack& pack);
 
 // True when the two names are equal once both separators ('\\' and '/') are read as '_' and
 // ASCII letters are upper-cased.

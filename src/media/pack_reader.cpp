@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "media/media_pack.h"
 #include "media/pack_reader.h"
@@ -30,7 +31,8 @@ inline std::uint32_t Get32(const std::uint8_t* p) {
          (std::uint32_t{p[3]} << 24);
 }
 
-bool OpenPack(PackReader* r) {
+// Reads the signature and the archive header and leaves the cursor at the first block.
+bool ReadArchiveHeader(PackReader* r) {
   r->pack->cursor = 0;
   r->wanted = false;
   std::uint8_t signature[7];
@@ -46,10 +48,15 @@ bool OpenPack(PackReader* r) {
   r->archive.headSize = Get16(h + 5);
   // A header shorter than what was just read cannot be skipped forward over.
   if (r->archive.headSize < kArchiveHeaderSize) return false;
+  r->pack->cursor += r->archive.headSize - kArchiveHeaderSize;
+  return true;
+}
+
+bool OpenPack(PackReader* r) {
+  if (!ReadArchiveHeader(r)) return false;
   r->decoder.window = static_cast<std::uint8_t*>(std::malloc(kPackWindowSize));
   if (r->decoder.window == nullptr) return false;
   r->decoder.primed = false;
-  r->pack->cursor += r->archive.headSize - kArchiveHeaderSize;
   return true;
 }
 
@@ -214,4 +221,17 @@ int PackExtract(std::uint8_t** out, std::uint32_t* outLength, const char* name, 
   r->output = nullptr;
   *out = result;
   return ok ? 1 : 0;
+}
+
+std::vector<std::string> PackEntryNames(const MediaPack& pack) {
+  std::vector<std::string> names;
+  MediaPack walked = pack;  // the caller's cursor stays where it was
+  auto r = std::make_unique<PackReader>();
+  r->pack = &walked;
+  if (!ReadArchiveHeader(r.get())) return names;
+  while (FindNextEntry(r.get()) != 0 && r->entry.headType != kPackBlockSub) {
+    names.emplace_back(r->entry.name);
+    walked.cursor = r->nextBlock;
+  }
+  return names;
 }

@@ -119,6 +119,32 @@ TEST_F(PackReaderTest, NextBlockAtOrBeforeItsStartEndsTheWalk) {
   }
 }
 
+TEST_F(PackReaderTest, EntryNamesListTheHeadersUpToWhereTheWalkWouldEnd) {
+  using Names = std::vector<std::string>;
+  const Names all = {"Data", "Data\\Land.eld", "texture\\Grass5.tga", "empty.bin", "last.txt"};
+  Bytes cut = archive;  // ends inside Land.eld's data: the walk stops at the next header
+  cut.resize(landHeader + 32 + 13 + 50);
+  Bytes wrapped = archive;  // Land.eld's next block lies before it
+  Put32(wrapped, landHeader + kPackSize, 0x80000000u);
+  const Bytes empty;
+  struct Case {
+    const char* what;
+    const Bytes& bytes;
+    Names expected;
+  };
+  const Case cases[] = {
+      {"whole archive", archive, all},
+      {"cut short", cut, {"Data", "Data\\Land.eld"}},
+      {"a header pointing backwards", wrapped, {"Data"}},
+      {"no pack", empty, {}},
+  };
+  for (const Case& c : cases) {
+    MediaPack pack{c.bytes.empty() ? nullptr : c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size()), 7};
+    EXPECT_EQ(PackEntryNames(pack), c.expected) << c.what;
+    EXPECT_EQ(pack.cursor, 7u) << c.what;
+  }
+}
+
 TEST_F(PackReaderTest, AlteredDataOrCrcFails) {
   Bytes compressed = archive;
   compressed[landHeader + 32 + 13 + 100] ^= 0x10;
