@@ -27,7 +27,8 @@ void LoadMediaPack(MediaPack* pack, int id);
 
 // Extracts the first entry whose name matches `name` (see PackNamesEqual). On success stores a
 // malloc'd buffer of exactly the entry's unpacked size in *out and that size in *outLength and
-// returns 1; on any failure stores null and 0 and returns 0. `password` may be null.
+// returns 1; on any failure stores null and 0 and returns 0. `password` may be null. Threads
+// may extract at once, each through its own MediaPack.
 int PackExtract(std::uint8_t** out, std::uint32_t* outLength, const char* name, MediaPack* pack,
                 const char* password);
 

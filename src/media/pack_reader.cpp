@@ -10,8 +10,6 @@
 
 namespace {
 
-PackReader g_reader;
-
 constexpr std::uint8_t kSignature[7] = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00};
 constexpr std::uint8_t kAltSignature[7] = {0x55, 0x6E, 0x69, 0x71, 0x75, 0x45, 0x21};
 constexpr std::uint32_t kArchiveHeaderSize = 13;
@@ -191,7 +189,9 @@ bool PackNamesEqual(const char* requested, const char* stored) {
 int PackExtract(std::uint8_t** out, std::uint32_t* outLength, const char* name, MediaPack* pack,
                 const char* password) {
   if (out == nullptr || outLength == nullptr) return 0;
-  PackReader* r = &g_reader;
+  // Each extraction has a reader of its own, so threads may extract side by side.
+  auto reader = std::make_unique<PackReader>();
+  PackReader* r = reader.get();
   PackCrc32BuildTable(&r->crc);
 
   bool ok = name != nullptr && pack != nullptr;
@@ -210,7 +210,7 @@ int PackExtract(std::uint8_t** out, std::uint32_t* outLength, const char* name, 
     ok = RunExtraction(r);
   }
 
-  std::memset(r->password, 0, sizeof r->password);
+  explicit_bzero(r->password, sizeof r->password);  // a wipe the compiler may not drop
   std::free(r->decoder.window);
   r->decoder.window = nullptr;
   std::uint8_t* result = ok ? r->output : nullptr;

@@ -1,6 +1,6 @@
 #pragma once
-// The reader's single program-wide state: one extraction at a time, as the packs are read only
-// from the loading thread.
+// The reader's state during one extraction. Every extraction makes its own, so any thread may
+// extract (each from its own MediaPack, whose cursor the walk moves).
 
 #include <cstdint>
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "media_test_support.h"
 
@@ -143,6 +147,30 @@ TEST_F(PackReaderTest, EntryNamesListTheHeadersUpToWhereTheWalkWouldEnd) {
     EXPECT_EQ(PackEntryNames(pack), c.expected) << c.what;
     EXPECT_EQ(pack.cursor, 7u) << c.what;
   }
+}
+
+TEST_F(PackReaderTest, ThreadsExtractSideBySide) {
+  // Each thread reads the archive through its own MediaPack; none may see another's entry.
+  const std::pair<const char*, const Bytes*> wanted[] = {
+      {"Data/Land.eld", &land}, {"texture/grass5.tga", &grass}, {"last.txt", &last}};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([&, t] {
+      MediaPack pack{archive.data(), static_cast<std::uint32_t>(archive.size()), 0};
+      for (int i = 0; i < 40; ++i) {
+        const auto& [name, bytes] = wanted[(t + i) % 3];
+        std::uint8_t* out = nullptr;
+        std::uint32_t length = 0;
+        if (PackExtract(&out, &length, name, &pack, kMediaPackPassword) != 1 ||
+            Bytes(out, out + length) != *bytes)
+          ++wrong;
+        std::free(out);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(PackReaderTest, AlteredDataOrCrcFails) {
