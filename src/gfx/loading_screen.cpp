@@ -5,6 +5,7 @@
 #include "math/vertex_types.h"
 #include "media/media_pack.h"
 #include "platform/d3dx8/d3dx8.h"
+#include "platform/d3dx8/texture_prefetch.h"
 #include "scene/buffer_pool.h"
 #include "shell/saver_app.h"
 
@@ -28,15 +29,19 @@ void CreateScreenQuad(std::int32_t& handle) {
   g_bufferPool.UnlockVB(handle);
 }
 
-IDirect3DTexture8* LoadPicture(IDirect3DDevice8* device) {
+// The picture's file, malloc'd; null when the pack does not hold it.
+std::uint8_t* ExtractPicture(std::uint32_t* length) {
   MediaPack pack{};
   LoadMediaPack(&pack, kMediaPackInterface);
   std::uint8_t* buffer = nullptr;
+  if (PackExtract(&buffer, length, kLoadingPictureName, &pack, kMediaPackPassword) != 1) return nullptr;
+  return buffer;
+}
+
+IDirect3DTexture8* LoadPicture(IDirect3DDevice8* device) {
   std::uint32_t length = 0;
-  if (PackExtract(&buffer, &length, kLoadingPictureName, &pack, kMediaPackPassword) != 1 ||
-      buffer == nullptr) {
-    return nullptr;
-  }
+  std::uint8_t* buffer = ExtractPicture(&length);
+  if (buffer == nullptr) return nullptr;
   IDirect3DTexture8* picture = nullptr;
   if (FAILED(D3DXCreateTextureFromFileInMemoryEx(device, buffer, length, 0, 0, 0, 0,
                                                  D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
@@ -54,6 +59,16 @@ IDirect3DTexture8* LoadPicture(IDirect3DDevice8* device) {
 }
 
 }  // namespace
+
+void PrefetchLoadingPicture() {
+  std::uint32_t length = 0;
+  std::uint8_t* buffer = ExtractPicture(&length);
+  if (buffer == nullptr) return;
+  // Taken by LoadPicture's first creation, whose arguments it matches; a run that never draws
+  // the picture leaves it to the prefetch's own end.
+  D3DXPrefetchTextureFromFileInMemory(buffer, length, D3DFMT_UNKNOWN);
+  std::free(buffer);
+}
 
 int DrawLoadingScreen(CSaverApp& app, IDirect3DDevice8* device) {
   if (device == nullptr) return 0;

@@ -35,6 +35,7 @@ public:
     void FreeSound() override;
     HRESULT QueryShaderCaps() override;
     int SetDeviceStates(IDirect3DDevice8* device) override;
+    int ShowLoadingScreen(IDirect3DDevice8* device) override;
     int LoadScene(IDirect3DDevice8* device) override;
     int FinishLoading(IDirect3DDevice8* device) override;
     int UpdateFrame(IDirect3DDevice8* device, float elapsedMs) override;

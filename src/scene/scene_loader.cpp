@@ -13,6 +13,7 @@
 #include "scene/grass.h"
 #include "scene/nature_saver.h"
 #include "scene/scene_random.h"
+#include "scene/scene_texture_prefetch.h"
 #include "shell/saver_app.h"
 #include "shell/saver_entry.h"
 
@@ -29,6 +30,13 @@ int AddPackTexture(TextureBatch& batch, MediaPack* pack, const char* fileName) {
 }
 
 }  // namespace
+
+int CNatureSaver::ShowLoadingScreen(IDirect3DDevice8* device) {
+    // The device and the texture store are ready: the scene's textures start preparing on the
+    // worker threads while the loading picture is drawn. LoadScene ends the warm start.
+    if (device) StartSceneTexturePrefetch();
+    return CSaverApp::ShowLoadingScreen(device);
+}
 
 int CNatureSaver::LoadScene(IDirect3DDevice8* device) {
     // 1-3: the generator, the fade's pause timer, the pack.
@@ -175,6 +183,7 @@ int CNatureSaver::LoadScene(IDirect3DDevice8* device) {
         textures.Load(trees[k], &g_treeSlots[k].texture);
         g_bufferPool.CreateVB(g_treeSlots[k].buffer, kSceneVertex2Format, kTreeSlotVertices);
     }
+    EndSceneTexturePrefetch();
     // 31-32.
     log.Line("Textures was Loaded.");
     log.Line("");

@@ -1,6 +1,7 @@
 // Start-up: the command line, the log, the device list, the instance test, the monitors, the
 // windows of each mode and the preview's wait for its host; then the run of the chosen mode.
 
+#include "gfx/loading_screen.h"
 #include "shell/saver_app.h"
 #include "shell/command_line.h"
 
@@ -25,6 +26,8 @@ void CSaverApp::CreateSaverWindow(HINSTANCE instanceHandle) {
     log.Open("Saver_Log.txt");
   }
 
+  // A run that will show the loading picture has it prepared while the driver starts.
+  if (mode == RunMode::Saver || mode == RunMode::Test) PrefetchLoadingPicture();
   canRun = deviceList.EnumerateDevices() == 0;
 
   // Another instance: its saver or test window, or its configuration dialog.

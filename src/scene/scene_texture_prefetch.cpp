@@ -1,0 +1,96 @@
+#include "scene/scene_texture_prefetch.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "gfx/texture_store.h"
+#include "media/media_pack.h"
+#include "platform/d3dx8/texture_prefetch.h"
+
+namespace {
+
+struct QueuedImage {
+  std::string name;  // as stored in the pack
+  D3DFORMAT format;
+};
+
+bool EndsWithNoCase(const std::string& text, const char* tail) {
+  const std::size_t n = std::strlen(tail);
+  return text.size() >= n && strncasecmp(text.c_str() + text.size() - n, tail, n) == 0;
+}
+
+bool IsTextureImage(const std::string& name) {
+  if (!PackNamesEqual("TEXTURE_", name.substr(0, 8).c_str())) return false;
+  for (const char* extension : {".jpg", ".jpeg", ".tga", ".bmp", ".png", ".dds"})
+    if (EndsWithNoCase(name, extension)) return true;
+  return false;
+}
+
+class WarmStart {
+ public:
+  // Only joins: the prefetch may be gone at exit, and its own end drops what it holds.
+  ~WarmStart() {
+    if (queuer_.joinable()) queuer_.join();
+  }
+
+  void Start() {
+    if (queuer_.joinable()) return;
+    MediaPack pack{};
+    LoadMediaPack(&pack, kMediaPackScene);
+    std::vector<QueuedImage> images;
+    for (std::string& name : PackEntryNames(pack)) {
+      if (!IsTextureImage(name)) continue;
+      // The store picks the format by the file's name, folder or not.
+      const D3DFORMAT format = g_textureStore.FormatFor(name.c_str());
+      images.push_back({std::move(name), format});
+    }
+    if (images.empty()) return;
+    try {
+      queuer_ = std::thread([this, pack, images = std::move(images)] { QueueAll(pack, images); });
+    } catch (const std::system_error&) {
+      // No thread: the loaders prepare their own files, as without a warm start.
+    }
+  }
+
+  void End() {
+    if (queuer_.joinable()) queuer_.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::uint64_t ticket : tickets_) D3DXCancelTexturePrefetch(ticket);
+    tickets_.clear();
+  }
+
+ private:
+  void QueueAll(MediaPack pack, const std::vector<QueuedImage>& images) {
+    for (const QueuedImage& image : images) {
+      std::uint8_t* data = nullptr;
+      std::uint32_t length = 0;
+      if (PackExtract(&data, &length, image.name.c_str(), &pack, kMediaPackPassword) != 1) continue;
+      const std::uint64_t ticket = D3DXPrefetchTextureFromFileInMemory(data, length, image.format);
+      std::free(data);
+      if (ticket == 0) continue;
+      std::lock_guard<std::mutex> lock(mutex_);
+      tickets_.push_back(ticket);
+    }
+  }
+
+  std::thread queuer_;
+  std::mutex mutex_;
+  std::vector<std::uint64_t> tickets_;
+};
+
+WarmStart& TheWarmStart() {
+  static WarmStart warmStart;
+  return warmStart;
+}
+
+}  // namespace
+
+void StartSceneTexturePrefetch() { TheWarmStart().Start(); }
+
+void EndSceneTexturePrefetch() { TheWarmStart().End(); }
