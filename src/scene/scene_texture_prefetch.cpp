@@ -58,8 +58,12 @@ class WarmStart {
     }
   }
 
-  void End() {
+  void AwaitQueue() {
     if (queuer_.joinable()) queuer_.join();
+  }
+
+  void End() {
+    AwaitQueue();
     std::lock_guard<std::mutex> lock(mutex_);
     for (std::uint64_t ticket : tickets_) D3DXCancelTexturePrefetch(ticket);
     tickets_.clear();
@@ -92,5 +96,7 @@ WarmStart& TheWarmStart() {
 }  // namespace
 
 void StartSceneTexturePrefetch() { TheWarmStart().Start(); }
+
+void AwaitSceneTexturePrefetchQueue() { TheWarmStart().AwaitQueue(); }
 
 void EndSceneTexturePrefetch() { TheWarmStart().End(); }

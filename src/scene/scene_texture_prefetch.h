@@ -10,6 +10,9 @@
 // initialised: it settles each file's format). Does nothing when a warm start is running.
 void StartSceneTexturePrefetch();
 
-// Waits for the queueing to finish and gives up every preparation the loaders did not take.
-// Whoever starts a warm start ends it.
+// Waits until every file is queued: called before the first loader asks for one, so a loader
+// never prepares a file the warm start then queues again for nothing.
+void AwaitSceneTexturePrefetchQueue();
+
+// Gives up every preparation the loaders did not take. Whoever starts a warm start ends it.
 void EndSceneTexturePrefetch();

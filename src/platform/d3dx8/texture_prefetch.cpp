@@ -74,6 +74,7 @@ class Prefetcher {
       if (workers_.empty()) return 0;
       ticket = nextTicket_++;
       job->tickets.push_back(ticket);
+      ++counts_.queued;
       jobs_.push_back(job);
       queue_.push_back(job);
     }
@@ -92,6 +93,7 @@ class Prefetcher {
       if (tickets.empty()) {
         const PrefetchJob* target = jobs_[i].get();
         Forget([target](const PrefetchJob& j) { return &j == target; });
+        ++counts_.givenUp;
       }
       return;
     }
@@ -102,6 +104,7 @@ class Prefetcher {
     std::shared_ptr<PrefetchJob> job =
         Forget([&](const PrefetchJob& j) { return Holds(j, bytes, size, format); });
     if (!job) return false;
+    ++counts_.taken;
     if (job->state == PrefetchJob::State::kQueued) {
       lock.unlock();  // no worker has it: the caller prepares it, with the shared pool
       Prepare(*job);
@@ -112,6 +115,11 @@ class Prefetcher {
     if (!job->ok) return false;
     *out = std::move(job->prepared);
     return true;
+  }
+
+  TexturePrefetchCounts Counts() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return counts_;
   }
 
  private:
@@ -164,6 +172,7 @@ class Prefetcher {
   std::deque<std::shared_ptr<PrefetchJob>> queue_;   // not yet started
   std::vector<std::thread> workers_;
   std::uint64_t nextTicket_ = 1;
+  TexturePrefetchCounts counts_;
   bool started_ = false;
   bool stopping_ = false;
 };
@@ -192,3 +201,5 @@ bool TakePrefetchedTexture(const std::uint8_t* bytes, std::size_t size, D3DFORMA
                            PreparedTexture* out) {
   return ThePrefetcher().Take(bytes, size, format, out);
 }
+
+TexturePrefetchCounts D3DXTexturePrefetchCounts() { return ThePrefetcher().Counts(); }

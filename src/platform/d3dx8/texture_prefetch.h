@@ -23,3 +23,10 @@ void D3DXCancelTexturePrefetch(std::uint64_t ticket);
 // it, does it on this thread when none has started. False when there is none or it failed.
 bool TakePrefetchedTexture(const std::uint8_t* bytes, std::size_t size, D3DFORMAT format,
                            PreparedTexture* out);
+
+// What the prefetch has done since the process began: preparations queued (a file queued again
+// while its preparation waits counts once), taken by a creation, and given up untaken.
+struct TexturePrefetchCounts {
+  std::uint64_t queued = 0, taken = 0, givenUp = 0;
+};
+TexturePrefetchCounts D3DXTexturePrefetchCounts();

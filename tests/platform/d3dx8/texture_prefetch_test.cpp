@@ -126,6 +126,7 @@ TEST_F(TexturePrefetch, AFileQueuedTwiceIsOnePreparationKeptWhileAnyTicketIsHeld
   const Bytes file = MakeTga(32, false, false, Noise(96, 96, 9), 96, 96);
   const UINT size = static_cast<UINT>(file.size());
   const Made direct = Create(file, D3DFMT_DXT5);
+  const TexturePrefetchCounts before = D3DXTexturePrefetchCounts();
   const std::uint64_t early = D3DXPrefetchTextureFromFileInMemory(file.data(), size, D3DFMT_DXT5);
   const std::uint64_t later = D3DXPrefetchTextureFromFileInMemory(file.data(), size, D3DFMT_DXT5);
   ASSERT_NE(early, 0u);
@@ -137,6 +138,10 @@ TEST_F(TexturePrefetch, AFileQueuedTwiceIsOnePreparationKeptWhileAnyTicketIsHeld
   EXPECT_FALSE(TakePrefetchedTexture(file.data(), file.size(), D3DFMT_DXT5, &second))
       << "the file was prepared twice";
   D3DXCancelTexturePrefetch(later);  // taken already: nothing left to give up
+  const TexturePrefetchCounts after = D3DXTexturePrefetchCounts();
+  EXPECT_EQ(after.queued - before.queued, 1u);
+  EXPECT_EQ(after.taken - before.taken, 1u);
+  EXPECT_EQ(after.givenUp, before.givenUp);
 
   const std::uint64_t a = D3DXPrefetchTextureFromFileInMemory(file.data(), size, D3DFMT_DXT5);
   const std::uint64_t b = D3DXPrefetchTextureFromFileInMemory(file.data(), size, D3DFMT_DXT5);

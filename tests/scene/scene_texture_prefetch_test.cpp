@@ -1,0 +1,66 @@
+// The scene's warm start: the loaders must find what it prepared (none of its work thrown
+// away), and the textures must be the ones they make without it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/d3dx8/texture_prefetch.h"
+#include "scene_rig.h"
+
+namespace {
+
+struct LoadedTexture {
+  std::string name;
+  D3DFORMAT format = D3DFMT_UNKNOWN;
+  std::vector<std::vector<std::uint8_t>> levels;
+  bool operator==(const LoadedTexture&) const = default;
+};
+
+std::vector<LoadedTexture> StoredTextures() {
+  std::vector<LoadedTexture> stored;
+  for (int i = 0; i < g_textureStore.count; ++i) {
+    const TextureSlot& slot = g_textureStore.slots[i];
+    LoadedTexture t;
+    t.name = std::string(slot.directory) + slot.name;
+    if (slot.texture != nullptr) {
+      auto* traced = static_cast<TraceTexture*>(slot.texture);
+      t.format = traced->Format();
+      for (DWORD level = 0; level < slot.texture->GetLevelCount(); ++level)
+        t.levels.push_back(traced->LevelAt(level).bytes);
+    }
+    stored.push_back(std::move(t));
+  }
+  return stored;
+}
+
+TEST(SceneTexturePrefetch, TheLoadersTakeEveryPreparationAndMakeTheSameTextures) {
+  const std::vector<uint8_t> pack = EmbeddedPack(453);
+  if (pack.empty()) GTEST_SKIP() << "the build holds no generated scene pack";
+
+  std::vector<LoadedTexture> cold;
+  {
+    SceneRig rig(pack);
+    ASSERT_EQ(0, rig.saver->LoadScene(rig.device));
+    cold = StoredTextures();
+  }
+  ASSERT_GT(cold.size(), 20u);
+
+  const TexturePrefetchCounts before = D3DXTexturePrefetchCounts();
+  std::vector<LoadedTexture> warm;
+  {
+    SceneRig rig(pack);
+    rig.saver->ShowLoadingScreen(rig.device);  // starts the warm start
+    ASSERT_EQ(0, rig.saver->LoadScene(rig.device));
+    warm = StoredTextures();
+  }
+  const TexturePrefetchCounts after = D3DXTexturePrefetchCounts();
+
+  ASSERT_EQ(warm.size(), cold.size());
+  for (std::size_t i = 0; i < cold.size(); ++i) EXPECT_TRUE(warm[i] == cold[i]) << cold[i].name;
+  EXPECT_GE(after.queued - before.queued, 20u) << "the warm start queued the scene's images";
+  EXPECT_EQ(after.givenUp - before.givenUp, 0u) << "a prepared image no loader asked for";
+  EXPECT_EQ(after.taken - before.taken, after.queued - before.queued);
+}
+
+}  // namespace
