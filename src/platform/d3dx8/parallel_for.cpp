@@ -20,7 +20,10 @@ struct Job {
   std::atomic<std::size_t> next{0};      // first index not handed out
   std::atomic<std::size_t> finished{0};  // tasks returned
   unsigned helpers = 0;                  // workers inside Drain (under the pool's mutex)
+  bool background = false;               // queued by a background thread: served last
 };
+
+thread_local bool t_backgroundCaller = false;
 
 // Runs tasks of the job until none is left to hand out; returns how many it ran.
 std::size_t Drain(Job& job) {
@@ -33,7 +36,8 @@ std::size_t Drain(Job& job) {
 }
 
 // Workers serve every open job, oldest first, so several threads (and tasks that call
-// ParallelFor themselves) can spread work over the pool at the same time.
+// ParallelFor themselves) can spread work over the pool at the same time; a job of a thread
+// that waits for nobody's work but its own (the loading thread) goes before background jobs.
 class WorkerPool {
  public:
   WorkerPool() {
@@ -61,6 +65,7 @@ class WorkerPool {
     Job job;
     job.task = &task;
     job.count = count;
+    job.background = t_backgroundCaller;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       open_.push_back(&job);
@@ -79,12 +84,16 @@ class WorkerPool {
       Job* job = nullptr;
       wake_.wait(lock, [&] {
         if (stopping_) return true;
-        for (Job* open : open_)
-          if (open->next.load() < open->count) {
+        job = nullptr;
+        for (Job* open : open_) {
+          if (open->next.load() >= open->count) continue;
+          if (!open->background) {
             job = open;
             return true;
           }
-        return false;
+          if (job == nullptr) job = open;
+        }
+        return job != nullptr;
       });
       if (stopping_) return;
       ++job->helpers;
@@ -93,7 +102,8 @@ class WorkerPool {
       lock.lock();
       job->finished.fetch_add(ran);
       --job->helpers;
-      done_.notify_all();
+      // Only a finished job's caller has anything to wake up for.
+      if (job->helpers == 0 && job->finished.load() == job->count) done_.notify_all();
     }
   }
 
@@ -121,3 +131,5 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& task
 }
 
 unsigned ParallelForThreads() { return Pool().Threads(); }
+
+void MarkParallelForCallerAsBackground() { t_backgroundCaller = true; }

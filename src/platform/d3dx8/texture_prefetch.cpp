@@ -1,5 +1,7 @@
 #include "platform/d3dx8/texture_prefetch.h"
 
+#include "platform/d3dx8/parallel_for.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -151,6 +153,7 @@ class Prefetcher {
   }
 
   void Work() {
+    MarkParallelForCallerAsBackground();  // the loading thread's own textures go first
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
