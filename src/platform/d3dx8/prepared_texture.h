@@ -29,6 +29,7 @@ struct PreparedTexture {
   UINT width = 0, height = 0, levels = 0;
   bool pointFilter = false;
   bool converted = false;         // chain holds every level of a halving chain, converted
+  bool rgbaDropped = false;       // converted, and the RGBA texels freed: nothing to rebuild from
   std::vector<ChainLevel> chain;  // before conversion: level 0's RGBA only
 };
 
@@ -40,11 +41,14 @@ HRESULT PrepareTextureImage(const std::uint8_t* bytes, std::size_t size, UINT wi
                             PreparedTexture* prepared);
 
 // Builds the box-filter chain every device sizes its levels by and converts it; false when
-// the format cannot be written.
+// the format cannot be written. The RGBA texels are then freed (a preparation held ahead of
+// its use keeps only what is uploaded).
 bool PrepareTextureLevels(PreparedTexture* prepared);
 
 // Creates the texture and fills its levels, converting first when the texture is not converted
-// yet or the device sized its levels otherwise. Fills *sourceInfo when given.
+// yet or the device sized its levels otherwise. Fills *sourceInfo when given. A device that
+// sizes the levels of a texture whose RGBA was dropped otherwise gets D3DERR_NOTAVAILABLE: the
+// file has to be prepared again.
 HRESULT CreateTextureFromPrepared(IDirect3DDevice8* device, DWORD usage, D3DPOOL pool,
                                   PreparedTexture* prepared, D3DXIMAGE_INFO* sourceInfo,
                                   IDirect3DTexture8** texture);

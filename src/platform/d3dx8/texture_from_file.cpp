@@ -212,6 +212,10 @@ bool PrepareTextureLevels(PreparedTexture* prepared) {
                                HalvingSizes(prepared->width, prepared->height, prepared->levels),
                                prepared->pointFilter);
   prepared->converted = ConvertChain(prepared->format, prepared->chain);
+  if (prepared->converted) {
+    for (ChainLevel& level : prepared->chain) std::vector<std::uint8_t>().swap(level.rgba);
+    prepared->rgbaDropped = true;
+  }
   return prepared->converted;
 }
 
@@ -229,6 +233,10 @@ HRESULT CreateTextureFromPrepared(IDirect3DDevice8* device, DWORD usage, D3DPOOL
   if (!sizes.empty()) {
     if (!prepared->converted || sizes != HalvingSizes(prepared->width, prepared->height, prepared->levels)) {
       // Not converted yet, or the device sized its levels its own way: build them for it.
+      if (prepared->rgbaDropped) {
+        created->Release();
+        return D3DERR_NOTAVAILABLE;
+      }
       std::vector<std::uint8_t> top = std::move(prepared->chain[0].rgba);
       prepared->chain = BuildChain(std::move(top), prepared->width, prepared->height, sizes,
                                    prepared->pointFilter);
@@ -258,11 +266,18 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* device, const void
     PreparedTexture prepared;
     const bool prefetchable = IsDefault(width) && IsDefault(height) && IsDefault(mipLevels) &&
                               colorKey == 0 && filter != D3DX_FILTER_POINT && filter != D3DX_FILTER_NONE;
-    if (!prefetchable || !TakePrefetchedTexture(bytes, dataSize, format, &prepared)) {
-      const HRESULT hr = PrepareTextureImage(bytes, dataSize, width, height, mipLevels, format,
-                                             filter, colorKey, &prepared);
-      if (FAILED(hr)) return hr;
+    const auto prepareHere = [&] {
+      prepared = PreparedTexture{};
+      return PrepareTextureImage(bytes, dataSize, width, height, mipLevels, format, filter, colorKey,
+                                 &prepared);
+    };
+    if (prefetchable && TakePrefetchedTexture(bytes, dataSize, format, &prepared)) {
+      const HRESULT hr = CreateTextureFromPrepared(device, usage, pool, &prepared, sourceInfo, texture);
+      if (hr != D3DERR_NOTAVAILABLE) return hr;
+      // Prepared for levels this device sizes otherwise: prepared again, for it.
     }
+    const HRESULT hr = prepareHere();
+    if (FAILED(hr)) return hr;
     return CreateTextureFromPrepared(device, usage, pool, &prepared, sourceInfo, texture);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;

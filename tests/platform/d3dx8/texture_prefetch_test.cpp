@@ -151,4 +151,22 @@ TEST_F(TexturePrefetch, AFileQueuedTwiceIsOnePreparationKeptWhileAnyTicketIsHeld
       << "kept after every ticket was given up";
 }
 
+TEST_F(TexturePrefetch, ADeviceThatSizesTheSmallLevelsItsOwnWayGetsTheTextureItWouldWithout) {
+  // The prefetch keeps only the converted halving chain; a device whose small levels stay 4 x 4
+  // needs other levels, made from the file again.
+  trace_.Config().smallestTextureLevel = 4;
+  const Bytes file = MakeTga(32, false, false, Noise(64, 32, 10), 64, 32);
+  const UINT size = static_cast<UINT>(file.size());
+  for (D3DFORMAT format : {D3DFMT_UNKNOWN, D3DFMT_DXT1}) {
+    SCOPED_TRACE(format);
+    const Made direct = Create(file, format);
+    ASSERT_EQ(direct.result, S_OK);
+    ASSERT_EQ(direct.levels.size(), 7u);
+    ASSERT_NE(D3DXPrefetchTextureFromFileInMemory(file.data(), size, format), 0u);
+    PreparedTexture peek;
+    ExpectSame(direct, Create(file, format));
+    EXPECT_FALSE(TakePrefetchedTexture(file.data(), file.size(), format, &peek));
+  }
+}
+
 }  // namespace

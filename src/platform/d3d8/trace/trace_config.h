@@ -42,6 +42,10 @@ struct TraceConfig {
   bool failVertexShaders = false;
   bool failDepthStencilSurfaces = false;
 
+  // Texture levels are never smaller than this on a side (a device that keeps whole 4 x 4
+  // blocks sizes the small levels of a chain its own way).
+  UINT smallestTextureLevel = 1;
+
   // Consulted for every call after the rules above: a failure code it returns is what the call
   // returns (and the call has no other effect). Null: no extra failures.
   std::function<HRESULT(const TraceCall&)> failWhen;

@@ -188,8 +188,9 @@ TraceTexture::TraceTexture(std::shared_ptr<TraceContext> context, IDirect3DDevic
     level.height = height;
     level.pitch = FormatRowPitch(format, width);
     level.bytes.assign(FormatLevelSize(format, width, height), 0);
-    width = std::max(1u, width / 2);
-    height = std::max(1u, height / 2);
+    const UINT smallest = std::max(1u, context_->config.smallestTextureLevel);
+    width = std::max({1u, std::min(smallest, width), width / 2});
+    height = std::max({1u, std::min(smallest, height), height / 2});
   }
 }
 
