@@ -247,28 +247,21 @@ GlTexture::GlTexture(GlDevice* device, UINT width, UINT height, UINT levels, DWO
   device_->Adopt(this);
   GLC(glGenTextures(1, &texture_));
   device_->Cache().SelectTexture(0, texture_);
+  // One immutable allocation for the whole chain: the driver lays out and clears its storage
+  // once instead of once a level. GPU storage starts undefined and the CPU copy zero; a level's
+  // first upload (at its Unlock, or before the first draw that samples it) makes them agree.
+  const bool renderTarget = (usage & D3DUSAGE_RENDERTARGET) != 0;
+  GLC(glTexStorage2D(GL_TEXTURE_2D, static_cast<GLsizei>(count), renderTarget ? GL_RGBA8 : f.internalFormat,
+                     static_cast<GLsizei>(width), static_cast<GLsizei>(height)));
   for (UINT i = 0; i < count; ++i) {
     Level& l = levels_[i];
     l.width = width;
     l.height = height;
     l.pitch = FormatRowPitch(format, width);
-    // GPU storage starts undefined and the CPU copy zero; a level's first upload (at its
-    // Unlock, or before the first draw that samples it) makes the two agree.
-    if ((usage & D3DUSAGE_RENDERTARGET) != 0) {
-      GLC(glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), GL_RGBA8, static_cast<GLsizei>(width),
-                       static_cast<GLsizei>(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
+    if (renderTarget) {
       l.uploaded = true;  // render targets live on the GPU only
-    } else if (f.compressed) {
-      l.bytes = ZeroedBytes(FormatLevelSize(format, width, height));
-      GLC(glCompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), f.internalFormat,
-                                 static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
-                                 static_cast<GLsizei>(l.bytes.size()), nullptr));
-      ++pendingLevels_;
     } else {
       l.bytes = ZeroedBytes(FormatLevelSize(format, width, height));
-      GLC(glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), static_cast<GLint>(f.internalFormat),
-                       static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, f.format,
-                       f.type, nullptr));
       ++pendingLevels_;
     }
     width = std::max(1u, width / 2);
