@@ -37,6 +37,7 @@ class WarmStart {
   // Only joins: the prefetch may be gone at exit, and its own end drops what it holds.
   ~WarmStart() {
     if (queuer_.joinable()) queuer_.join();
+    for (ExtractedFile& file : files_) std::free(file.data);
   }
 
   void Start() {
@@ -51,6 +52,7 @@ class WarmStart {
       images.push_back({std::move(name), format});
     }
     if (images.empty()) return;
+    packData_ = pack.data;
     try {
       queuer_ = std::thread([this, pack, images = std::move(images)] { QueueAll(pack, images); });
     } catch (const std::system_error&) {
@@ -67,6 +69,21 @@ class WarmStart {
     std::lock_guard<std::mutex> lock(mutex_);
     for (std::uint64_t ticket : tickets_) D3DXCancelTexturePrefetch(ticket);
     tickets_.clear();
+    for (ExtractedFile& file : files_) std::free(file.data);
+    files_.clear();
+  }
+
+  bool TakeFile(const MediaPack& pack, const char* name, std::uint8_t** data, std::uint32_t* length) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (pack.data == nullptr || pack.data != packData_) return false;
+    for (auto file = files_.begin(); file != files_.end(); ++file) {
+      if (!PackNamesEqual(name, file->name.c_str())) continue;
+      *data = file->data;
+      *length = file->length;
+      files_.erase(file);
+      return true;
+    }
+    return false;
   }
 
  private:
@@ -74,18 +91,29 @@ class WarmStart {
     for (const QueuedImage& image : images) {
       std::uint8_t* data = nullptr;
       std::uint32_t length = 0;
-      if (PackExtract(&data, &length, image.name.c_str(), &pack, kMediaPackPassword) != 1) continue;
-      const std::uint64_t ticket = D3DXPrefetchTextureFromFileInMemory(data, length, image.format);
-      std::free(data);
-      if (ticket == 0) continue;
+      // A file that fails is kept as failed too: the loader must see what its own extraction
+      // would (the first entry of that name, damaged), not a later entry of the same name.
+      const bool extracted = PackExtract(&data, &length, image.name.c_str(), &pack, kMediaPackPassword) == 1;
+      const std::uint64_t ticket =
+          extracted ? D3DXPrefetchTextureFromFileInMemory(data, length, image.format) : 0;
       std::lock_guard<std::mutex> lock(mutex_);
-      tickets_.push_back(ticket);
+      if (ticket != 0) tickets_.push_back(ticket);
+      // Kept for the loader, which then need not extract the file again.
+      files_.push_back({image.name, extracted ? data : nullptr, extracted ? length : 0});
     }
   }
 
+  struct ExtractedFile {
+    std::string name;
+    std::uint8_t* data;  // malloc'd
+    std::uint32_t length;
+  };
+
   std::thread queuer_;
   std::mutex mutex_;
+  const std::uint8_t* packData_ = nullptr;  // the pack the files came from
   std::vector<std::uint64_t> tickets_;
+  std::vector<ExtractedFile> files_;
 };
 
 WarmStart& TheWarmStart() {
@@ -100,3 +128,8 @@ void StartSceneTexturePrefetch() { TheWarmStart().Start(); }
 void AwaitSceneTexturePrefetchQueue() { TheWarmStart().AwaitQueue(); }
 
 void EndSceneTexturePrefetch() { TheWarmStart().End(); }
+
+bool TakeSceneTexturePrefetchFile(const MediaPack& pack, const char* name, std::uint8_t** data,
+                                  std::uint32_t* length) {
+  return TheWarmStart().TakeFile(pack, name, data, length);
+}

@@ -6,6 +6,10 @@
 // only ever serves the bytes and format it was made from, so what is loaded does not change;
 // what the loaders never ask for is given up when loading ends.
 
+#include <cstdint>
+
+#include "media/media_pack.h"
+
 // Starts extracting and queueing the images on a thread of its own (the texture store must be
 // initialised: it settles each file's format). Does nothing when a warm start is running.
 void StartSceneTexturePrefetch();
@@ -14,5 +18,12 @@ void StartSceneTexturePrefetch();
 // never prepares a file the warm start then queues again for nothing.
 void AwaitSceneTexturePrefetchQueue();
 
-// Gives up every preparation the loaders did not take. Whoever starts a warm start ends it.
+// Hands over the file `name` (as PackNamesEqual matches it) the warm start extracted from this
+// same pack: the malloc'd bytes become the caller's (null and 0 where the extraction failed,
+// as PackExtract would give). False when the warm start did not extract that name.
+bool TakeSceneTexturePrefetchFile(const MediaPack& pack, const char* name, std::uint8_t** data,
+                                  std::uint32_t* length);
+
+// Gives up every preparation the loaders did not take and frees the files nobody took.
+// Whoever starts a warm start ends it.
 void EndSceneTexturePrefetch();

@@ -2,10 +2,12 @@
 // away), and the textures must be the ones they make without it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/d3dx8/texture_prefetch.h"
+#include "scene/scene_texture_prefetch.h"
 #include "scene_rig.h"
 
 namespace {
@@ -61,6 +63,35 @@ TEST(SceneTexturePrefetch, TheLoadersTakeEveryPreparationAndMakeTheSameTextures)
   EXPECT_GE(after.queued - before.queued, 20u) << "the warm start queued the scene's images";
   EXPECT_EQ(after.givenUp - before.givenUp, 0u) << "a prepared image no loader asked for";
   EXPECT_EQ(after.taken - before.taken, after.queued - before.queued);
+}
+
+TEST(SceneTexturePrefetch, HandsOverTheBytesExtractionGivesAndOnlyForItsOwnPack) {
+  const std::vector<uint8_t> pack = EmbeddedPack(453);
+  if (pack.empty()) GTEST_SKIP() << "the build holds no generated scene pack";
+  SceneRig rig(pack);
+  MediaPack scene{};
+  LoadMediaPack(&scene, kMediaPackScene);
+  std::vector<uint8_t> copy = pack;  // the same bytes at another address: another pack
+  MediaPack other{copy.data(), static_cast<std::uint32_t>(copy.size()), 0};
+  const char* name = "texture/terra/MEADOW.jpg";  // any spelling the reader matches
+
+  StartSceneTexturePrefetch();
+  AwaitSceneTexturePrefetchQueue();
+  std::uint8_t* data = nullptr;
+  std::uint32_t length = 0;
+  EXPECT_FALSE(TakeSceneTexturePrefetchFile(other, name, &data, &length));
+  ASSERT_TRUE(TakeSceneTexturePrefetchFile(scene, name, &data, &length));
+  std::uint8_t* extracted = nullptr;
+  std::uint32_t extractedLength = 0;
+  ASSERT_EQ(PackExtract(&extracted, &extractedLength, name, &scene, kMediaPackPassword), 1);
+  EXPECT_EQ(std::vector<uint8_t>(data, data + length),
+            std::vector<uint8_t>(extracted, extracted + extractedLength));
+  std::free(data);
+  std::free(extracted);
+  EXPECT_FALSE(TakeSceneTexturePrefetchFile(scene, name, &data, &length)) << "handed over twice";
+  EXPECT_FALSE(TakeSceneTexturePrefetchFile(scene, "Data/Land.eld", &data, &length))
+      << "only the images are extracted ahead";
+  EndSceneTexturePrefetch();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "media/media_pack.h"
+#include "scene/scene_texture_prefetch.h"
 
 class ScenePackFile {
  public:
@@ -16,6 +17,8 @@ class ScenePackFile {
       LoadMediaPack(&scene, kMediaPackScene);
       pack = &scene;
     }
+    // A file the scene's texture warm start extracted already is taken over, not decoded again.
+    if (TakeSceneTexturePrefetchFile(*pack, name, &data_, &length_)) return;
     if (!PackExtract(&data_, &length_, name, pack, kMediaPackPassword)) {
       data_ = nullptr;
       length_ = 0;
