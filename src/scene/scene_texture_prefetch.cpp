@@ -34,6 +34,9 @@ bool IsTextureImage(const std::string& name) {
 
 class WarmStart {
  public:
+  // The prefetch is made first, so it outlives the queueing thread at exit too.
+  WarmStart() { D3DXTexturePrefetchCounts(); }
+
   // Only joins: the prefetch may be gone at exit, and its own end drops what it holds.
   ~WarmStart() {
     if (queuer_.joinable()) queuer_.join();

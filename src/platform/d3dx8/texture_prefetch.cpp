@@ -43,6 +43,9 @@ void Prepare(PrefetchJob& job) {
 
 class Prefetcher {
  public:
+  // The shared pool is made first, so it outlives the workers that use it at exit too.
+  Prefetcher() { ParallelForThreads(); }
+
   ~Prefetcher() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
