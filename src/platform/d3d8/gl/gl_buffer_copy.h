@@ -6,13 +6,12 @@
 
 #include <epoxy/gl.h>
 
-#include <vector>
-
+#include "platform/d3d8/gl/zeroed_bytes.h"
 #include "platform/os/win_types.h"
 
 class GlBufferCopy {
  public:
-  explicit GlBufferCopy(UINT size) : bytes_(size, 0), pendingEnd_(size) {}
+  explicit GlBufferCopy(UINT size) : bytes_(size), pendingEnd_(size) {}
 
   // The copy from `offset` on, `size` bytes (0: to the end); fails while locked or outside it.
   HRESULT Lock(UINT offset, UINT size, BYTE** data);
@@ -25,7 +24,7 @@ class GlBufferCopy {
   UINT Size() const { return static_cast<UINT>(bytes_.size()); }
 
  private:
-  std::vector<BYTE> bytes_;  // zeroed: a draw before any write reads zeros, never garbage
+  ZeroedBytes bytes_;  // a draw before any write reads zeros, never garbage
   bool locked_ = false;
   UINT lockBegin_ = 0, lockEnd_ = 0;
   UINT pendingBegin_ = 0, pendingEnd_;  // the whole buffer until its first upload
