@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gl_test_device.h"
@@ -91,6 +92,56 @@ TEST_F(GlResourceUploadTest, PartialLocksSendTheirBytesAndKeepTheRest) {
     EXPECT_EQ(Reds(4), c.reds) << c.what;
     vb->Release();
   }
+}
+
+TEST_F(GlResourceUploadTest, ATriangleListDrawnUnchangedDrawsTheSameOnceWeldedAndRewritesShowAtOnce) {
+  // A 16 x 4 grid of 4-pixel cells over the whole target as a plain list (384 vertices over 85
+  // corners), each corner's colour its own: drawn often enough it is drawn through indices.
+  constexpr int kColumns = 16, kRows = 4;
+  auto corner = [](int c, int r, int shade) {
+    const D3DCOLOR colour = 0xFF000000u | (static_cast<D3DCOLOR>(shade + 8 * c) << 16) |
+                            (static_cast<D3DCOLOR>(40 * r) << 8);
+    return ScreenVertex{4.0f * c, 4.0f * r, 0.5f, 1, colour, 0, 0};
+  };
+  auto write = [&](IDirect3DVertexBuffer8* vb, int shade) {
+    BYTE* data = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+    auto* v = reinterpret_cast<ScreenVertex*>(data);
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kColumns; ++c)
+        for (auto [dc, dr] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}})
+          *v++ = corner(c + dc, r + dr, shade);
+    ASSERT_EQ(vb->Unlock(), D3D_OK);
+  };
+  auto draw = [&](IDirect3DVertexBuffer8* vb) {
+    gl->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    gl->BeginScene();
+    gl->SetVertexShader(0x144);
+    gl->SetStreamSource(0, vb, sizeof(ScreenVertex));
+    EXPECT_EQ(gl->DrawPrimitive(D3DPT_TRIANGLELIST, 0, kColumns * kRows * 2), D3D_OK);
+    gl->SetStreamSource(0, nullptr, 0);
+    gl->EndScene();
+    gl.Present();
+    std::vector<int> frame;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 64; ++x) frame.push_back(gl.Pixel(x, y).r * 256 + gl.Pixel(x, y).g);
+    return frame;
+  };
+  IDirect3DVertexBuffer8* vb = nullptr;
+  ASSERT_EQ(gl->CreateVertexBuffer(kColumns * kRows * 6 * sizeof(ScreenVertex), 0, 0x144, D3DPOOL_MANAGED, &vb),
+            D3D_OK);
+  write(vb, 0);
+  const std::vector<int> first = draw(vb);
+  const std::uint64_t weldedBefore = GlBackendCounters().weldedDraws;
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(draw(vb), first) << "draw " << i;
+  EXPECT_GT(GlBackendCounters().weldedDraws, weldedBefore) << "never drawn welded";
+
+  write(vb, 100);  // every corner redder
+  const std::vector<int> rewritten = draw(vb);
+  EXPECT_NE(rewritten, first);
+  EXPECT_EQ(rewritten[0] / 256, 100) << "the top left corner's red";
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(draw(vb), rewritten) << "draw " << i << " after the rewrite";
+  vb->Release();
 }
 
 TEST_F(GlResourceUploadTest, LockOutsideTheBufferOrTwiceIsRefused) {

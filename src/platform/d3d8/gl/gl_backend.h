@@ -49,5 +49,6 @@ struct GlCounters {
   std::uint64_t programLinks = 0;
   std::uint64_t deviceCalls = 0;   // device-layer calls made on GL devices
   std::uint64_t frames = 0;        // Presents
+  std::uint64_t weldedDraws = 0;   // triangle lists drawn from their welded form
 };
 GlCounters& GlBackendCounters();

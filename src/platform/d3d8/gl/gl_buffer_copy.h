@@ -22,6 +22,7 @@ class GlBufferCopy {
   void Upload(GLuint buffer);
   bool Pending() const { return pendingEnd_ > pendingBegin_; }
   UINT Size() const { return static_cast<UINT>(bytes_.size()); }
+  const BYTE* Data() const { return bytes_.data(); }
 
  private:
   ZeroedBytes bytes_;  // a draw before any write reads zeros, never garbage

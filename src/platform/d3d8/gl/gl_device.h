@@ -129,7 +129,10 @@ class GlDevice final : public RefCounted<IDirect3DDevice8> {
   GLuint CompileShader(GLenum kind, const std::string& source);
   GlProgram* Link(GLuint vertexShader, GLuint fragmentShader);
   void UploadUniforms(GlProgram& p, bool pretransformed);
-  void BindVertexLayout(GLuint buffer, UINT stride, UINT baseVertex);
+  // The vertex array reading `buffer` with the current vertex format (and, in the first form,
+  // the current index buffer).
+  void BindVertexLayout(GLuint buffer, UINT stride);
+  void BindVertexLayout(GLuint buffer, UINT stride, GLuint indexBuffer);
   void RestoreConstantAttributes(std::uint32_t arrays);
   void BindSamplers();
   void ApplyRasterState();

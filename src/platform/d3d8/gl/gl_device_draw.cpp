@@ -462,8 +462,11 @@ void GlDevice::RestoreConstantAttributes(std::uint32_t arrays) {
   }
 }
 
-void GlDevice::BindVertexLayout(GLuint buffer, UINT stride, UINT) {
-  const GLuint indexBuffer = indices_ != nullptr ? indices_->Name() : 0;
+void GlDevice::BindVertexLayout(GLuint buffer, UINT stride) {
+  BindVertexLayout(buffer, stride, indices_ != nullptr ? indices_->Name() : 0);
+}
+
+void GlDevice::BindVertexLayout(GLuint buffer, UINT stride, GLuint indexBuffer) {
   const auto key = std::make_tuple(buffer, stride, indexBuffer, vertexShader_);
   auto it = vertexArrays_.find(key);
   if (it != vertexArrays_.end()) {
@@ -641,8 +644,16 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
     return D3DERR_INVALIDCALL;  // GL must never read past the buffer
   }
   if (!PrepareDraw(type, primitiveCount, mode, count)) return D3DERR_INVALIDCALL;
+  if (type == D3DPT_TRIANGLELIST) {
+    if (const GlWeldedList* welded = stream0_->WeldedList(startVertex, static_cast<UINT>(count), stride0_)) {
+      ++GlBackendCounters().weldedDraws;
+      BindVertexLayout(welded->vertices, stride0_, welded->indices);
+      GLC(glDrawElements(mode, count, welded->indexType, nullptr));
+      return D3D_OK;
+    }
+  }
   stream0_->Flush();
-  BindVertexLayout(stream0_->Name(), stride0_, 0);
+  BindVertexLayout(stream0_->Name(), stride0_);
   GLC(glDrawArrays(mode, static_cast<GLint>(startVertex), count));
   return D3D_OK;
 }
@@ -662,7 +673,7 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UIN
   if (!PrepareDraw(type, primitiveCount, mode, count)) return D3DERR_INVALIDCALL;
   stream0_->Flush();
   indices_->Flush();
-  BindVertexLayout(stream0_->Name(), stride0_, 0);
+  BindVertexLayout(stream0_->Name(), stride0_);
   GLC(glDrawRangeElementsBaseVertex(
       mode, minIndex, minIndex + (vertexCount > 0 ? vertexCount - 1 : 0), count, GL_UNSIGNED_SHORT,
       reinterpret_cast<const void*>(static_cast<std::uintptr_t>(startIndex) * 2),
@@ -682,7 +693,7 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount,
                    GL_STREAM_DRAW));
   GlIndexBuffer* savedIndices = indices_;
   indices_ = nullptr;
-  BindVertexLayout(upBuffer_, stride, 0);
+  BindVertexLayout(upBuffer_, stride);
   indices_ = savedIndices;
   GLC(glDrawArrays(mode, 0, count));
   // As documented, a user-pointer draw leaves stream 0 unbound.

@@ -68,6 +68,15 @@ class GlDirect3D final : public RefCounted<IDirect3D8> {
   GlCaps caps_;
 };
 
+// A triangle list of a vertex buffer in welded form (welded_triangles.h), in GL buffers of its
+// own.
+struct GlWeldedList {
+  UINT start = 0, count = 0, stride = 0;
+  bool pays = false;  // merged enough vertices to be drawn this way
+  GLuint vertices = 0, indices = 0;
+  GLenum indexType = 0;
+};
+
 class GlVertexBuffer final : public RefCounted<IDirect3DVertexBuffer8>,
     public GlDeviceChild {
  public:
@@ -83,12 +92,20 @@ class GlVertexBuffer final : public RefCounted<IDirect3DVertexBuffer8>,
   UINT Size() const { return desc_.Size; }
   // Sends what the GPU has not seen yet (a buffer drawn before it was ever unlocked).
   void Flush();
+  // The welded form of the triangle list of `count` vertices from `start`, for a buffer drawn
+  // unchanged a few times already (data that stays, like terrain); null while it still
+  // changes, for short lists and where welding merges too little to pay. A write drops it.
+  const GlWeldedList* WeldedList(UINT start, UINT count, UINT stride);
 
  private:
+  void DropWeldedLists();
+
   GlDevice* device_;
   D3DVERTEXBUFFER_DESC desc_;
   GlBufferCopy copy_;
   GLuint buffer_ = 0;
+  unsigned drawsSinceWrite_ = 0;
+  std::vector<GlWeldedList> welded_;
 };
 
 class GlIndexBuffer final : public RefCounted<IDirect3DIndexBuffer8>,

@@ -3,6 +3,7 @@
 
 #include "platform/d3d8/gl/gl_counters.h"
 #include "platform/d3d8/gl/gl_device.h"
+#include "platform/d3d8/gl/welded_triangles.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ GlVertexBuffer::GlVertexBuffer(GlDevice* device, const D3DVERTEXBUFFER_DESC& des
 GlVertexBuffer::~GlVertexBuffer() {
   if (device_ == nullptr) return;
   device_->MakeCurrent();
+  DropWeldedLists();
   device_->DropVertexArraysOf(buffer_);
   GLC(glDeleteBuffers(1, &buffer_));
   device_->Disown(this);
@@ -71,6 +73,7 @@ GlVertexBuffer::~GlVertexBuffer() {
 void GlVertexBuffer::Orphan() {
   device_ = nullptr;
   buffer_ = 0;
+  welded_.clear();  // their names went with the context
 }
 
 void GlVertexBuffer::Flush() {
@@ -83,7 +86,79 @@ HRESULT GlVertexBuffer::GetDevice(IDirect3DDevice8** device) { return ReturnDevi
 
 HRESULT GlVertexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
   ++GlBackendCounters().deviceCalls;
-  return copy_.Lock(offset, size, data);
+  const HRESULT hr = copy_.Lock(offset, size, data);
+  if (SUCCEEDED(hr)) {
+    // What is welded may be about to change.
+    DropWeldedLists();
+    drawsSinceWrite_ = 0;
+  }
+  return hr;
+}
+
+namespace {
+// Welding a list costs a pass over it and two buffers: only for lists long enough, of buffers
+// drawn unchanged this many times, merging at least a quarter of the vertices.
+constexpr UINT kWeldMinVertices = 300;
+constexpr unsigned kWeldAfterDraws = 3;
+constexpr std::size_t kWeldedListsPerBuffer = 8;
+}  // namespace
+
+const GlWeldedList* GlVertexBuffer::WeldedList(UINT start, UINT count, UINT stride) {
+  if (device_ == nullptr || count < kWeldMinVertices || stride == 0) return nullptr;
+  for (const GlWeldedList& list : welded_) {
+    if (list.start == start && list.count == count && list.stride == stride) return list.pays ? &list : nullptr;
+  }
+  if (drawsSinceWrite_ < kWeldAfterDraws) {
+    ++drawsSinceWrite_;
+    return nullptr;
+  }
+  if (welded_.size() >= kWeldedListsPerBuffer) return nullptr;  // ranges that keep moving
+  if ((static_cast<std::uint64_t>(start) + count) * stride > copy_.Size()) return nullptr;
+  GlWeldedList list;
+  list.start = start;
+  list.count = count;
+  list.stride = stride;
+  const WeldedTriangles welded =
+      WeldTriangleList(copy_.Data() + static_cast<std::size_t>(start) * stride, count, stride);
+  list.pays = static_cast<std::uint64_t>(welded.uniqueCount) * 4 <= static_cast<std::uint64_t>(count) * 3;
+  if (list.pays) {
+    device_->MakeCurrent();
+    GLuint names[2] = {0, 0};
+    GLC(glGenBuffers(2, names));
+    list.vertices = names[0];
+    list.indices = names[1];
+    // Both go through the array target, so no vertex array's element binding changes.
+    GLC(glBindBuffer(GL_ARRAY_BUFFER, list.vertices));
+    GLC(glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(welded.vertices.size()),
+                     welded.vertices.data(), GL_STATIC_DRAW));
+    GLC(glBindBuffer(GL_ARRAY_BUFFER, list.indices));
+    if (welded.uniqueCount <= 0x10000u) {
+      const std::vector<std::uint16_t> shorts(welded.indices.begin(), welded.indices.end());
+      list.indexType = GL_UNSIGNED_SHORT;
+      GLC(glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shorts.size() * 2), shorts.data(),
+                       GL_STATIC_DRAW));
+    } else {
+      list.indexType = GL_UNSIGNED_INT;
+      GLC(glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(welded.indices.size() * 4),
+                       welded.indices.data(), GL_STATIC_DRAW));
+    }
+  }
+  welded_.push_back(list);
+  return welded_.back().pays ? &welded_.back() : nullptr;
+}
+
+void GlVertexBuffer::DropWeldedLists() {
+  if (device_ != nullptr) {
+    for (const GlWeldedList& list : welded_) {
+      if (!list.pays) continue;
+      device_->MakeCurrent();
+      device_->DropVertexArraysOf(list.vertices);
+      device_->DropVertexArraysOf(list.indices);
+      const GLuint names[2] = {list.vertices, list.indices};
+      GLC(glDeleteBuffers(2, names));
+    }
+  }
+  welded_.clear();
 }
 
 HRESULT GlVertexBuffer::Unlock() {
