@@ -266,17 +266,14 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* device, const void
     PreparedTexture prepared;
     const bool prefetchable = IsDefault(width) && IsDefault(height) && IsDefault(mipLevels) &&
                               colorKey == 0 && filter != D3DX_FILTER_POINT && filter != D3DX_FILTER_NONE;
-    const auto prepareHere = [&] {
-      prepared = PreparedTexture{};
-      return PrepareTextureImage(bytes, dataSize, width, height, mipLevels, format, filter, colorKey,
-                                 &prepared);
-    };
     if (prefetchable && TakePrefetchedTexture(bytes, dataSize, format, &prepared)) {
       const HRESULT hr = CreateTextureFromPrepared(device, usage, pool, &prepared, sourceInfo, texture);
       if (hr != D3DERR_NOTAVAILABLE) return hr;
       // Prepared for levels this device sizes otherwise: prepared again, for it.
+      prepared = PreparedTexture{};
     }
-    const HRESULT hr = prepareHere();
+    const HRESULT hr = PrepareTextureImage(bytes, dataSize, width, height, mipLevels, format, filter,
+                                           colorKey, &prepared);
     if (FAILED(hr)) return hr;
     return CreateTextureFromPrepared(device, usage, pool, &prepared, sourceInfo, texture);
   } catch (const std::bad_alloc&) {
