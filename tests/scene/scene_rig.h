@@ -16,6 +16,7 @@
 #include "scene/buffer_pool.h"
 #include "scene/grass.h"
 #include "scene/nature_saver.h"
+#include "support/trace_device_fixture.h"
 
 // A copy of the program's own embedded pack `id`; empty when the build holds none.
 inline std::vector<uint8_t> EmbeddedPack(int id) {
@@ -34,14 +35,7 @@ public:
         d3d = trace.CreateDirect3D();
         saver->deviceList.d3d = d3d;
         D3DPRESENT_PARAMETERS& pp = saver->presentParameters;
-        pp.BackBufferWidth = 640;
-        pp.BackBufferHeight = 480;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D16;
+        pp = TestPresentParameters(true, TRUE);
         d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device);
         saver->device = device;
         g_bufferPool.AttachDevice(device);
