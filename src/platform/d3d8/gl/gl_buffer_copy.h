@@ -1,7 +1,7 @@
 #pragma once
 // The CPU copy of a vertex or index buffer and the part of it the GPU has not seen yet. Locks
 // hand out the copy; what they covered is sent at Unlock: only that range when the rest of the
-// buffer is already on the GPU, the whole buffer re-specified (so the driver can give it fresh
+// buffer is already on the GPU, the whole buffer handed over anew (so the driver can give it fresh
 // storage instead of waiting for draws still reading the old one) when all of it changed.
 
 #include <epoxy/gl.h>
