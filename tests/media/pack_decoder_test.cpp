@@ -156,6 +156,19 @@ TEST(PackDecoderTest, FewerChannelsThanTheCurrentOneRestartAtChannelZero) {
   EXPECT_EQ(x.bytes, expected);
 }
 
+// The i-th symbol of one of six input kinds that between them drive the multimedia
+// predictor's weights to both ends.
+std::uint32_t PatternSymbol(unsigned pattern, int i, std::mt19937& rng) {
+  switch (pattern) {
+    case 0: return rng() & 0xFF;
+    case 1: return (i & 1) ? 0x7F : 0x81;
+    case 2: return static_cast<std::uint32_t>(i * 7) & 0xFF;
+    case 3: return (i / 5) & 1 ? 0x40 : 0xC0;
+    case 4: return 1;
+    default: return rng() % 5;
+  }
+}
+
 TEST(PackDecoderTest, AudioWeightsStayWithinTheirBounds) {
   // Drive the predictor with several kinds of input and watch every weight; the inputs are
   // chosen so the weights do reach both ends.
@@ -165,15 +178,7 @@ TEST(PackDecoderTest, AudioWeightsStayWithinTheirBounds) {
     std::int32_t delta = 0;
     std::mt19937 rng(pattern);
     for (int i = 0; i < 200000; ++i) {
-      std::uint32_t s;
-      switch (pattern) {
-        case 0: s = rng() & 0xFF; break;
-        case 1: s = (i & 1) ? 0x7F : 0x81; break;
-        case 2: s = static_cast<std::uint32_t>(i * 7) & 0xFF; break;
-        case 3: s = (i / 5) & 1 ? 0x40 : 0xC0; break;
-        case 4: s = 1; break;
-        default: s = rng() % 5; break;
-      }
+      const std::uint32_t s = PatternSymbol(pattern, i, rng);
       PackDecodeAudioByte(&v, &delta, s);
       for (std::int32_t k : {v.K1, v.K2, v.K3, v.K4, v.K5}) {
         ASSERT_GE(k, -17);
@@ -206,15 +211,7 @@ TEST(PackDecoderTest, MultimediaRunsMatchTheBytewisePredictor) {
     enc.WriteAudioTables(FlatAudioLengths(channels), channels, block > 0);
     const unsigned pattern = block % 6;
     for (int i = 0; i < 3001 + 7 * static_cast<int>(block); ++i) {
-      std::uint32_t s;
-      switch (pattern) {
-        case 0: s = rng() & 0xFF; break;
-        case 1: s = (i & 1) ? 0x7F : 0x81; break;
-        case 2: s = static_cast<std::uint32_t>(i * 7) & 0xFF; break;
-        case 3: s = (i / 5) & 1 ? 0x40 : 0xC0; break;
-        case 4: s = 1; break;
-        default: s = rng() % 5; break;
-      }
+      const std::uint32_t s = PatternSymbol(pattern, i, rng);
       enc.WriteAudioSymbol(current, s);
       expected.push_back(PackDecodeAudioByte(&states[current], &delta, s));
       current = current + 1 == channels ? 0 : current + 1;
