@@ -6,6 +6,7 @@
 //   size=WxH frames=N frame_ms_p50=A frame_ms_p99=B gl_calls_per_frame=C
 
 #include <SDL.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -124,9 +125,12 @@ int main(int argc, char** argv) {
   }
   const double glCallsPerFrame =
       static_cast<double>(GlBackendCounters().glCalls - glCallsBefore) / static_cast<double>(frames - 1);
-  std::printf("size=%dx%d frames=%ld frame_ms_p50=%.3f frame_ms_p99=%.3f gl_calls_per_frame=%.1f\n",
+  struct rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);  // the driver's own footprint: the floor of any saver's memory
+  std::printf("size=%dx%d frames=%ld frame_ms_p50=%.3f frame_ms_p99=%.3f gl_calls_per_frame=%.1f "
+              "peak_rss_mb=%.1f\n",
               width, height, frames, Percentile(frameMs, 0.50), Percentile(frameMs, 0.99),
-              glCallsPerFrame);
+              glCallsPerFrame, static_cast<double>(usage.ru_maxrss) / 1024.0);
   d->SetTexture(0, nullptr);
   d->SetStreamSource(0, nullptr, 0);
   tex->Release();

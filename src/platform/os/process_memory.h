@@ -3,7 +3,8 @@
 // buffers from worker threads to the loading thread; with an allocator arena per thread, every
 // worker's arena would keep the pages its freed buffers held, for the whole run.
 
-// Limits the allocator to a few arenas shared by all threads. Call first thing in main.
+// Limits the allocator to a few arenas shared by all threads and maps large blocks on their own.
+// Call first thing in main.
 void ConfigureProcessMemory();
 
 // Hands the allocator's free pages back to the system now and then. A run that goes on for

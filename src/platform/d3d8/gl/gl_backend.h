@@ -50,5 +50,7 @@ struct GlCounters {
   std::uint64_t deviceCalls = 0;   // device-layer calls made on GL devices
   std::uint64_t frames = 0;        // Presents
   std::uint64_t weldedDraws = 0;   // triangle lists drawn from their welded form
+  // Bytes held right now as CPU copies of buffers and texture levels (not a running sum).
+  std::uint64_t cpuCopyBytes = 0;
 };
 GlCounters& GlBackendCounters();

@@ -1,7 +1,8 @@
 #pragma once
 // The GL back end's objects: the Direct3D object, the device, and the resources. Resources keep
-// a CPU copy (buffers, texture levels) that Unlock uploads, so managed resources never need
-// re-creating; render targets and depth surfaces live only on the GPU.
+// a CPU copy that Unlock uploads (buffers until they stop changing, texture levels while they are
+// locked), so managed resources never need re-creating; render targets and depth surfaces live
+// only on the GPU.
 
 #include <epoxy/gl.h>
 
@@ -92,6 +93,7 @@ class GlVertexBuffer final : public RefCounted<IDirect3DVertexBuffer8>,
   UINT Size() const { return desc_.Size; }
   // Sends what the GPU has not seen yet (a buffer drawn before it was ever unlocked).
   void Flush();
+
   // The welded form of the triangle list of `count` vertices from `start`, for a buffer drawn
   // unchanged a few times already (data that stays, like terrain); null while it still
   // changes, for short lists and where welding merges too little to pay. A write drops it.
@@ -190,14 +192,19 @@ class GlTexture final : public RefCounted<IDirect3DTexture8>,
   }
 
  private:
+  // A level's texels live on the GPU; the CPU holds them only while the level is locked (and
+  // after the device is gone, when nothing else holds them).
   struct Level {
     UINT width = 0, height = 0, pitch = 0;
-    ZeroedBytes bytes;
+    ZeroedBytes bytes;  // empty unless locked or orphaned
     bool locked = false;
-    bool uploaded = false;  // the GPU's storage holds the CPU copy
+    bool uploaded = false;  // the GPU's storage holds the level's texels
     GlSurface* surface = nullptr;  // the surface holds a reference on the texture
   };
-  void Upload(UINT level);
+  UINT LevelSize(UINT level) const;
+  void Upload(UINT level, const BYTE* texels);
+  // The level's texels as the GPU holds them, into `bytes` (sized for the level).
+  void ReadBack(UINT level, BYTE* bytes);
   void UploadUnwrittenLevels();
 
   GlDevice* device_;

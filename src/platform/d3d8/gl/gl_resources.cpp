@@ -71,6 +71,7 @@ GlVertexBuffer::~GlVertexBuffer() {
 }
 
 void GlVertexBuffer::Orphan() {
+  copy_.Restore(buffer_);  // the context is still current: the contents come back before it goes
   device_ = nullptr;
   buffer_ = 0;
   welded_.clear();  // their names went with the context
@@ -86,7 +87,8 @@ HRESULT GlVertexBuffer::GetDevice(IDirect3DDevice8** device) { return ReturnDevi
 
 HRESULT GlVertexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
   ++GlBackendCounters().deviceCalls;
-  const HRESULT hr = copy_.Lock(offset, size, data);
+  if (device_ != nullptr) device_->MakeCurrent();
+  const HRESULT hr = copy_.Lock(buffer_, offset, size, data);
   if (SUCCEEDED(hr)) {
     // What is welded may be about to change.
     DropWeldedLists();
@@ -118,8 +120,11 @@ const GlWeldedList* GlVertexBuffer::WeldedList(UINT start, UINT count, UINT stri
   list.start = start;
   list.count = count;
   list.stride = stride;
+  device_->MakeCurrent();
+  ZeroedBytes scratch;
+  const BYTE* contents = copy_.Contents(buffer_, scratch);
   const WeldedTriangles welded =
-      WeldTriangleList(copy_.Data() + static_cast<std::size_t>(start) * stride, count, stride);
+      WeldTriangleList(contents + static_cast<std::size_t>(start) * stride, count, stride);
   list.pays = static_cast<std::uint64_t>(welded.uniqueCount) * 4 <= static_cast<std::uint64_t>(count) * 3;
   if (list.pays) {
     device_->MakeCurrent();
@@ -190,6 +195,7 @@ GlIndexBuffer::~GlIndexBuffer() {
 }
 
 void GlIndexBuffer::Orphan() {
+  copy_.Restore(buffer_);
   device_ = nullptr;
   buffer_ = 0;
 }
@@ -204,7 +210,8 @@ HRESULT GlIndexBuffer::GetDevice(IDirect3DDevice8** device) { return ReturnDevic
 
 HRESULT GlIndexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
   ++GlBackendCounters().deviceCalls;
-  return copy_.Lock(offset, size, data);
+  if (device_ != nullptr) device_->MakeCurrent();
+  return copy_.Lock(buffer_, offset, size, data);
 }
 
 HRESULT GlIndexBuffer::Unlock() {
@@ -323,8 +330,8 @@ GlTexture::GlTexture(GlDevice* device, UINT width, UINT height, UINT levels, DWO
   GLC(glGenTextures(1, &texture_));
   device_->Cache().SelectTexture(0, texture_);
   // One immutable allocation for the whole chain: the driver lays out and clears its storage
-  // once instead of once a level. GPU storage starts undefined and the CPU copy zero; a level's
-  // first upload (at its Unlock, or before the first draw that samples it) makes them agree.
+  // once instead of once a level. GPU storage starts undefined and a level reads zeros until its
+  // first upload (at its Unlock, or zeros before the first draw that samples it).
   const bool renderTarget = (usage & D3DUSAGE_RENDERTARGET) != 0;
   GLC(glTexStorage2D(GL_TEXTURE_2D, static_cast<GLsizei>(count), renderTarget ? GL_RGBA8 : f.internalFormat,
                      static_cast<GLsizei>(width), static_cast<GLsizei>(height)));
@@ -336,7 +343,6 @@ GlTexture::GlTexture(GlDevice* device, UINT width, UINT height, UINT levels, DWO
     if (renderTarget) {
       l.uploaded = true;  // render targets live on the GPU only
     } else {
-      l.bytes = ZeroedBytes(FormatLevelSize(format, width, height));
       ++pendingLevels_;
     }
     width = std::max(1u, width / 2);
@@ -358,8 +364,19 @@ GlTexture::~GlTexture() {
 }
 
 void GlTexture::Orphan() {
+  // The context is still current: what only the GPU holds comes back before it goes.
+  for (UINT level = 0; level < levels_.size(); ++level) {
+    Level& l = levels_[level];
+    if (!l.uploaded || l.bytes.data() != nullptr || (usage_ & D3DUSAGE_RENDERTARGET) != 0) continue;
+    l.bytes = ZeroedBytes(LevelSize(level));
+    ReadBack(level, l.bytes.data());
+  }
   device_ = nullptr;
   texture_ = 0;
+}
+
+UINT GlTexture::LevelSize(UINT level) const {
+  return FormatLevelSize(format_, levels_[level].width, levels_[level].height);
 }
 
 bool GlTexture::HasAlpha() const {
@@ -409,6 +426,10 @@ HRESULT GlTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect
     return D3DERR_INVALIDCALL;
   }
   Level& l = levels_[level];
+  if (l.bytes.data() == nullptr) {
+    l.bytes = ZeroedBytes(LevelSize(level));
+    if (l.uploaded) ReadBack(level, l.bytes.data());
+  }
   l.locked = true;
   locked->Pitch = static_cast<INT>(l.pitch);
   locked->pBits = l.bytes.data();
@@ -418,18 +439,23 @@ HRESULT GlTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect
 HRESULT GlTexture::UnlockRect(UINT level) {
   ++GlBackendCounters().deviceCalls;
   if (level >= levels_.size() || !levels_[level].locked) return D3DERR_INVALIDCALL;
-  levels_[level].locked = false;
-  Upload(level);
+  Level& l = levels_[level];
+  l.locked = false;
+  if (device_ == nullptr) return D3D_OK;  // orphaned: the CPU copy is all there is
+  Upload(level, l.bytes.data());
+  l.bytes.Release();  // the GPU holds it now; a later lock reads it back
   return D3D_OK;
 }
 
 void GlTexture::UploadUnwrittenLevels() {
   for (UINT level = 0; level < levels_.size(); ++level) {
-    if (!levels_[level].uploaded) Upload(level);
+    if (levels_[level].uploaded) continue;
+    const ZeroedBytes zeros(LevelSize(level));
+    Upload(level, zeros.data());
   }
 }
 
-void GlTexture::Upload(UINT level) {
+void GlTexture::Upload(UINT level, const BYTE* texels) {
   if (device_ == nullptr) return;
   device_->MakeCurrent();
   Level& l = levels_[level];
@@ -443,12 +469,25 @@ void GlTexture::Upload(UINT level) {
   if (f.compressed) {
     GLC(glCompressedTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0,
                                   static_cast<GLsizei>(l.width), static_cast<GLsizei>(l.height),
-                                  f.internalFormat, static_cast<GLsizei>(l.bytes.size()),
-                                  l.bytes.data()));
+                                  f.internalFormat, static_cast<GLsizei>(LevelSize(level)), texels));
   } else {
     GLC(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
     GLC(glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0,
                         static_cast<GLsizei>(l.width), static_cast<GLsizei>(l.height), f.format,
-                        f.type, l.bytes.data()));
+                        f.type, texels));
+  }
+}
+
+void GlTexture::ReadBack(UINT level, BYTE* bytes) {
+  if (device_ == nullptr) return;
+  device_->MakeCurrent();
+  GlFormat f;
+  GlFormatOf(format_, f);
+  device_->Cache().SelectTexture(0, texture_);
+  if (f.compressed) {
+    GLC(glGetCompressedTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), bytes));
+  } else {
+    GLC(glPixelStorei(GL_PACK_ALIGNMENT, 1));
+    GLC(glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), f.format, f.type, bytes));
   }
 }

@@ -3,15 +3,18 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/d3d8/gl/gl_backend.h"
+
 ZeroedBytes::ZeroedBytes(std::size_t size) : size_(size) {
   if (size == 0) return;
   data_ = static_cast<BYTE*>(std::calloc(size, 1));
   if (data_ == nullptr) throw std::bad_alloc();  // as the vector it replaces would
+  GlBackendCounters().cpuCopyBytes += size_;
 }
 
 ZeroedBytes& ZeroedBytes::operator=(ZeroedBytes&& other) noexcept {
   if (this != &other) {
-    std::free(data_);
+    Release();
     data_ = other.data_;
     size_ = other.size_;
     other.data_ = nullptr;
@@ -20,4 +23,11 @@ ZeroedBytes& ZeroedBytes::operator=(ZeroedBytes&& other) noexcept {
   return *this;
 }
 
-ZeroedBytes::~ZeroedBytes() { std::free(data_); }
+void ZeroedBytes::Release() {
+  if (data_ != nullptr) GlBackendCounters().cpuCopyBytes -= size_;
+  std::free(data_);
+  data_ = nullptr;
+  size_ = 0;
+}
+
+ZeroedBytes::~ZeroedBytes() { Release(); }

@@ -6,7 +6,7 @@
 
 // Zeroed bytes from calloc: a large block comes from the kernel already zero, so a texture
 // level costs no clearing pass before its texels are written; a level read before it is
-// written still reads zeros.
+// written still reads zeros. Every live block counts in GlBackendCounters().cpuCopyBytes.
 class ZeroedBytes {
  public:
   ZeroedBytes() = default;
@@ -19,6 +19,8 @@ class ZeroedBytes {
   ZeroedBytes(const ZeroedBytes&) = delete;
   ZeroedBytes& operator=(const ZeroedBytes&) = delete;
   ~ZeroedBytes();
+  // Frees the bytes; the object is empty afterwards.
+  void Release();
   BYTE* data() const { return data_; }
   std::size_t size() const { return size_; }
 
