@@ -204,7 +204,7 @@ TEST_P(GeneratedMusicTest, IsStereoVorbisAtItsLengthAudibleUnclippedAndSeamless)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Music, GeneratedMusicTest, ::testing::Values(Effect{468, 96.0}, Effect{486, 60.0}),
+INSTANTIATE_TEST_SUITE_P(Music, GeneratedMusicTest, ::testing::Values(Effect{468, 96.0, 44100}, Effect{486, 60.0, 44100}),
                          [](const ::testing::TestParamInfo<Effect>& i) { return "Sound" + std::to_string(i.param.id); });
 
 }  // namespace
