@@ -18,7 +18,7 @@ using audio_fixtures::RmsOf;
 
 constexpr int kRate = 44100;
 // Longer than a source's glide after a jump: what is measured after it is the new place alone.
-constexpr double kGlideDone = 0.3;
+constexpr double kGlideDone = 0.45;
 
 class OpenAlAudioTest : public ::testing::Test {
  protected:
@@ -136,7 +136,7 @@ TEST_F(OpenAlAudioTest, ThreeDChangesWaitForApply3D) {
 }
 
 // A cut to another shot moves every source at once. The level and the place a source is heard
-// at then glide over about a quarter of a second. Each channel's RMS in 10 ms windows: no window
+// at then glide over 0.4 s. Each channel's RMS in 10 ms windows: no window
 // differs from the one before by more than a small part of the whole change, the change is still
 // under way 100 ms after the jump, and it ends where the new place alone sounds. (Amplitudes, not
 // decibels: a channel a pan leaves silent falls without limit in decibels.)

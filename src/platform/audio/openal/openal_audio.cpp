@@ -48,8 +48,11 @@ constexpr int kLoopbackSliceFrames = 256;
 
 // A jump of the listener (a cut to another shot) moves every source at once. Heard as it is
 // given, each source's level and place would step; instead a source glides from where it is
-// heard to where it now is over this long.
-constexpr double kGlideSeconds = 0.25;
+// heard to where it now is over this long. A quarter of a second still left steps of up to 4.5 dB
+// within 100 ms in one channel of the mix at the saver's cuts (a source panned across changes
+// that channel most in part of its turn); over 0.4 s no cut moves a channel by much more than
+// the camera's own flight does.
+constexpr double kGlideSeconds = 0.4;
 // A move is a jump when it changes a source's distance level by more than this, or turns it
 // round the listener by more than this. Smaller moves (a camera flying, turning) are followed at
 // once, so the sound keeps up with the picture.
