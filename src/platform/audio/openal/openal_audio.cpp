@@ -349,9 +349,9 @@ void PushSpatial(Glide& glide, Spatial& s) {
   s.dirty = false;
 }
 
-// Every source resamples with the best filter OpenAL offers: the effects are 22050 Hz data
-// played at the device's rate, and the plain linear default leaves audible images of their
-// highs above 11 kHz.
+// Every source resamples with the best filter OpenAL offers: the birdsong is 22050 Hz data
+// played at the device's rate, and the plain linear default leaves audible images of its highs
+// above 11 kHz.
 void PrepareSource(ALuint source) {
   if (g.resampler >= 0) alSourcei(source, AL_SOURCE_RESAMPLER_SOFT, g.resampler);
 }
