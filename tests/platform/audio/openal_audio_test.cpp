@@ -202,6 +202,26 @@ TEST_F(OpenAlAudioTest, ASmallMoveIsFollowedAtOnce) {
   EXPECT_FLOAT_EQ(s.position[2], -10.3f);
 }
 
+// A channel handed out for a new playback starts where it is first placed, however far that is
+// from where its last playback was heard.
+TEST_F(OpenAlAudioTest, ANewPlaybackStartsAtItsFirstPlace) {
+  tone = audio_fixtures::ToneWave(440, 0.05);
+  DWORD sample = al.SampleLoad(TRUE, tone.data(), 0, static_cast<DWORD>(tone.size()), 1, AUDIO_SAMPLE_3D);
+  DWORD first = al.SampleGetChannel(sample, FALSE);
+  ASSERT_TRUE(al.ChannelPlay(first, TRUE));
+  Place(first, 0, 0, 10);
+  Render(0.2);
+  ASSERT_EQ(al.ChannelIsActive(first), AUDIO_ACTIVE_STOPPED);
+  DWORD again = al.SampleGetChannel(sample, FALSE);
+  ASSERT_EQ(again, first);  // the same channel, handed out again
+  ASSERT_TRUE(al.ChannelPlay(again, TRUE));
+  Place(again, -30, 0, 5);
+  OpenAlSourceState s{};
+  ASSERT_TRUE(QueryOpenAlSource(again, &s));
+  EXPECT_FLOAT_EQ(s.position[0], -30.0f);
+  EXPECT_FLOAT_EQ(s.position[2], -5.0f);
+}
+
 TEST_F(OpenAlAudioTest, ASampleWithoutTheLoopFlagEndsAndOneWithItGoesOn) {
   tone = audio_fixtures::ToneWave(440, 0.1);
   DWORD sample = al.SampleLoad(TRUE, tone.data(), 0, static_cast<DWORD>(tone.size()), 2, 0);

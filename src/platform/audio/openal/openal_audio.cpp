@@ -280,7 +280,9 @@ void GlideTo(Glide& gl, const double target[3], const Spatial& s, bool firstPlac
   gl.minDistance = std::max(1e-3, static_cast<double>(s.minDistance));
   gl.maxDistance = s.maxDistance > 0.0f ? std::max(gl.minDistance, static_cast<double>(s.maxDistance)) : FLT_MAX;
   gl.rolloff = g.rolloff;
-  if (firstPlace || !gl.placed) {
+  // Until a playback is given a position it sits at the default one, which is no place to glide
+  // from or to.
+  if (firstPlace || !gl.placed || !s.positioned) {
     gl.placed = !firstPlace && s.positioned;
     gl.duration = 0.0;
     std::copy(target, target + 3, gl.to);
