@@ -85,7 +85,7 @@ struct Glide {
   double heard[3] = {0, 0, 0};
   double from[3] = {0, 0, 0};
   double to[3] = {0, 0, 0};
-  // The distance model the level follows, taken when the glide starts.
+  // The distance model the level follows, as of the last position given.
   double minDistance = 1.0, maxDistance = FLT_MAX, rolloff = 1.0;
   double elapsed = 0.0, duration = 0.0;  // duration 0: not gliding
 };
