@@ -1,7 +1,9 @@
 // soundgen OUTDIR: writes the program's music and effects into OUTDIR:
 //   music468.ogg  (stereo 44100 Hz, 96 s)   music486.ogg (stereo 44100 Hz, 60 s)
-//   wave482.wav   river, 3.4 s              wave483.wav  birdsong, 4.1 s
-//   wave484.wav   waterfall, 2.4 s          (PCM 16-bit mono 22050 Hz)
+//   wave482.wav   river, 16 s, 44100 Hz     wave483.wav  birdsong, 36 s, 22050 Hz
+//   wave484.wav   waterfall, 16 s, 44100 Hz (PCM 16-bit mono)
+// The water is broadband noise and keeps the full rate; the birds sing below 11 kHz, so half the
+// rate holds all of them in half the bytes.
 // The output depends on nothing but this program: the same bytes on every build.
 
 #include <cstdio>
@@ -13,7 +15,10 @@
 
 namespace {
 
-constexpr int kEffectRate = 22050;
+constexpr int kWaterRate = 44100;
+constexpr int kBirdRate = 22050;
+constexpr double kWaterSeconds = 16.0;
+constexpr double kBirdSeconds = 36.0;
 constexpr float kMusicQuality = 0.4f;
 
 bool WriteMusic(const std::string& path, const soundgen::MusicPlan& plan) {
@@ -21,8 +26,8 @@ bool WriteMusic(const std::string& path, const soundgen::MusicPlan& plan) {
   return soundgen::WriteOggVorbis(path, plan.sampleRate, {track.left, track.right}, kMusicQuality);
 }
 
-bool WriteEffect(const std::string& path, const std::vector<double>& samples) {
-  return soundgen::WriteWave16(path, kEffectRate, {samples});
+bool WriteEffect(const std::string& path, int rate, const std::vector<double>& samples) {
+  return soundgen::WriteWave16(path, rate, {samples});
 }
 
 }  // namespace
@@ -38,9 +43,12 @@ int main(int argc, char** argv) {
     bool ok;
   };
   Job jobs[] = {
-      {"wave482.wav", WriteEffect(dir + "/wave482.wav", soundgen::RenderRiver(kEffectRate, 3.4, 0x482))},
-      {"wave483.wav", WriteEffect(dir + "/wave483.wav", soundgen::RenderBirdsong(kEffectRate, 4.1, 0x483))},
-      {"wave484.wav", WriteEffect(dir + "/wave484.wav", soundgen::RenderWaterfall(kEffectRate, 2.4, 0x484))},
+      {"wave482.wav", WriteEffect(dir + "/wave482.wav", kWaterRate,
+                                  soundgen::RenderRiver(kWaterRate, kWaterSeconds, 0x482))},
+      {"wave483.wav", WriteEffect(dir + "/wave483.wav", kBirdRate,
+                                  soundgen::RenderBirdsong(kBirdRate, kBirdSeconds, 0x483))},
+      {"wave484.wav", WriteEffect(dir + "/wave484.wav", kWaterRate,
+                                  soundgen::RenderWaterfall(kWaterRate, kWaterSeconds, 0x484))},
       {"music468.ogg", WriteMusic(dir + "/music468.ogg", soundgen::FirstPiecePlan())},
       {"music486.ogg", WriteMusic(dir + "/music486.ogg", soundgen::SecondPiecePlan())},
   };

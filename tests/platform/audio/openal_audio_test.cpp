@@ -3,16 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "audio_fixtures.h"
 
 namespace {
 
+using audio_fixtures::Decibels;
 using audio_fixtures::Levels;
 using audio_fixtures::RmsOf;
 
 constexpr int kRate = 44100;
+// Longer than a source's glide after a jump: what is measured after it is the new place alone.
+constexpr double kGlideDone = 0.45;
 
 class OpenAlAudioTest : public ::testing::Test {
  protected:
@@ -69,6 +75,7 @@ TEST_F(OpenAlAudioTest, PositionsAreLeftHandedWithZAhead) {
   };
   for (const Case& c : {Case{{0, 0, 10}, {0, 0, -10}}, Case{{3, -2, -7}, {3, -2, 7}}}) {
     Place(channel, c.listener.x, c.listener.y, c.listener.z);
+    Render(kGlideDone);
     OpenAlSourceState s{};
     ASSERT_TRUE(QueryOpenAlSource(channel, &s));
     EXPECT_FLOAT_EQ(s.position[0], c.al[0]);
@@ -84,7 +91,7 @@ TEST_F(OpenAlAudioTest, ASoundAheadIsCentredAndOneOnTheRightIsLouderThere) {
   Levels ahead = RmsOf(Render(0.5));
   EXPECT_NEAR(ahead.left / ahead.right, 1.0, 0.02);
   Place(channel, 10, 0, 0);
-  Render(0.05);
+  Render(kGlideDone);
   Levels right = RmsOf(Render(0.5));
   EXPECT_GT(right.right, 2.0 * right.left);
 }
@@ -96,7 +103,7 @@ TEST_F(OpenAlAudioTest, LoudnessFallsInverselyWithDistanceBeyondTheMinimum) {
   const float distances[4] = {2.5f, 5.0f, 10.0f, 20.0f};
   for (int i = 0; i < 4; ++i) {
     Place(channel, 0, 0, distances[i]);
-    Render(0.05);
+    Render(kGlideDone);
     level[i] = Level(0.5);
   }
   EXPECT_NEAR(level[0] / level[1], 1.0, 0.03);  // inside the minimum distance: full level
@@ -126,6 +133,93 @@ TEST_F(OpenAlAudioTest, ThreeDChangesWaitForApply3D) {
   al.Apply3D();
   ASSERT_TRUE(QueryOpenAlSource(channel, &s));
   EXPECT_FLOAT_EQ(s.position[0], 4.0f);
+}
+
+// A cut to another shot moves every source at once. The level and the place a source is heard
+// at then glide over 0.4 s. Each channel's RMS in 10 ms windows: no window
+// differs from the one before by more than a small part of the whole change, the change is still
+// under way 100 ms after the jump, and it ends where the new place alone sounds. (Amplitudes, not
+// decibels: a channel a pan leaves silent falls without limit in decibels.)
+struct Jump {
+  const char* what;
+  AudioVector from, to;
+};
+
+class OpenAlJumpTest : public OpenAlAudioTest, public ::testing::WithParamInterface<Jump> {};
+
+TEST_P(OpenAlJumpTest, LevelsGlideInsteadOfStepping) {
+  const Jump& jump = GetParam();
+  DWORD channel = Play3DTone(1000.0);  // whole periods in every 10 ms window
+  ASSERT_TRUE(al.ChannelSet3DAttributes(channel, AUDIO_3DMODE_NORMAL, 2.0f, 0.0f, 360, 360, 100));
+  Place(channel, jump.to.x, jump.to.y, jump.to.z);
+  Render(0.05);
+  const Levels target = RmsOf(Render(0.2));
+  Place(channel, jump.from.x, jump.from.y, jump.from.z);
+  Render(kGlideDone);
+  const Levels start = RmsOf(Render(0.2));
+
+  Place(channel, jump.to.x, jump.to.y, jump.to.z);
+  const std::vector<std::int16_t> mix = Render(0.5);
+  const std::size_t window = kRate / 100;
+  struct Side {
+    const char* name;
+    double Levels::*channel;
+  };
+  for (const Side side : {Side{"left", &Levels::left}, Side{"right", &Levels::right}}) {
+    SCOPED_TRACE(std::string(jump.what) + ", " + side.name);
+    const double from = start.*side.channel, to = target.*side.channel;
+    const double change = std::fabs(to - from);
+    ASSERT_GT(change, 0.3 * std::max(from, to)) << "the case must move the level";
+    double previous = from, largestStep = 0;
+    std::vector<double> levels;
+    for (std::size_t first = 0; first + window <= mix.size() / 2; first += window) {
+      double now = RmsOf(mix, first, window).*side.channel;
+      largestStep = std::max(largestStep, std::fabs(now - previous));
+      levels.push_back(now);
+      previous = now;
+    }
+    EXPECT_LT(largestStep, 0.15 * change) << "a step of " << 100 * largestStep / change << "% of the change";
+    EXPECT_GT(std::fabs(levels[9] - to), 0.25 * change) << "still on the way at 100 ms";
+    EXPECT_LT(std::fabs(levels.back() - to), 0.05 * std::max(from, to)) << "arrived";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jumps, OpenAlJumpTest,
+    ::testing::Values(Jump{"far to near, to the right", {-20, 0, 40}, {6, 0, 3}},
+                      Jump{"near to far", {0, 0, 2}, {0, 0, 30}},
+                      Jump{"from the left to the right", {-8, 0, 0}, {8, 0, 0}}),
+    [](const ::testing::TestParamInfo<Jump>& i) { return std::string("Case") + std::to_string(i.index); });
+
+// The camera's own flight moves sources a little every frame: such moves are heard at once.
+TEST_F(OpenAlAudioTest, ASmallMoveIsFollowedAtOnce) {
+  DWORD channel = Play3DTone();
+  Place(channel, 0, 0, 10);
+  Place(channel, 0.2f, 0, 10.3f);
+  OpenAlSourceState s{};
+  ASSERT_TRUE(QueryOpenAlSource(channel, &s));
+  EXPECT_FLOAT_EQ(s.position[0], 0.2f);
+  EXPECT_FLOAT_EQ(s.position[2], -10.3f);
+}
+
+// A channel handed out for a new playback starts where it is first placed, however far that is
+// from where its last playback was heard.
+TEST_F(OpenAlAudioTest, ANewPlaybackStartsAtItsFirstPlace) {
+  tone = audio_fixtures::ToneWave(440, 0.05);
+  DWORD sample = al.SampleLoad(TRUE, tone.data(), 0, static_cast<DWORD>(tone.size()), 1, AUDIO_SAMPLE_3D);
+  DWORD first = al.SampleGetChannel(sample, FALSE);
+  ASSERT_TRUE(al.ChannelPlay(first, TRUE));
+  Place(first, 0, 0, 10);
+  Render(0.2);
+  ASSERT_EQ(al.ChannelIsActive(first), AUDIO_ACTIVE_STOPPED);
+  DWORD again = al.SampleGetChannel(sample, FALSE);
+  ASSERT_EQ(again, first);  // the same channel, handed out again
+  ASSERT_TRUE(al.ChannelPlay(again, TRUE));
+  Place(again, -30, 0, 5);
+  OpenAlSourceState s{};
+  ASSERT_TRUE(QueryOpenAlSource(again, &s));
+  EXPECT_FLOAT_EQ(s.position[0], -30.0f);
+  EXPECT_FLOAT_EQ(s.position[2], -5.0f);
 }
 
 TEST_F(OpenAlAudioTest, ASampleWithoutTheLoopFlagEndsAndOneWithItGoesOn) {

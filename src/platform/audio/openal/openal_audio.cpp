@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cfloat>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -41,7 +42,23 @@ bool SlotOf(DWORD handle, DWORD kind, std::size_t count, std::size_t* slot) {
 constexpr float kSpeedOfSound = 343.3f;  // metres per second
 constexpr int kStreamBuffers = 4;
 constexpr int kStreamBufferFrames = 4096;  // about 93 ms at 44100 Hz
-constexpr int kLoopbackSliceFrames = 1024;
+// The loopback mix is pulled in slices this long, and glides advance between slices: about
+// 6 ms at 44100 Hz, so a glide moves in steps far too small to hear.
+constexpr int kLoopbackSliceFrames = 256;
+
+// A jump of the listener (a cut to another shot) moves every source at once. Heard as it is
+// given, each source's level and place would step; instead a source glides from where it is
+// heard to where it now is over this long. A quarter of a second still left steps of up to 4.5 dB
+// within 100 ms in one channel of the mix at the saver's cuts (a source panned across changes
+// that channel most in part of its turn); over 0.4 s no cut moves a channel by much more than
+// the camera's own flight does.
+constexpr double kGlideSeconds = 0.4;
+// A move is a jump when it changes a source's distance level by more than this, or turns it
+// round the listener by more than this. Smaller moves (a camera flying, turning) are followed at
+// once, so the sound keeps up with the picture.
+constexpr double kJumpDecibels = 1.0;
+constexpr double kJumpRadians = 0.17;  // about 10 degrees
+constexpr double kPiRadians = 3.14159265358979323846;
 
 struct Spatial {
   bool is3D = false;
@@ -54,7 +71,23 @@ struct Spatial {
   AudioVector position{0, 0, 0};
   AudioVector orientation{0, 0, 0};
   AudioVector velocity{0, 0, 0};
+  bool positioned = false;  // given a position since the playback began
   bool dirty = true;
+};
+
+// Where OpenAL hears a source now, and where it is gliding to. Shared with the thread that
+// advances glides on an output device, so it carries its own lock and outlives its source.
+struct Glide {
+  std::mutex mutex;
+  ALuint source = 0;
+  bool live = true;
+  bool placed = false;  // holds a given position: later jumps glide
+  double heard[3] = {0, 0, 0};
+  double from[3] = {0, 0, 0};
+  double to[3] = {0, 0, 0};
+  // The distance model the level follows, as of the last position given.
+  double minDistance = 1.0, maxDistance = FLT_MAX, rolloff = 1.0;
+  double elapsed = 0.0, duration = 0.0;  // duration 0: not gliding
 };
 
 struct SampleSlot {
@@ -68,6 +101,7 @@ struct SampleSlot {
 struct ChannelSlot {
   bool live = false;
   ALuint source = 0;
+  std::shared_ptr<Glide> glide;
   std::size_t sample = 0;
   DWORD flags = 0;
   bool pausedByStop = false;
@@ -89,6 +123,7 @@ struct StreamSlot {
   bool pausedByStop = false;
   bool decoderEnded = false;  // everything decoded and no loop to follow
   Spatial spatial;
+  std::shared_ptr<Glide> glide;
   std::vector<std::int16_t> pcm;
 };
 
@@ -109,6 +144,8 @@ struct Backend {
   std::vector<ChannelSlot> channels;
   std::mutex streamsMutex;  // guards the vector itself; each stream has its own lock
   std::vector<std::shared_ptr<StreamSlot>> streams;
+  std::mutex glidesMutex;  // guards the vector; each glide has its own lock
+  std::vector<std::shared_ptr<Glide>> glides;
   std::thread feeder;
   std::mutex feederMutex;
   std::condition_variable feederWake;
@@ -146,18 +183,160 @@ bool Ready() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Glides: a source's heard position moving to a new one without a step in level or place.
+
+std::shared_ptr<Glide> NewGlide(ALuint source) {
+  auto glide = std::make_shared<Glide>();
+  glide->source = source;
+  std::lock_guard<std::mutex> lock(g.glidesMutex);
+  g.glides.push_back(glide);
+  return glide;
+}
+
+// Stops a glide touching its source; call before the source is deleted.
+void EndGlide(const std::shared_ptr<Glide>& glide) {
+  if (!glide) return;
+  std::lock_guard<std::mutex> lock(glide->mutex);
+  glide->live = false;
+}
+
+double Length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+// The level OpenAL's clamped inverse-distance model gives at distance d, in decibels.
+double DistanceDecibels(const Glide& gl, double d) {
+  d = std::min(std::max(d, gl.minDistance), gl.maxDistance);
+  return -20.0 * std::log10((gl.minDistance + gl.rolloff * (d - gl.minDistance)) / gl.minDistance);
+}
+
+// The distance at which that model gives `decibels` (within the clamped range).
+double DistanceAt(const Glide& gl, double decibels) {
+  if (gl.rolloff <= 0.0) return gl.minDistance;
+  double ratio = std::pow(10.0, -decibels / 20.0);
+  return std::min(gl.maxDistance, gl.minDistance + gl.minDistance * (ratio - 1.0) / gl.rolloff);
+}
+
+// The angle between two positions seen from the listener; 0 when either is at the listener.
+double AngleBetween(const double a[3], const double b[3]) {
+  double la = Length(a), lb = Length(b);
+  if (la < 1e-6 || lb < 1e-6) return 0.0;
+  double c = (a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (la * lb);
+  return std::acos(std::min(1.0, std::max(-1.0, c)));
+}
+
+// The point a fraction s of the way from `from` to `to`: its direction turns evenly round the
+// listener and its distance moves so that the level changes evenly in decibels. A straight line
+// would carry a source past the listener's head, loud on the way.
+void GlidePoint(const Glide& gl, double s, double out[3]) {
+  const double* a = gl.from;
+  const double* b = gl.to;
+  if (s >= 1.0) {
+    for (int i = 0; i < 3; ++i) out[i] = b[i];
+    return;
+  }
+  double la = Length(a), lb = Length(b);
+  double ua[3], ub[3];
+  for (int i = 0; i < 3; ++i) {
+    ua[i] = la > 1e-6 ? a[i] / la : 0.0;
+    ub[i] = lb > 1e-6 ? b[i] / lb : 0.0;
+  }
+  if (la <= 1e-6) std::copy(ub, ub + 3, ua);
+  if (lb <= 1e-6) std::copy(ua, ua + 3, ub);
+  double u[3];
+  double angle = AngleBetween(ua, ub);
+  if (angle < 1e-4) {
+    std::copy(ua, ua + 3, u);
+  } else if (angle > kPiRadians - 1e-3) {
+    // Straight through the listener: turn round level with the head (round the front when the
+    // source is straight above or below).
+    double w[3] = {-ua[2], 0.0, ua[0]};
+    double lw = Length(w);
+    if (lw < 1e-6) {
+      w[0] = 0.0;
+      w[1] = 0.0;
+      w[2] = -1.0;
+      lw = 1.0;
+    }
+    for (int i = 0; i < 3; ++i) u[i] = std::cos(s * angle) * ua[i] + std::sin(s * angle) * w[i] / lw;
+  } else {
+    double wa = std::sin((1.0 - s) * angle) / std::sin(angle), wb = std::sin(s * angle) / std::sin(angle);
+    for (int i = 0; i < 3; ++i) u[i] = wa * ua[i] + wb * ub[i];
+  }
+  double da = DistanceDecibels(gl, la), db = DistanceDecibels(gl, lb);
+  double r = std::fabs(db - da) < 1e-9 ? la + (lb - la) * s : DistanceAt(gl, da + (db - da) * s);
+  for (int i = 0; i < 3; ++i) out[i] = u[i] * r;
+}
+
+void HearAt(Glide& gl, const double p[3]) {
+  std::copy(p, p + 3, gl.heard);
+  alSource3f(gl.source, AL_POSITION, static_cast<float>(p[0]), static_cast<float>(p[1]),
+             static_cast<float>(p[2]));
+}
+
+// Sends a source towards `target` (OpenAL's frame). The first position of a playback is taken at
+// once; a jump glides from where the source is heard; a small move is followed at once, or, while
+// a glide runs, becomes its new end.
+void GlideTo(Glide& gl, const double target[3], const Spatial& s, bool firstPlace) {
+  std::lock_guard<std::mutex> lock(gl.mutex);
+  gl.minDistance = std::max(1e-3, static_cast<double>(s.minDistance));
+  gl.maxDistance = s.maxDistance > 0.0f ? std::max(gl.minDistance, static_cast<double>(s.maxDistance)) : FLT_MAX;
+  gl.rolloff = g.rolloff;
+  // Until a playback is given a position it sits at the default one, which is no place to glide
+  // from or to.
+  if (firstPlace || !gl.placed || !s.positioned) {
+    gl.placed = !firstPlace && s.positioned;
+    gl.duration = 0.0;
+    std::copy(target, target + 3, gl.to);
+    HearAt(gl, target);
+    return;
+  }
+  bool jump = std::fabs(DistanceDecibels(gl, Length(target)) - DistanceDecibels(gl, Length(gl.to))) > kJumpDecibels ||
+              AngleBetween(target, gl.to) > kJumpRadians;
+  bool gliding = gl.duration > 0.0;
+  std::copy(target, target + 3, gl.to);
+  if (jump) {
+    std::copy(gl.heard, gl.heard + 3, gl.from);
+    gl.elapsed = 0.0;
+    gl.duration = kGlideSeconds;
+  } else if (!gliding) {
+    HearAt(gl, target);
+  }
+}
+
+void AdvanceGlide(Glide& gl, double seconds) {
+  std::lock_guard<std::mutex> lock(gl.mutex);
+  if (!gl.live || gl.duration <= 0.0) return;
+  gl.elapsed += seconds;
+  double s = std::min(1.0, gl.elapsed / gl.duration);
+  double p[3];
+  GlidePoint(gl, s, p);
+  HearAt(gl, p);
+  if (s >= 1.0) gl.duration = 0.0;
+}
+
+// Moves every running glide on by `seconds` of the mix's time.
+void AdvanceGlides(double seconds) {
+  std::vector<std::shared_ptr<Glide>> glides;
+  {
+    std::lock_guard<std::mutex> lock(g.glidesMutex);
+    glides = g.glides;
+  }
+  for (const auto& glide : glides) AdvanceGlide(*glide, seconds);
+}
+
+// ---------------------------------------------------------------------------------------------
 // 3D state, pushed to a source at Apply3D (and when a channel is handed out).
 
-void PushSpatial(ALuint source, Spatial& s) {
+void PushSpatial(Glide& glide, Spatial& s) {
+  const ALuint source = glide.source;
   if (!s.is3D || s.mode == AUDIO_3DMODE_OFF) {
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSource3f(source, AL_POSITION, 0, 0, 0);
+    const double origin[3] = {0, 0, 0};
+    GlideTo(glide, origin, s, true);
     alSource3f(source, AL_VELOCITY, 0, 0, 0);
     alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
   } else {
     // The listener never leaves the origin, so both 3D modes place the source the same way.
     alSourcei(source, AL_SOURCE_RELATIVE, s.mode == AUDIO_3DMODE_RELATIVE ? AL_TRUE : AL_FALSE);
-    alSource3f(source, AL_POSITION, s.position.x, s.position.y, -s.position.z);
     alSource3f(source, AL_VELOCITY, s.velocity.x, s.velocity.y, -s.velocity.z);
     alSource3f(source, AL_DIRECTION, s.orientation.x, s.orientation.y, -s.orientation.z);
     alSourcef(source, AL_REFERENCE_DISTANCE, s.minDistance);
@@ -166,13 +345,15 @@ void PushSpatial(ALuint source, Spatial& s) {
     alSourcef(source, AL_CONE_INNER_ANGLE, static_cast<float>(s.innerAngle));
     alSourcef(source, AL_CONE_OUTER_ANGLE, static_cast<float>(s.outerAngle));
     alSourcef(source, AL_CONE_OUTER_GAIN, s.outsideVolume / 100.0f);
+    const double target[3] = {s.position.x, s.position.y, -s.position.z};
+    GlideTo(glide, target, s, false);
   }
   s.dirty = false;
 }
 
-// Every source resamples with the best filter OpenAL offers: the effects are 22050 Hz data
-// played at the device's rate, and the plain linear default leaves audible images of their
-// highs above 11 kHz.
+// Every source resamples with the best filter OpenAL offers: the birdsong is 22050 Hz data
+// played at the device's rate, and the plain linear default leaves audible images of its highs
+// above 11 kHz.
 void PrepareSource(ALuint source) {
   if (g.resampler >= 0) alSourcei(source, AL_SOURCE_RESAMPLER_SOFT, g.resampler);
 }
@@ -254,11 +435,19 @@ void FeedAllStreams() {
   }
 }
 
+// On an output device the mix runs in real time, so glides follow the wall clock here; on the
+// loopback device they follow the frames rendered (RenderLoopbackAudio).
 void FeederLoop() {
   std::unique_lock<std::mutex> lock(g.feederMutex);
+  auto previous = std::chrono::steady_clock::now();
   while (g.feederRun) {
     lock.unlock();
     FeedAllStreams();
+    if (!g.loopback) {
+      auto now = std::chrono::steady_clock::now();
+      AdvanceGlides(std::chrono::duration<double>(now - previous).count());
+      previous = now;
+    }
     lock.lock();
     g.feederWake.wait_for(lock, std::chrono::milliseconds(10), [] { return !g.feederRun; });
   }
@@ -425,11 +614,11 @@ void AlApply3D() {
     g.factorsDirty = false;
   }
   for (ChannelSlot& c : g.channels) {
-    if (c.live && c.spatial.dirty) PushSpatial(c.source, c.spatial);
+    if (c.live && c.spatial.dirty) PushSpatial(*c.glide, c.spatial);
   }
   for (const auto& s : SnapshotStreams()) {
     std::lock_guard<std::mutex> lock(s->mutex);
-    if (s->live && s->spatial.dirty) PushSpatial(s->source, s->spatial);
+    if (s->live && s->spatial.dirty) PushSpatial(*s->glide, s->spatial);
   }
   Succeed();
 }
@@ -475,7 +664,7 @@ void PrepareChannel(ChannelSlot& c, const SampleSlot& sample) {
   c.spatial.is3D = (sample.flags & AUDIO_SAMPLE_3D) != 0;
   c.pausedByStop = false;
   c.played = false;
-  PushSpatial(c.source, c.spatial);
+  PushSpatial(*c.glide, c.spatial);
 }
 
 float DistanceOf(const ChannelSlot& c) {
@@ -508,6 +697,7 @@ HAUDIOCHANNEL AlSampleGetChannel(HAUDIOSAMPLE handle, BOOL onlyNew) {
     ChannelSlot c;
     c.live = true;
     c.source = source;
+    c.glide = NewGlide(source);
     c.sample = static_cast<std::size_t>(sample - g.samples.data());
     g.channels.push_back(c);
     std::size_t slot = g.channels.size() - 1;
@@ -544,6 +734,7 @@ BOOL AlSampleFree(HAUDIOSAMPLE handle) {
   for (std::size_t slot : sample->channels) {
     ChannelSlot& c = g.channels[slot];
     alSourceStop(c.source);
+    EndGlide(c.glide);
     alDeleteSources(1, &c.source);
     c.live = false;
   }
@@ -571,11 +762,12 @@ HAUDIOSTREAM AlStreamCreateFile(BOOL fromMemory, const void* file, DWORD offset,
     return Fail(AUDIO_ERROR_MEMORY), 0;
   }
   PrepareSource(s->source);
+  s->glide = NewGlide(s->source);
   s->format = s->decoder.Channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
   s->flags = flags;
   s->idle.assign(s->buffers, s->buffers + kStreamBuffers);
   s->spatial.is3D = (flags & AUDIO_SAMPLE_3D) != 0;
-  PushSpatial(s->source, s->spatial);
+  PushSpatial(*s->glide, s->spatial);
   s->live = true;
   std::lock_guard<std::mutex> lock(g.streamsMutex);
   g.streams.push_back(std::move(s));
@@ -589,6 +781,7 @@ BOOL AlStreamFree(HAUDIOSTREAM handle) {
   if (!s) return Fail(AUDIO_ERROR_HANDLE);
   std::lock_guard<std::mutex> lock(s->mutex);
   ResetStreamQueue(*s);
+  EndGlide(s->glide);
   alDeleteSources(1, &s->source);
   alDeleteBuffers(kStreamBuffers, s->buffers);
   s->live = false;
@@ -707,7 +900,10 @@ BOOL AlChannelSet3DAttributes(DWORD handle, int mode, float minDistance, float m
 BOOL AlChannelSet3DPosition(DWORD handle, const AudioVector* position,
                             const AudioVector* orientation, const AudioVector* velocity) {
   return WithSpatial(handle, [&](Spatial& s) {
-    if (position) s.position = *position;
+    if (position) {
+      s.position = *position;
+      s.positioned = true;
+    }
     if (orientation) s.orientation = *orientation;
     if (velocity) s.velocity = *velocity;
   });
@@ -725,12 +921,15 @@ BOOL AlFree() {
     std::lock_guard<std::mutex> lock(s->mutex);
     if (!s->live) continue;
     ResetStreamQueue(*s);
+    EndGlide(s->glide);
     alDeleteSources(1, &s->source);
     alDeleteBuffers(kStreamBuffers, s->buffers);
     s->live = false;
   }
   for (ChannelSlot& c : g.channels) {
-    if (c.live) alDeleteSources(1, &c.source);
+    if (!c.live) continue;
+    EndGlide(c.glide);
+    alDeleteSources(1, &c.source);
   }
   for (SampleSlot& sample : g.samples) {
     if (sample.live) alDeleteBuffers(1, &sample.buffer);
@@ -741,6 +940,10 @@ BOOL AlFree() {
   {
     std::lock_guard<std::mutex> lock(g.streamsMutex);
     g.streams.clear();
+  }
+  {
+    std::lock_guard<std::mutex> lock(g.glidesMutex);
+    g.glides.clear();
   }
   g.samples.clear();
   g.channels.clear();
@@ -774,6 +977,7 @@ bool RenderLoopbackAudio(std::int16_t* out, int frames) {
   while (frames > 0) {
     int n = std::min(frames, kLoopbackSliceFrames);
     FeedAllStreams();
+    AdvanceGlides(static_cast<double>(n) / g.rate);
     g.renderSamples(g.device, out, n);
     out += static_cast<std::size_t>(n) * 2;
     frames -= n;

@@ -4,6 +4,12 @@
 //
 // OpenAL's frame is right-handed (the listener looks down -z); the table's positions are in the
 // left-handed listener frame (+z ahead), so z changes sign on the way in.
+//
+// A jump of a source (the camera cutting to another shot moves them all) is not heard as a step:
+// from Apply3D on, the source glides from where it is heard to its new place over 0.4 s, its
+// level changing evenly in decibels and its direction turning round the listener.
+// Glides follow the mix's own time: the frames rendered on the loopback device, the wall clock on
+// an output device. Small moves, and a playback's first position, are taken at once.
 
 #include <cstdint>
 
@@ -23,7 +29,8 @@ int OpenAlOutputRate();       // frames per second of the open device, 0 when no
 bool RenderLoopbackAudio(std::int16_t* out, int frames);
 
 // What OpenAL holds for a channel or stream after Apply3D (tests look at it): the position in
-// OpenAL's own frame, and the distances. False for an unknown handle.
+// OpenAL's own frame (where it is heard now, part way along a glide), and the distances. False
+// for an unknown handle.
 struct OpenAlSourceState {
   float position[3];
   float referenceDistance;
