@@ -51,11 +51,14 @@ void SetTrackbar(HWND dialog, int id, int low, int high, int position, int pageS
   SendDlgItemMessageA(dialog, id, TBM_SETPAGESIZE, 0, pageSize);
 }
 
+// Not the dialog's title: other instances find the dialog by that.
+constexpr const char* kMessageCaption = "Quellorin";
+
 void ShowSaveFailure(HWND dialog) {
   std::string text = "The settings could not be saved.\n\n";
   const char* reason = RegistryFailureText();
   text += reason && reason[0] ? reason : "The settings store gave no reason.";
-  DialogMessageBoxA(dialog, text.c_str(), kConfigurationTitle, MB_OK | MB_ICONERROR);
+  DialogMessageBoxA(dialog, text.c_str(), kMessageCaption, MB_OK | MB_ICONERROR);
 }
 
 // Without a desktop opener the address is shown instead, where it can be copied.
@@ -64,7 +67,7 @@ void ShowHomePageAddress(HWND dialog) {
       "No web browser could be started (xdg-open is missing or failed).\n\n"
       "The address of the home page is:\n";
   text += QUELLORIN_HOMEPAGE;
-  DialogMessageBoxA(dialog, text.c_str(), kConfigurationTitle, MB_OK | MB_ICONINFORMATION);
+  DialogMessageBoxA(dialog, text.c_str(), kMessageCaption, MB_OK | MB_ICONINFORMATION);
 }
 
 void OnInitDialog(CSaverApp& app, HWND dialog) {

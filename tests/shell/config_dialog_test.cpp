@@ -483,7 +483,7 @@ TEST_F(ConfigDialogTest, OkThatCannotSaveShowsWhyAndKeepsTheDialogOpen) {
   EXPECT_FALSE(dialog->Ended());
   ASSERT_EQ(dialog->Messages().size(), 1u);
   const FakeMessage& box = dialog->Messages()[0];
-  EXPECT_EQ(box.caption, "Quellorin Configuration");
+  EXPECT_EQ(box.caption, "Quellorin");
   EXPECT_NE(box.text.find("could not be saved"), std::string::npos) << box.text;
   EXPECT_NE(box.text.find("the fake store: refused"), std::string::npos) << box.text;
   EXPECT_EQ(box.type & 0xF0u, MB_ICONERROR);

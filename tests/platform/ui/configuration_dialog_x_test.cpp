@@ -9,10 +9,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <glib.h>
+#include <gtk/gtk.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -40,6 +42,12 @@ constexpr int kGrassBox = 1112;
 const int kReportedControls[] = {kShowFpsBox,     kShowTimeBox, kGammaTrackbar, kVolumeTrackbar,
                                  kEnableMusicBox, kAboutButton, kVisitButton,   kGrassBox,
                                  IDOK,            IDCANCEL,     kVideoModeList};
+// Every control that can have the focus.
+const int kFocusableControls[] = {
+    kVideoModeList, kUseDesktopSettingsBox, kEnableMusicBox,     kEnableSfxBox, kVolumeTrackbar,
+    kGammaTrackbar, kAntialiasingList,      kGrassBox,           kShowFpsBox,   kExitOnMouseMoveBox,
+    kShowTimeBox,   kClock24hRadio,         kClock12hRadio,      kVisitButton,  kAboutButton,
+    kRestoreDefaultsButton, IDOK,           IDCANCEL};
 
 // The child's application: the framework with a grass setting of its own on box 1112.
 class DialogChildApp : public CSaverApp {
@@ -51,11 +59,11 @@ class DialogChildApp : public CSaverApp {
     ApplyStoredFlag(QuerySettingsValue(key, "UseMoreGrass"), moreGrass);
     CloseSettingsKey(key, false);
   }
-  void WriteExtraSettings() override {
+  bool WriteExtraSettings() override {
     HKEY key = OpenSettingsKey(KEY_WRITE);
-    if (!key) return;
+    if (!key) return false;
     SetSettingsValue(key, "UseMoreGrass", StoredFlag(moreGrass));
-    CloseSettingsKey(key, true);
+    return CloseSettingsKey(key, true);
   }
   void ResetExtraSettings() override { moreGrass = true; }
   void InitExtraControls(HWND dialog) override {
@@ -93,6 +101,46 @@ gboolean WriteLayoutWhenShown(gpointer path) {
   return G_SOURCE_REMOVE;
 }
 
+// While the dialog is open the child also keeps a state file beside the layout: the control
+// that has the focus, both thumbs' positions, the gamma label, and every message box open
+// ("box TITLE" then its text with newlines as "|").
+gboolean WriteStateEveryTick(gpointer path) {
+  CSaverApp* app = TheSaverApp();
+  HWND dialog = app ? app->mainWindow : nullptr;
+  GtkWidget* any = static_cast<GtkWidget*>(GtkDialogControlWidget(dialog, IDOK));
+  if (!any) return G_SOURCE_CONTINUE;
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(gtk_widget_get_toplevel(any)));
+  int focusId = 0;
+  for (int id : kFocusableControls)
+    if (focus && GtkDialogControlWidget(dialog, id) == focus) focusId = id;
+  auto position = [&](int id) {
+    GtkWidget* scale = static_cast<GtkWidget*>(GtkDialogControlWidget(dialog, id));
+    return scale ? static_cast<int>(gtk_range_get_value(GTK_RANGE(scale))) : -1;
+  };
+  GtkWidget* label = static_cast<GtkWidget*>(GtkDialogControlWidget(dialog, kGammaLabel));
+  std::string file = static_cast<const char*>(path);
+  {
+    std::ofstream out(file + ".part");
+    out << "focus " << focusId << "\nvolume " << position(kVolumeTrackbar) << "\ngamma "
+        << position(kGammaTrackbar) << "\nlabel " << (label ? gtk_label_get_text(GTK_LABEL(label)) : "")
+        << "\n";
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) {
+      if (!GTK_IS_MESSAGE_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
+      gchar* text = nullptr;
+      g_object_get(w->data, "text", &text, nullptr);
+      std::string flat = text ? text : "";
+      g_free(text);
+      for (char& c : flat)
+        if (c == '\n') c = '|';
+      out << "box " << gtk_window_get_title(GTK_WINDOW(w->data)) << "\n" << flat << "\n";
+    }
+    g_list_free(windows);
+  }
+  std::rename((file + ".part").c_str(), file.c_str());
+  return G_SOURCE_CONTINUE;
+}
+
 // Runs only as the child the tests below start (it needs their display and files).
 TEST(GtkConfigurationDialogChild, RunsConfigureMode) {
   const char* layout = std::getenv(kLayoutVariable);
@@ -109,6 +157,9 @@ TEST(GtkConfigurationDialogChild, RunsConfigureMode) {
   DialogChildApp app;
   SetConfigurationDialogRunner(RunGtkConfigurationDialog);
   g_timeout_add(50, WriteLayoutWhenShown, const_cast<char*>(layout));
+  static std::string state;
+  state = std::string(layout) + ".state";
+  g_timeout_add(40, WriteStateEveryTick, state.data());
   SaverMain(nullptr);
   EXPECT_TRUE(app.canRun);
   SetConfigurationDialogRunner(nullptr);
@@ -120,6 +171,26 @@ struct Layout {
   unsigned long window = 0;
   std::map<int, RECT> controls;
 };
+
+struct DialogState {
+  int focus = -1;
+  int volume = -1;
+  int gamma = -1;
+  std::string label;
+  std::vector<std::pair<std::string, std::string>> boxes;  // title, text ('|' for newlines)
+};
+
+bool ReadState(const std::string& file, DialogState* state) {
+  std::ifstream in(file);
+  std::string word;
+  if (!(in >> word >> state->focus >> word >> state->volume >> word >> state->gamma >> word)) return false;
+  std::getline(in, state->label);
+  if (!state->label.empty() && state->label[0] == ' ') state->label.erase(0, 1);
+  std::string title, text;
+  while (std::getline(in, title) && std::getline(in, text))
+    if (title.rfind("box ", 0) == 0) state->boxes.push_back({title.substr(4), text});
+  return true;
+}
 
 bool ReadLayout(const std::string& file, Layout* layout) {
   std::ifstream in(file);
@@ -241,6 +312,43 @@ class ConfigurationDialogOnX : public ::testing::Test {
     return std::string();
   }
 
+  // The child's latest state once `ready` holds for it (or the last one read after 5 s).
+  DialogState State(const std::function<bool(const DialogState&)>& ready = nullptr) {
+    DialogState state;
+    for (int i = 0; i < 125; ++i) {
+      DialogState read;
+      if (ReadState(folder_ + "/layout.txt.state", &read)) {
+        state = read;
+        if (!ready || ready(state)) break;
+      }
+      std::this_thread::sleep_for(40ms);
+    }
+    return state;
+  }
+
+  // Keys typed into the dialog (xdotool key names, space-separated).
+  void Keys(const Layout& layout, const std::string& keys) {
+    Tool("xdotool mousemove --window " + std::to_string(layout.window) + " 3 3 key --delay 30 " + keys);
+    std::this_thread::sleep_for(150ms);
+  }
+
+  // Tab until control `id` has the focus; false when it never gets it.
+  bool TabTo(const Layout& layout, int id) {
+    for (int i = 0; i < 30; ++i) {
+      if (State([](const DialogState& s) { return s.focus >= 0; }).focus == id) return true;
+      Keys(layout, "Tab");
+    }
+    return false;
+  }
+
+  // Ends a child that should still be open with Escape; its exit status.
+  int CancelChild(const Layout& layout) {
+    Keys(layout, "Escape");
+    int status = xtest::WaitFor(child_, 10s);
+    child_ = -1;
+    return status;
+  }
+
   std::string folder_;
   std::string shots_;
   pid_t child_ = -1;
@@ -357,23 +465,68 @@ std::vector<std::uint8_t> ControlPixels(const Layout& layout, int id) {
   return part;
 }
 
-TEST_F(ConfigurationDialogOnX, TheMouseWheelMovesTheGammaThumbButStoresNothing) {
+// How a user moves the thumbs: keys after a label's mnemonic (Alt+L Master Volume, Alt+G gamma),
+// the wheel, a drag. Expected positions of -1 only ask that the thumb moved.
+struct SliderWay {
+  const char* name;
+  const char* keys;       // typed first, if any
+  int wheelOn;            // a trackbar the wheel turns up five notches over, or 0
+  int dragOn;             // a trackbar dragged from 20 % to 80 % of its width, or 0
+  int volume, gamma;      // expected afterwards (from 31 and 77)
+};
+
+void PrintTo(const SliderWay& w, std::ostream* os) { *os << w.name; }
+
+class SliderOnX : public ConfigurationDialogOnX, public ::testing::WithParamInterface<SliderWay> {};
+
+// Whatever moved a thumb, OK stores the value it shows and the gamma label says it.
+TEST_P(SliderOnX, TheValueShownIsTheValueStored) {
+  const SliderWay& way = GetParam();
   ::mkdir((folder_ + "/orvandel").c_str(), 0755);
   { std::ofstream(SettingsFile()) << "[Quellorin]\nGmCntrl=77\n"; }
   Layout layout;
   ASSERT_TRUE(OpenDialog(&layout)) << "the dialog never appeared";
-  std::vector<std::uint8_t> before = ControlPixels(layout, kGammaTrackbar);
-  const RECT& r = layout.controls[kGammaTrackbar];
-  Tool("xdotool mousemove --window " + std::to_string(layout.window) + " " +
-       std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2) +
-       " click --repeat 5 --delay 50 4");
-  std::this_thread::sleep_for(300ms);
-  EXPECT_NE(ControlPixels(layout, kGammaTrackbar), before) << "the thumb did not move";
+  if (way.keys[0]) Keys(layout, way.keys);
+  if (way.wheelOn) {
+    const RECT& r = layout.controls[way.wheelOn];
+    Tool("xdotool mousemove --window " + std::to_string(layout.window) + " " +
+         std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2) +
+         " click --repeat 5 --delay 50 4");
+  }
+  if (way.dragOn) {
+    const RECT& r = layout.controls[way.dragOn];
+    const std::string w = std::to_string(layout.window), y = std::to_string((r.top + r.bottom) / 2);
+    auto x = [&](double f) { return std::to_string(r.left + static_cast<int>((r.right - r.left) * f)); };
+    Tool("xdotool mousemove --window " + w + " " + x(0.2) + " " + y + " mousedown 1 sleep 0.1 mousemove --window " +
+         w + " " + x(0.5) + " " + y + " sleep 0.1 mousemove --window " + w + " " + x(0.8) + " " + y +
+         " sleep 0.1 mouseup 1");
+  }
+  DialogState state = State([&](const DialogState& s) {
+    return (way.volume < 0 ? s.volume != 31 || s.gamma != 77 : s.volume == way.volume) &&
+           (way.gamma < 0 || s.gamma == way.gamma);
+  });
+  if (way.volume >= 0) EXPECT_EQ(state.volume, way.volume);
+  if (way.gamma >= 0) EXPECT_EQ(state.gamma, way.gamma);
+  EXPECT_TRUE(state.volume != 31 || state.gamma != 77) << "no thumb moved";
+  EXPECT_EQ(state.label, "Gamma Control: " + std::to_string(state.gamma) + "%");
   Click(layout, IDOK);
   ASSERT_EQ(xtest::WaitFor(child_, 10s), 0);
   child_ = -1;
-  EXPECT_EQ(ReadSettingsFile(SettingsFile())["GmCntrl"], 77u);
+  std::map<std::string, DWORD> values = ReadSettingsFile(SettingsFile());
+  EXPECT_EQ(values["MusicVolume"], static_cast<DWORD>(state.volume));
+  EXPECT_EQ(values["GmCntrl"], static_cast<DWORD>(state.gamma));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SliderOnX,
+    ::testing::Values(
+        SliderWay{"ArrowKeys", "alt+l Right Right Right Right Right Right Right Right Right Right "
+                  "alt+g Left Left Left Left Left Left Left Left Left Left", 0, 0, 41, 67},
+        SliderWay{"PageKeys", "alt+l Page_Up alt+g Page_Down Page_Down", 0, 0, -1, -1},
+        SliderWay{"HomeAndEnd", "alt+l End alt+g Home", 0, 0, 100, 10},
+        SliderWay{"Wheel", "", kGammaTrackbar, 0, 31, -1},
+        SliderWay{"Drag", "", 0, kVolumeTrackbar, -1, 77}),
+    [](const ::testing::TestParamInfo<SliderWay>& info) { return std::string(info.param.name); });
 
 // The program itself: `quellorin /c` shows the same dialog (its layout taken from a child run
 // of this test, cancelled), and a click on a box and OK reach the settings file. A build whose
