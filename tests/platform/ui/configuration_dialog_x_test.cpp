@@ -11,8 +11,10 @@
 #include <glib.h>
 #include <gtk/gtk.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -111,8 +113,11 @@ gboolean WriteStateEveryTick(gpointer path) {
   if (!any) return G_SOURCE_CONTINUE;
   GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(gtk_widget_get_toplevel(any)));
   int focusId = 0;
-  for (int id : kFocusableControls)
-    if (focus && GtkDialogControlWidget(dialog, id) == focus) focusId = id;
+  for (int id : kFocusableControls) {
+    // A combo box's focus is on the button inside it.
+    GtkWidget* control = static_cast<GtkWidget*>(GtkDialogControlWidget(dialog, id));
+    if (focus && control && (control == focus || gtk_widget_is_ancestor(focus, control))) focusId = id;
+  }
   auto position = [&](int id) {
     GtkWidget* scale = static_cast<GtkWidget*>(GtkDialogControlWidget(dialog, id));
     return scale ? static_cast<int>(gtk_range_get_value(GTK_RANGE(scale))) : -1;
@@ -274,14 +279,18 @@ class ConfigurationDialogOnX : public ::testing::Test {
   std::string Tool(const std::string& command) { return XServer::Get().Run(command); }
 
   // Starts the child and waits for its dialog; false when it never showed.
-  bool OpenDialog(Layout* layout, std::vector<std::string> extraEnv = {}) {
+  // `wrapper` (a command and its arguments) runs the child when given.
+  bool OpenDialog(Layout* layout, std::vector<std::string> extraEnv = {},
+                  std::vector<std::string> wrapper = {}) {
     std::string file = folder_ + "/layout.txt";
     std::remove(file.c_str());
     extraEnv.insert(extraEnv.end(),
                     {"DISPLAY=" + XServer::Get().display(), "XDG_CONFIG_HOME=" + folder_,
                      std::string(kLayoutVariable) + "=" + file, "ALSOFT_DRIVERS=null"});
-    child_ = xtest::Spawn({"/proc/self/exe", "--gtest_filter=GtkConfigurationDialogChild.*"},
-                          extraEnv);
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof(self) - 1) <= 0) return false;
+    wrapper.insert(wrapper.end(), {self, "--gtest_filter=GtkConfigurationDialogChild.*"});
+    child_ = xtest::Spawn(wrapper, extraEnv);
     for (int i = 0; i < 400; ++i) {
       if (xtest::Exists(file) && ReadLayout(file, layout)) {
         std::this_thread::sleep_for(300ms);  // let the first frame be drawn
@@ -527,6 +536,188 @@ INSTANTIATE_TEST_SUITE_P(
         SliderWay{"Wheel", "", kGammaTrackbar, 0, 31, -1},
         SliderWay{"Drag", "", 0, kVolumeTrackbar, -1, 77}),
     [](const ::testing::TestParamInfo<SliderWay>& info) { return std::string(info.param.name); });
+
+// Tab goes down the left column, then the right one, then the buttons, and wraps. The video
+// list is disabled (desktop settings are on) and the clock styles are one stop.
+TEST_F(ConfigurationDialogOnX, TabFollowsTheColumnsThenTheButtons) {
+  Layout layout;
+  ASSERT_TRUE(OpenDialog(&layout)) << "the dialog never appeared";
+  const std::vector<int> order = {kUseDesktopSettingsBox, kEnableMusicBox, kEnableSfxBox, kVolumeTrackbar,
+                                  kGammaTrackbar, kAntialiasingList, kGrassBox, kShowFpsBox,
+                                  kExitOnMouseMoveBox, kShowTimeBox, kClock12hRadio, kVisitButton,
+                                  kAboutButton, kRestoreDefaultsButton, IDOK, IDCANCEL};
+  ASSERT_TRUE(TabTo(layout, order[0]));
+  std::vector<int> seen;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    int before = seen.empty() ? order[0] : seen.back();
+    Keys(layout, "Tab");
+    seen.push_back(State([&](const DialogState& s) { return s.focus != before; }).focus);
+  }
+  std::vector<int> expected(order.begin() + 1, order.end());
+  expected.push_back(order[0]);
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(CancelChild(layout), 0);
+}
+
+// Alt and a control's letter acts on it: a box toggles, a label moves to its control.
+TEST_F(ConfigurationDialogOnX, MnemonicsReachTheirControls) {
+  Layout layout;
+  ASSERT_TRUE(OpenDialog(&layout)) << "the dialog never appeared";
+  Keys(layout, "alt+f alt+x");  // Show FPS on, Exit on Mouse move off
+  for (auto [key, id] : {std::pair{"alt+l", kVolumeTrackbar}, std::pair{"alt+u", kAntialiasingList},
+                         std::pair{"alt+g", kGammaTrackbar}}) {
+    Keys(layout, key);
+    EXPECT_EQ(State([&](const DialogState& s) { return s.focus == id; }).focus, id) << key;
+  }
+  Keys(layout, "alt+o");
+  ASSERT_EQ(xtest::WaitFor(child_, 10s), 0) << "Alt+O did not press OK";
+  child_ = -1;
+  std::map<std::string, DWORD> values = ReadSettingsFile(SettingsFile());
+  EXPECT_EQ(values["ShowFPS"], 2u);
+  EXPECT_EQ(values["ExitOnMouseMove"], 1u);
+}
+
+class EscapeOnX : public ConfigurationDialogOnX, public ::testing::WithParamInterface<int> {};
+
+// Escape cancels whichever control has the focus, and nothing is written.
+TEST_P(EscapeOnX, CancelsFromTheFocusedControl) {
+  Layout layout;
+  ASSERT_TRUE(OpenDialog(&layout)) << "the dialog never appeared";
+  ASSERT_TRUE(TabTo(layout, GetParam()));
+  Keys(layout, "Escape");
+  EXPECT_EQ(xtest::WaitFor(child_, 5s), 0) << "Escape did not end the dialog";
+  child_ = -1;
+  EXPECT_FALSE(xtest::Exists(SettingsFile()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, EscapeOnX,
+                         ::testing::Values(kVolumeTrackbar, kGammaTrackbar, kAntialiasingList,
+                                           kShowFpsBox, kClock12hRadio, kVisitButton, IDOK));
+
+// Escape also cancels while a slider's thumb is held down with the mouse.
+TEST_F(ConfigurationDialogOnX, EscapeCancelsDuringASliderDrag) {
+  Layout layout;
+  ASSERT_TRUE(OpenDialog(&layout)) << "the dialog never appeared";
+  const RECT& r = layout.controls[kGammaTrackbar];
+  Tool("xdotool mousemove --window " + std::to_string(layout.window) + " " +
+       std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2) +
+       " mousedown 1 sleep 0.2 key Escape");
+  int status = xtest::WaitFor(child_, 5s);
+  Tool("xdotool mouseup 1");
+  EXPECT_EQ(status, 0) << "Escape did not end the dialog";
+  if (status == -1) EXPECT_EQ(xtest::WaitFor(child_, 5s), 0);
+  child_ = -1;
+  EXPECT_FALSE(xtest::Exists(SettingsFile()));
+}
+
+class SignalOnX : public ConfigurationDialogOnX, public ::testing::WithParamInterface<int> {};
+
+// A signal to end ends the dialog (with or without a message box over it) and writes nothing.
+TEST_P(SignalOnX, EndsTheDialogWithoutWriting) {
+  Layout layout;
+  ASSERT_TRUE(OpenDialog(&layout, {"PATH=" + folder_})) << "the dialog never appeared";
+  Click(layout, kShowFpsBox);
+  Click(layout, kVisitButton);  // no opener on PATH: a message box opens over the dialog
+  ASSERT_EQ(State([](const DialogState& s) { return !s.boxes.empty(); }).boxes.size(), 1u);
+  kill(child_, GetParam());
+  EXPECT_EQ(xtest::WaitFor(child_, 5s), 0) << "the dialog did not end on signal " << GetParam();
+  child_ = -1;
+  EXPECT_FALSE(xtest::Exists(SettingsFile()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalOnX, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
+
+// Without a desktop opener "Visit..." shows the address, where it can be selected and copied.
+TEST_F(ConfigurationDialogOnX, VisitWithoutAnOpenerShowsTheAddress) {
+  Layout layout;
+  ASSERT_TRUE(OpenDialog(&layout, {"PATH=" + folder_})) << "the dialog never appeared";
+  Click(layout, kVisitButton);
+  DialogState state = State([](const DialogState& s) { return !s.boxes.empty(); });
+  ASSERT_EQ(state.boxes.size(), 1u);
+  EXPECT_EQ(state.boxes[0].first, "Quellorin");
+  EXPECT_NE(state.boxes[0].second.find(QUELLORIN_HOMEPAGE), std::string::npos) << state.boxes[0].second;
+  std::string info = WindowInfo("Quellorin");
+  ASSERT_FALSE(info.empty());
+  std::string id = info.substr(info.find("Window id:") + 11);
+  std::this_thread::sleep_for(300ms);
+  Screenshot(XServer::Get().display(), std::stoul(id.substr(0, id.find(' ')), nullptr, 16),
+             shots_ + "/visit_without_opener.png");
+  Tool("xdotool key Return");  // the box's OK; the dialog stays
+  EXPECT_TRUE(State([](const DialogState& s) { return s.boxes.empty(); }).boxes.empty());
+  EXPECT_EQ(CancelChild(layout), 0);
+}
+
+// OK that cannot save: a message box says so with the path and the system's reason, the dialog
+// stays open, and nothing is written. Each case readies the folder, or wraps the child's start
+// (a mount namespace with a full file system, an ordinary user where the test runs as root);
+// a case the machine cannot set up is skipped.
+struct SaveFailure {
+  const char* name;
+  const char* reason;
+};
+
+void PrintTo(const SaveFailure& f, std::ostream* os) { *os << f.name; }
+
+class SaveFailureOnX : public ConfigurationDialogOnX, public ::testing::WithParamInterface<SaveFailure> {};
+
+TEST_P(SaveFailureOnX, OkShowsWhyAndTheDialogStaysOpen) {
+  const SaveFailure& c = GetParam();
+  const std::string settings = folder_ + "/orvandel";
+  std::vector<std::string> wrapper;
+  ::chmod(folder_.c_str(), 0777);
+  if (std::string(c.name) == "FolderInPlaceOfTheFile") {
+    ::mkdir(settings.c_str(), 0755);
+    ::mkdir(SettingsFile().c_str(), 0755);
+  } else if (std::string(c.name) == "ReadOnlyFolder") {
+    ::mkdir(settings.c_str(), 0555);
+    if (geteuid() == 0) {
+      if (std::system("setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null") != 0)
+        GTEST_SKIP() << "cannot run the dialog as an ordinary user";
+      wrapper = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+  } else {  // DiskFull
+    ::mkdir(settings.c_str(), 0755);
+    if (std::system("unshare --mount --propagation private true 2>/dev/null") != 0)
+      GTEST_SKIP() << "no mount namespace for a small file system here";
+    wrapper = {"unshare", "--mount", "--propagation", "private", "sh", "-c",
+               "mount -t tmpfs -o size=64k tmpfs '" + settings + "' && "
+               "(dd if=/dev/zero of='" + settings + "/fill' bs=4k 2>/dev/null; true) && exec \"$@\"",
+               "sh"};
+  }
+  Layout layout;
+  ASSERT_TRUE(OpenDialog(&layout, {}, wrapper)) << "the dialog never appeared";
+  Click(layout, kShowFpsBox);
+  Click(layout, IDOK);
+  DialogState state = State([](const DialogState& s) { return !s.boxes.empty(); });
+  ASSERT_EQ(state.boxes.size(), 1u) << "no message box";
+  const std::string& text = state.boxes[0].second;
+  EXPECT_NE(text.find("could not be saved"), std::string::npos) << text;
+  EXPECT_NE(text.find(settings), std::string::npos) << text;
+  EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+  EXPECT_EQ(xtest::WaitFor(child_, 100ms), -1) << "the dialog ended";
+  std::string info = WindowInfo("Quellorin");
+  if (!info.empty()) {
+    std::string id = info.substr(info.find("Window id:") + 11);
+    Screenshot(XServer::Get().display(), std::stoul(id.substr(0, id.find(' ')), nullptr, 16),
+               shots_ + "/save_failure_" + c.name + ".png");
+  }
+  Tool("xdotool key Return");
+  EXPECT_TRUE(State([](const DialogState& s) { return s.boxes.empty(); }).boxes.empty());
+  EXPECT_EQ(xtest::WaitFor(child_, 100ms), -1) << "the dialog ended with the box";
+  EXPECT_EQ(CancelChild(layout), 0);
+  struct stat info2{};
+  EXPECT_TRUE(::stat(SettingsFile().c_str(), &info2) != 0 || S_ISDIR(info2.st_mode));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveFailureOnX,
+    ::testing::Values(SaveFailure{"FolderInPlaceOfTheFile", "not a regular file"},
+                      SaveFailure{"ReadOnlyFolder", "Permission denied"},
+                      SaveFailure{"DiskFull", "No space left on device"}),
+    [](const ::testing::TestParamInfo<SaveFailure>& info) { return std::string(info.param.name); });
 
 // The program itself: `quellorin /c` shows the same dialog (its layout taken from a child run
 // of this test, cancelled), and a click on a box and OK reach the settings file. A build whose

@@ -415,6 +415,9 @@ class GtkDialogControls : public DialogControls {
         gtk_scale_set_digits(GTK_SCALE(w), 0);
         gtk_range_set_round_digits(GTK_RANGE(w), 0);
         control->handler = g_signal_connect(w, "change-value", G_CALLBACK(OnChangeValue), this);
+        // A scale being dragged holds a grab and sees keys before the window, and would take
+        // Escape as the end of the drag: it cancels the dialog there too.
+        g_signal_connect(w, "key-press-event", G_CALLBACK(OnKey), this);
         break;
       case DialogControlKind::Bitmap:
         if (GdkPixbuf* picture = LoadBitmapResource(t.bitmapId)) {
