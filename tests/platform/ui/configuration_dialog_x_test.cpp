@@ -680,12 +680,17 @@ TEST_P(SaveFailureOnX, OkShowsWhyAndTheDialogStaysOpen) {
     }
   } else {  // DiskFull
     ::mkdir(settings.c_str(), 0755);
-    if (std::system("unshare --mount --propagation private true 2>/dev/null") != 0)
-      GTEST_SKIP() << "no mount namespace for a small file system here";
-    wrapper = {"unshare", "--mount", "--propagation", "private", "sh", "-c",
+    wrapper = {"unshare", "--mount", "--propagation", "private"};
+    if (std::system("unshare --mount --propagation private true 2>/dev/null") != 0) {
+      // An ordinary user may still have a user namespace to mount in.
+      if (std::system("unshare --map-root-user --mount --propagation private true 2>/dev/null") != 0)
+        GTEST_SKIP() << "no mount namespace for a small file system here";
+      wrapper.insert(wrapper.begin() + 1, "--map-root-user");
+    }
+    wrapper.insert(wrapper.end(), {"sh", "-c",
                "mount -t tmpfs -o size=64k tmpfs '" + settings + "' && "
                "(dd if=/dev/zero of='" + settings + "/fill' bs=4k 2>/dev/null; true) && exec \"$@\"",
-               "sh"};
+               "sh"});
   }
   Layout layout;
   ASSERT_TRUE(OpenDialog(&layout, {}, wrapper)) << "the dialog never appeared";
@@ -718,6 +723,24 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveFailure{"ReadOnlyFolder", "Permission denied"},
                       SaveFailure{"DiskFull", "No space left on device"}),
     [](const ::testing::TestParamInfo<SaveFailure>& info) { return std::string(info.param.name); });
+
+// Only the dialog's OK makes the settings file: a run of the scene and a cancelled dialog leave
+// the configuration folder as it was, without even the folder.
+TEST_F(ConfigurationDialogOnX, RunsOtherThanOkCreateNoSettingsFile) {
+  std::string program = std::string(QUELLORIN_BUILD_DIR) + "/quellorin";
+  ASSERT_TRUE(xtest::Exists(program)) << program;
+  child_ = xtest::Spawn({program, "--headless", "--frames", "2", "--size", "160x120"},
+                        {"XDG_CONFIG_HOME=" + folder_, "ALSOFT_DRIVERS=null"});
+  EXPECT_EQ(xtest::WaitFor(child_, 60s), 0);
+  child_ = -1;
+  Layout layout;
+  ASSERT_TRUE(OpenDialog(&layout)) << "the dialog never appeared";
+  Click(layout, kShowFpsBox);
+  Click(layout, IDCANCEL);
+  EXPECT_EQ(xtest::WaitFor(child_, 10s), 0);
+  child_ = -1;
+  EXPECT_FALSE(xtest::Exists(folder_ + "/orvandel"));
+}
 
 // The program itself: `quellorin /c` shows the same dialog (its layout taken from a child run
 // of this test, cancelled), and a click on a box and OK reach the settings file. A build whose
