@@ -250,6 +250,37 @@ INSTANTIATE_TEST_SUITE_P(
                       Unparsable{"a line that is no key", "[Quellorin]\nWidth=1024\njust some words\n"}),
     [](const ::testing::TestParamInfo<Unparsable>& info) { return std::to_string(info.index); });
 
+// What reading and storing an unparsable file did is said on stderr only when asked for.
+TEST_F(SettingsFileTest, SettingAFileAsideIsSaidOnlyWhenNoticesAreWanted) {
+  mkdir(folder.c_str(), 0700);
+  for (const char* wanted : {"", "1"}) {
+    WriteAll(file, "no groups at all\n");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    if (child == 0) {
+      dup2(fds[1], 2);
+      setenv("QUELLORIN_LOG", wanted, 1);
+      SaverSettings s = kDefaultSettings;
+      ReadSettings(s);
+      _exit(WriteSettings(s) ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (wanted[0]) {
+      EXPECT_NE(said.find(file + ".bad"), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(said, "");
+    }
+  }
+}
+
 // A replaced file keeps its mode: a private file stays private.
 TEST_F(SettingsFileTest, AReplacedFileKeepsItsMode) {
   mkdir(folder.c_str(), 0700);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -34,10 +35,12 @@ void SetErrnoFailure(std::string* failure, const std::string& where, int error) 
   SetFailure(failure, where, std::strerror(error));
 }
 
-// What the user may want to know about the file (a line they see with the debug messages of
-// domain "quellorin" on, quiet otherwise).
+// What the user may want to know about the file: a line on stderr when QUELLORIN_LOG asks for
+// the program's notices, quiet otherwise.
 void Notice(const std::string& text) {
-  g_log("quellorin", G_LOG_LEVEL_INFO, "%s", text.c_str());
+  const char* wanted = std::getenv("QUELLORIN_LOG");
+  if (!wanted || !wanted[0] || std::strcmp(wanted, "0") == 0) return;
+  std::fprintf(stderr, "quellorin: %s\n", text.c_str());
 }
 
 // Parses the whole text as a decimal number of at most 32 bits.

@@ -6,7 +6,8 @@
 // creates the file. Hand-written true/false/yes/no are read as the stored on/off coding (2/1) for
 // the on/off settings; a value that cannot be read is left out, so its setting keeps its default;
 // keys the program does not know are kept as they stand. A file GLib cannot parse at all reads as
-// empty and is set aside as quellorin.ini.bad by the next store. A file that cannot be read or
+// empty and is set aside as quellorin.ini.bad by the next store (both said on stderr when
+// QUELLORIN_LOG is set). A file that cannot be read or
 // written, or that is not a regular file, behaves like a key that cannot be opened, and the
 // failure says where and why.
 
