@@ -630,6 +630,19 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalOnX, ::testing::Values(SIGTERM, SIGINT, 
                            return std::string(sigabbrev_np(info.param));
                          });
 
+// With the About box open over the dialog, a signal ends both.
+TEST_F(ConfigurationDialogOnX, ASignalEndsTheAboutBoxAndTheDialogUnderIt) {
+  Layout layout;
+  ASSERT_TRUE(OpenDialog(&layout)) << "the dialog never appeared";
+  Click(layout, kShowFpsBox);
+  Click(layout, kAboutButton);
+  ASSERT_FALSE(WindowInfo("About").empty()) << "the About box never appeared";
+  kill(child_, SIGTERM);
+  EXPECT_EQ(xtest::WaitFor(child_, 5s), 0) << "the dialogs did not end";
+  child_ = -1;
+  EXPECT_FALSE(xtest::Exists(SettingsFile()));
+}
+
 // Without a desktop opener "Visit..." shows the address, where it can be selected and copied.
 TEST_F(ConfigurationDialogOnX, VisitWithoutAnOpenerShowsTheAddress) {
   Layout layout;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -36,10 +37,12 @@ void SetErrnoFailure(std::string* failure, const std::string& where, int error) 
 }
 
 // What the user may want to know about the file: a line on stderr when QUELLORIN_LOG asks for
-// the program's notices, quiet otherwise.
+// the program's notices, quiet otherwise; each line once (every pass over the key reads it).
 void Notice(const std::string& text) {
   const char* wanted = std::getenv("QUELLORIN_LOG");
   if (!wanted || !wanted[0] || std::strcmp(wanted, "0") == 0) return;
+  static std::set<std::string> said;
+  if (!said.insert(text).second) return;
   std::fprintf(stderr, "quellorin: %s\n", text.c_str());
 }
 
