@@ -4,10 +4,9 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
-#include <csignal>
-
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <map>
 #include <string>
 #include <vector>
@@ -362,6 +361,10 @@ class GtkDialogControls : public DialogControls {
     if (t.kind != DialogControlKind::RadioButton) radioGroup_ = nullptr;
     bool mnemonic = false;
     const std::string text = MnemonicText(t.text, &mnemonic);
+    // The About box's texts are prose, shown as written ('&' included).
+    if (template_.id == kAboutDialogTemplate &&
+        (t.kind == DialogControlKind::Label || t.kind == DialogControlKind::WrappedLabel))
+      mnemonic = false;
     switch (t.kind) {
       case DialogControlKind::GroupBox:
       {
