@@ -458,22 +458,6 @@ TEST_F(ConfigurationDialogOnX, VisitStartsTheDesktopOpenerWithTheHomePage) {
   child_ = -1;
 }
 
-// The pixels of one control's rectangle.
-std::vector<std::uint8_t> ControlPixels(const Layout& layout, int id) {
-  std::vector<std::uint8_t> all, part;
-  int width = 0;
-  Screenshot(XServer::Get().display(), layout.window, "", &all, &width);
-  auto found = layout.controls.find(id);
-  if (found == layout.controls.end() || width <= 0) return part;
-  const RECT& r = found->second;
-  for (int y = r.top; y < r.bottom; ++y)
-    for (int x = r.left; x < r.right; ++x) {
-      std::size_t at = (static_cast<std::size_t>(y) * width + x) * 4;
-      if (at + 4 <= all.size()) part.insert(part.end(), all.begin() + at, all.begin() + at + 4);
-    }
-  return part;
-}
-
 // How a user moves the thumbs: keys after a label's mnemonic (Alt+L Master Volume, Alt+G gamma),
 // the wheel, a drag. Expected positions of -1 only ask that the thumb moved.
 struct SliderWay {
@@ -514,8 +498,12 @@ TEST_P(SliderOnX, TheValueShownIsTheValueStored) {
     return (way.volume < 0 ? s.volume != 31 || s.gamma != 77 : s.volume == way.volume) &&
            (way.gamma < 0 || s.gamma == way.gamma);
   });
-  if (way.volume >= 0) EXPECT_EQ(state.volume, way.volume);
-  if (way.gamma >= 0) EXPECT_EQ(state.gamma, way.gamma);
+  if (way.volume >= 0) {
+    EXPECT_EQ(state.volume, way.volume);
+  }
+  if (way.gamma >= 0) {
+    EXPECT_EQ(state.gamma, way.gamma);
+  }
   EXPECT_TRUE(state.volume != 31 || state.gamma != 77) << "no thumb moved";
   EXPECT_EQ(state.label, "Gamma Control: " + std::to_string(state.gamma) + "%");
   Click(layout, IDOK);
@@ -605,7 +593,9 @@ TEST_F(ConfigurationDialogOnX, EscapeCancelsDuringASliderDrag) {
   int status = xtest::WaitFor(child_, 5s);
   Tool("xdotool mouseup 1");
   EXPECT_EQ(status, 0) << "Escape did not end the dialog";
-  if (status == -1) EXPECT_EQ(xtest::WaitFor(child_, 5s), 0);
+  if (status == -1) {
+    EXPECT_EQ(xtest::WaitFor(child_, 5s), 0);
+  }
   child_ = -1;
   EXPECT_FALSE(xtest::Exists(SettingsFile()));
 }

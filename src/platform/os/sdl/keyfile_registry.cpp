@@ -19,8 +19,8 @@ namespace {
 constexpr const char* kGroup = "Quellorin";
 
 // The settings stored as 2 (on) and 1 (off): the values hand-written words may stand for.
-constexpr const char* kOnOffValues[] = {"ShowFPS", "ExitOnMouseMove", "ShowTime",
-                                        "Music",   "SFX",             "UseDesktopSettings",
+constexpr const char* kOnOffValues[] = {"ShowFPS", "ExitOnMouseMove",    "ShowTime",
+                                        "Music",   "SFX",                "UseDesktopSettings",
                                         "DigClock_24H", "UseMoreGrass"};
 
 std::string ParentFolder(const std::string& file) {
