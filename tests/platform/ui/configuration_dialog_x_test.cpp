@@ -341,13 +341,18 @@ class ConfigurationDialogOnX : public ::testing::Test {
     std::this_thread::sleep_for(150ms);
   }
 
-  // Tab until control `id` has the focus; false when it never gets it.
-  bool TabTo(const Layout& layout, int id) {
-    for (int i = 0; i < 30; ++i) {
-      if (State([](const DialogState& s) { return s.focus >= 0; }).focus == id) return true;
+  // Tab until control `id` has the focus, each step waiting for the child to see the focus
+  // move; false (and the stops seen) when it never gets there.
+  ::testing::AssertionResult TabTo(const Layout& layout, int id) {
+    std::vector<int> seen{State([](const DialogState& s) { return s.focus >= 0; }).focus};
+    for (int i = 0; i < 30 && seen.back() != id; ++i) {
+      const int before = seen.back();
       Keys(layout, "Tab");
+      seen.push_back(State([&](const DialogState& s) { return s.focus != before; }).focus);
     }
-    return false;
+    if (seen.back() == id) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "Tab never reached " << id << "; stops "
+                                         << ::testing::PrintToString(seen);
   }
 
   // Ends a child that should still be open with Escape; its exit status.
