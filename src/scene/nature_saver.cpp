@@ -32,11 +32,11 @@ void CNatureSaver::ReadExtraSettings() {
     CloseSettingsKey(key, false);
 }
 
-void CNatureSaver::WriteExtraSettings() {
+bool CNatureSaver::WriteExtraSettings() {
     HKEY key = OpenSettingsKey(KEY_WRITE);
-    if (!key) return;
+    if (!key) return false;
     SetSettingsValue(key, "UseMoreGrass", StoredFlag(useMoreGrass));
-    CloseSettingsKey(key, true);
+    return CloseSettingsKey(key, true);
 }
 
 void CNatureSaver::ResetExtraSettings() { useMoreGrass = kUseMoreGrassDefault; }

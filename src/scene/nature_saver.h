@@ -27,7 +27,7 @@ public:
 
     void SetDefaults() override;
     void ReadExtraSettings() override;
-    void WriteExtraSettings() override;
+    bool WriteExtraSettings() override;
     void ResetExtraSettings() override;
     void InitExtraControls(HWND dialog) override;
     int OnExtraCommand(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -4,7 +4,9 @@
 
 #include "shell/config_dialog.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "gfx/device_list.h"
 #include "shell/saver_app.h"
@@ -32,7 +34,7 @@ void ChooseModeFromSettings(CSaverApp& app) {
 
 void ShowGammaLabel(CSaverApp& app, HWND dialog) {
   char text[64];
-  std::snprintf(text, sizeof text, "Gamma Control: %i%%", static_cast<int>(app.settings.GmCntrl));
+  std::snprintf(text, sizeof text, "&Gamma Control: %i%%", static_cast<int>(app.settings.GmCntrl));
   SetDlgItemTextA(dialog, kGammaLabel, text);
 }
 
@@ -47,6 +49,25 @@ void SetTrackbar(HWND dialog, int id, int low, int high, int position, int pageS
                       MakeLParam(static_cast<WORD>(low), static_cast<WORD>(high)));
   SendDlgItemMessageA(dialog, id, TBM_SETPOS, TRUE, position);
   SendDlgItemMessageA(dialog, id, TBM_SETPAGESIZE, 0, pageSize);
+}
+
+// Not the dialog's title: other instances find the dialog by that.
+constexpr const char* kMessageCaption = "Quellorin";
+
+void ShowSaveFailure(HWND dialog) {
+  std::string text = "The settings could not be saved.\n\n";
+  const char* reason = RegistryFailureText();
+  text += reason && reason[0] ? reason : "The settings store gave no reason.";
+  DialogMessageBoxA(dialog, text.c_str(), kMessageCaption, MB_OK | MB_ICONERROR);
+}
+
+// Without a desktop opener the address is shown instead, where it can be copied.
+void ShowHomePageAddress(HWND dialog) {
+  std::string text =
+      "No web browser could be started (xdg-open is missing or failed).\n\n"
+      "The address of the home page is:\n";
+  text += QUELLORIN_HOMEPAGE;
+  DialogMessageBoxA(dialog, text.c_str(), kMessageCaption, MB_OK | MB_ICONINFORMATION);
 }
 
 void OnInitDialog(CSaverApp& app, HWND dialog) {
@@ -166,11 +187,19 @@ bool OnCommand(CSaverApp& app, HWND dialog, WPARAM wParam) {
     OnRestoreDefaults(app, dialog);
   }
   if (id == kVisitButton) {
-    ShellExecuteA(dialog, "open", QUELLORIN_HOMEPAGE, nullptr, nullptr, SW_SHOWNORMAL);
+    HINSTANCE opened = ShellExecuteA(dialog, "open", QUELLORIN_HOMEPAGE, nullptr, nullptr, SW_SHOWNORMAL);
+    if (reinterpret_cast<std::uintptr_t>(opened) <= 32) ShowHomePageAddress(dialog);
   }
   if (id == IDOK) {
-    WriteSettings(s);
-    app.WriteExtraSettings();
+    // The dialog stays open when the settings could not be stored, so the user can try again
+    // (after freeing space or fixing the folder) or cancel knowing they were not kept.
+    bool saved = WriteSettings(s);
+    if (saved) saved = app.WriteExtraSettings();
+    if (!saved) {
+      app.log.Line("Write settings to reg failed.");
+      ShowSaveFailure(dialog);
+      return true;
+    }
     app.log.Line("Write settings to reg complete.");
     app.log.Close();
     EndDialog(dialog, 1);
@@ -187,9 +216,9 @@ bool OnCommand(CSaverApp& app, HWND dialog, WPARAM wParam) {
   return false;
 }
 
-void OnScroll(CSaverApp& app, HWND dialog, WPARAM wParam) {
-  const WORD code = LowWord(wParam);
-  if (code != TB_PAGEUP && code != TB_PAGEDOWN && code != TB_THUMBTRACK) return;
+// Every way of moving a thumb (line and page steps, the wheel, a drag, the ends) changes the
+// value OK stores and the label that shows it: the dialog never shows a value it does not keep.
+void OnScroll(CSaverApp& app, HWND dialog) {
   app.settings.MusicVolume =
       static_cast<std::int32_t>(SendDlgItemMessageA(dialog, kVolumeTrackbar, TBM_GETPOS, 0, 0));
   app.settings.GmCntrl = static_cast<std::uint8_t>(
@@ -234,7 +263,7 @@ INT_PTR HandleConfigDialogMessage(CSaverApp& app, HWND dialog, UINT message, WPA
       OnInitDialog(app, dialog);
       break;
     case WM_HSCROLL:
-      OnScroll(app, dialog, wParam);
+      OnScroll(app, dialog);
       break;
     case WM_COMMAND:
       if (OnCommand(app, dialog, wParam)) return TRUE;

@@ -26,7 +26,7 @@ CSaverApp::~CSaverApp() {
 
 void CSaverApp::SetDefaults() {}
 void CSaverApp::ReadExtraSettings() {}
-void CSaverApp::WriteExtraSettings() {}
+bool CSaverApp::WriteExtraSettings() { return true; }
 void CSaverApp::ResetExtraSettings() {}
 void CSaverApp::InitExtraControls(HWND) {}
 int CSaverApp::OnExtraCommand(HWND, UINT, WPARAM, LPARAM) { return 0; }

@@ -38,7 +38,7 @@ class CSaverApp {
   // The virtual slots, in order.
   virtual void SetDefaults();                                                      // 1
   virtual void ReadExtraSettings();                                                // 2
-  virtual void WriteExtraSettings();                                               // 3
+  virtual bool WriteExtraSettings();  // false when not stored                       // 3
   virtual void ResetExtraSettings();                                               // 4
   virtual void InitExtraControls(HWND dialog);                                     // 5
   virtual int OnExtraCommand(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // 6

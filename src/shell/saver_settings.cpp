@@ -51,9 +51,9 @@ void SetSettingsValue(HKEY key, const char* name, DWORD value) {
   RegSetValueExA(key, name, 0, REG_DWORD, data, 4);
 }
 
-void CloseSettingsKey(HKEY key, bool flush) {
-  if (flush) RegFlushKey(key);
-  RegCloseKey(key);
+bool CloseSettingsKey(HKEY key, bool flush) {
+  bool stored = !flush || RegFlushKey(key) == ERROR_SUCCESS;
+  return RegCloseKey(key) == ERROR_SUCCESS && stored;
 }
 
 namespace {
@@ -82,9 +82,9 @@ void ReadSettings(SaverSettings& s) {
   CloseSettingsKey(key, false);
 }
 
-void WriteSettings(const SaverSettings& s) {
+bool WriteSettings(const SaverSettings& s) {
   HKEY key = OpenSettingsKey(KEY_WRITE);
-  if (!key) return;
+  if (!key) return false;
   SetSettingsValue(key, "ShowFPS", StoredFlag(s.ShowFPS));
   SetSettingsValue(key, "DigClock_24H", StoredFlag(s.DigClock_24H));
   SetSettingsValue(key, "ShowTime", StoredFlag(s.ShowTime));
@@ -98,5 +98,5 @@ void WriteSettings(const SaverSettings& s) {
   SetSettingsValue(key, "BitCount", static_cast<DWORD>(s.BitCount));
   SetSettingsValue(key, "FSAA", static_cast<DWORD>(s.FSAA));
   SetSettingsValue(key, "MusicVolume", static_cast<DWORD>(s.MusicVolume));
-  CloseSettingsKey(key, true);
+  return CloseSettingsKey(key, true);
 }

@@ -31,8 +31,9 @@ extern const SaverSettings kDefaultSettings;
 
 // Overlays the stored values on the record; a key that cannot be opened leaves it unchanged.
 void ReadSettings(SaverSettings& settings);
-// Stores every field; a key that cannot be opened leaves the store unchanged.
-void WriteSettings(const SaverSettings& settings);
+// Stores every field; false when the key could not be opened or stored (the store is then
+// unchanged, and RegistryFailureText says where and why).
+bool WriteSettings(const SaverSettings& settings);
 
 // The pieces the application's own extra settings are read and written with.
 HKEY OpenSettingsKey(REGSAM access);  // null when the key cannot be opened
@@ -41,5 +42,6 @@ void ApplyStoredFlag(DWORD stored, BOOL& field);
 void ApplyStoredFlag(DWORD stored, bool& field);
 void SetSettingsValue(HKEY key, const char* name, DWORD value);
 inline DWORD StoredFlag(bool value) { return value ? kStoredTrue : kStoredFalse; }
-// Flushes and closes a key opened with OpenSettingsKey.
-void CloseSettingsKey(HKEY key, bool flush);
+// Closes a key opened with OpenSettingsKey, storing it first when `flush`; false when the store
+// failed.
+bool CloseSettingsKey(HKEY key, bool flush);

@@ -37,11 +37,11 @@ class GrassApp : public CSaverApp {
     ApplyStoredFlag(QuerySettingsValue(key, "UseMoreGrass"), moreGrass);
     CloseSettingsKey(key, false);
   }
-  void WriteExtraSettings() override {
+  bool WriteExtraSettings() override {
     HKEY key = OpenSettingsKey(KEY_WRITE);
-    if (!key) return;
+    if (!key) return false;
     SetSettingsValue(key, "UseMoreGrass", StoredFlag(moreGrass));
-    CloseSettingsKey(key, true);
+    return CloseSettingsKey(key, true);
   }
   void ResetExtraSettings() override { moreGrass = true; }
   void InitExtraControls(HWND dialog) override {
@@ -111,7 +111,7 @@ TEST_F(ConfigDialogTest, StartTitlesTheDialogAndShowsTheStoredSettings) {
   EXPECT_EQ(C(kGammaTrackbar).rangeLow, 10);
   EXPECT_EQ(C(kGammaTrackbar).rangeHigh, 200);
   EXPECT_EQ(C(kGammaTrackbar).pageSize, 1);
-  EXPECT_EQ(C(kGammaLabel).text, "Gamma Control: 137%");
+  EXPECT_EQ(C(kGammaLabel).text, "&Gamma Control: 137%");
   EXPECT_EQ(C(kVolumeTrackbar).position, 55);
   EXPECT_EQ(C(kVolumeTrackbar).rangeLow, 1);
   EXPECT_EQ(C(kVolumeTrackbar).rangeHigh, 100);
@@ -206,7 +206,7 @@ TEST_F(ConfigDialogTest, RestoreDefaultsShowsTheDefaultsAndCancelLeavesTheStoreU
   dialog->Click(kRestoreDefaultsButton);
   EXPECT_FALSE(C(kShowFpsBox).checked);
   EXPECT_EQ(C(kGammaTrackbar).position, 100);
-  EXPECT_EQ(C(kGammaLabel).text, "Gamma Control: 100%");
+  EXPECT_EQ(C(kGammaLabel).text, "&Gamma Control: 100%");
   EXPECT_EQ(C(kVolumeTrackbar).position, 31);
   EXPECT_TRUE(C(kGrassBox).checked);
   // The lists are filled afresh, and the default mode, 800 x 600 in 32 bits, is selected.
@@ -422,14 +422,14 @@ struct ScrollCase {
   int trackbar;
   WORD code;
   int dragTo;
-  bool stores;
 };
 
 void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
 
 class TrackbarScroll : public ConfigDialogTest, public ::testing::WithParamInterface<ScrollCase> {};
 
-TEST_P(TrackbarScroll, OnlyPageStepsAndDragsStoreTheValues) {
+// Whatever moved the thumb, the value OK stores and the label are the thumb's.
+TEST_P(TrackbarScroll, EveryWayOfMovingTheThumbStoresItsValueAndShowsIt) {
   const ScrollCase& c = GetParam();
   Open();
   dialog->Scroll(c.trackbar, c.code, c.dragTo);
@@ -437,43 +437,94 @@ TEST_P(TrackbarScroll, OnlyPageStepsAndDragsStoreTheValues) {
   int gamma = C(kGammaTrackbar).position;
   ASSERT_TRUE(c.trackbar == kVolumeTrackbar ? volume != 31 : gamma != 100)
       << "the thumb should have moved";
-  if (c.stores) {
-    EXPECT_EQ(app.settings.MusicVolume, volume);
-    EXPECT_EQ(app.settings.GmCntrl, gamma);
-    EXPECT_EQ(C(kGammaLabel).text, "Gamma Control: " + std::to_string(gamma) + "%");
-  } else {
-    EXPECT_EQ(app.settings.MusicVolume, 31);
-    EXPECT_EQ(app.settings.GmCntrl, 100);
-    EXPECT_EQ(C(kGammaLabel).text, "Gamma Control: 100%");
-  }
+  EXPECT_EQ(app.settings.MusicVolume, volume);
+  EXPECT_EQ(app.settings.GmCntrl, gamma);
+  EXPECT_EQ(C(kGammaLabel).text, "&Gamma Control: " + std::to_string(gamma) + "%");
   dialog->Click(IDOK);
-  EXPECT_EQ(Stored("MusicVolume"), static_cast<DWORD>(c.stores ? volume : 31));
-  EXPECT_EQ(Stored("GmCntrl"), static_cast<DWORD>(c.stores ? gamma : 100));
+  EXPECT_EQ(Stored("MusicVolume"), static_cast<DWORD>(volume));
+  EXPECT_EQ(Stored("GmCntrl"), static_cast<DWORD>(gamma));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, TrackbarScroll,
-    ::testing::Values(ScrollCase{"GammaLineDown", kGammaTrackbar, TB_LINEDOWN, 0, false},
-                      ScrollCase{"GammaLineUp", kGammaTrackbar, TB_LINEUP, 0, false},
-                      ScrollCase{"VolumeLineDown", kVolumeTrackbar, TB_LINEDOWN, 0, false},
-                      ScrollCase{"GammaTop", kGammaTrackbar, TB_TOP, 0, false},
-                      ScrollCase{"VolumeBottom", kVolumeTrackbar, TB_BOTTOM, 0, false},
-                      ScrollCase{"GammaThumbPosition", kGammaTrackbar, TB_THUMBPOSITION, 150, false},
-                      ScrollCase{"GammaPageUp", kGammaTrackbar, TB_PAGEUP, 0, true},
-                      ScrollCase{"GammaPageDown", kGammaTrackbar, TB_PAGEDOWN, 0, true},
-                      ScrollCase{"VolumePageDown", kVolumeTrackbar, TB_PAGEDOWN, 0, true},
-                      ScrollCase{"GammaDrag", kGammaTrackbar, TB_THUMBTRACK, 187, true},
-                      ScrollCase{"VolumeDrag", kVolumeTrackbar, TB_THUMBTRACK, 77, true}),
+    ::testing::Values(ScrollCase{"GammaLineDown", kGammaTrackbar, TB_LINEDOWN, 0},
+                      ScrollCase{"GammaLineUp", kGammaTrackbar, TB_LINEUP, 0},
+                      ScrollCase{"VolumeLineDown", kVolumeTrackbar, TB_LINEDOWN, 0},
+                      ScrollCase{"VolumeLineUp", kVolumeTrackbar, TB_LINEUP, 0},
+                      ScrollCase{"GammaTop", kGammaTrackbar, TB_TOP, 0},
+                      ScrollCase{"GammaBottom", kGammaTrackbar, TB_BOTTOM, 0},
+                      ScrollCase{"VolumeTop", kVolumeTrackbar, TB_TOP, 0},
+                      ScrollCase{"VolumeBottom", kVolumeTrackbar, TB_BOTTOM, 0},
+                      ScrollCase{"GammaThumbPosition", kGammaTrackbar, TB_THUMBPOSITION, 150},
+                      ScrollCase{"GammaPageUp", kGammaTrackbar, TB_PAGEUP, 0},
+                      ScrollCase{"GammaPageDown", kGammaTrackbar, TB_PAGEDOWN, 0},
+                      ScrollCase{"VolumePageDown", kVolumeTrackbar, TB_PAGEDOWN, 0},
+                      ScrollCase{"GammaDrag", kGammaTrackbar, TB_THUMBTRACK, 187},
+                      ScrollCase{"VolumeDrag", kVolumeTrackbar, TB_THUMBTRACK, 77}),
     [](const ::testing::TestParamInfo<ScrollCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ConfigDialogTest, AStoringScrollOfOneTrackbarTakesTheOthersThumbToo) {
+TEST_F(ConfigDialogTest, AScrollOfOneTrackbarKeepsTheOthersValue) {
   Open();
-  dialog->Scroll(kGammaTrackbar, TB_LINEDOWN);  // thumb at 101, value still 100
-  EXPECT_EQ(app.settings.GmCntrl, 100);
+  dialog->Scroll(kGammaTrackbar, TB_LINEDOWN);  // 101
   dialog->Scroll(kVolumeTrackbar, TB_PAGEDOWN);  // 31 + 10
   EXPECT_EQ(app.settings.MusicVolume, 41);
   EXPECT_EQ(app.settings.GmCntrl, 101);
-  EXPECT_EQ(C(kGammaLabel).text, "Gamma Control: 101%");
+  EXPECT_EQ(C(kGammaLabel).text, "&Gamma Control: 101%");
+}
+
+// OK that cannot store says so, with the store's words for where and why, and leaves the dialog
+// open; once the store works again OK saves and ends.
+TEST_F(ConfigDialogTest, OkThatCannotSaveShowsWhyAndKeepsTheDialogOpen) {
+  Open();
+  dialog->Click(kShowFpsBox);
+  host.SetRegistryFailing(true);
+  std::size_t storesBefore = host.Stores().size();
+  EXPECT_EQ(dialog->Click(IDOK), TRUE);
+  EXPECT_FALSE(dialog->Ended());
+  ASSERT_EQ(dialog->Messages().size(), 1u);
+  const FakeMessage& box = dialog->Messages()[0];
+  EXPECT_EQ(box.caption, "Quellorin");
+  EXPECT_NE(box.text.find("could not be saved"), std::string::npos) << box.text;
+  EXPECT_NE(box.text.find("the fake store: refused"), std::string::npos) << box.text;
+  EXPECT_EQ(box.type & 0xF0u, MB_ICONERROR);
+  EXPECT_EQ(host.Stores().size(), storesBefore);
+
+  host.SetRegistryFailing(false);
+  dialog->Click(IDOK);
+  EXPECT_TRUE(dialog->Ended());
+  EXPECT_EQ(dialog->Result(), 1);
+  EXPECT_EQ(Stored("ShowFPS"), 2u);
+  EXPECT_EQ(dialog->Messages().size(), 1u);
+}
+
+// The application's own setting failing to store is a failed save too.
+class FailingExtraApp : public GrassApp {
+ public:
+  bool WriteExtraSettings() override { return false; }
+};
+
+TEST_F(ConfigDialogTest, AnExtraSettingThatCannotBeStoredKeepsTheDialogOpen) {
+  FailingExtraApp failing;  // the newest application object is the one the procedure reaches
+  EXPECT_EQ(failing.deviceList.EnumerateDevices(), 0);
+  FakeDialogControls extra(kConfigurationDialogId);
+  extra.Start(ConfigDialogProc);
+  extra.Click(IDOK);
+  EXPECT_FALSE(extra.Ended());
+  EXPECT_EQ(extra.Messages().size(), 1u);
+  if (failing.deviceList.d3d) failing.deviceList.d3d->Release();
+}
+
+TEST_F(ConfigDialogTest, VisitWithoutADesktopOpenerShowsTheAddress) {
+  host.SetShellOpenFailing(true);
+  Open();
+  dialog->Click(kVisitButton);
+  ASSERT_EQ(dialog->Messages().size(), 1u);
+  EXPECT_NE(dialog->Messages()[0].text.find(QUELLORIN_HOMEPAGE), std::string::npos)
+      << dialog->Messages()[0].text;
+  EXPECT_FALSE(dialog->Ended());
+  host.SetShellOpenFailing(false);
+  dialog->Click(kVisitButton);
+  EXPECT_EQ(dialog->Messages().size(), 1u);  // an opener that starts needs no box
 }
 
 TEST_F(ConfigDialogTest, WithoutEffectsTheEffectsBoxIsHiddenAndOkStoresEffectsOff) {

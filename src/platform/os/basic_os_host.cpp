@@ -669,6 +669,7 @@ LONG BasicOsHost::RegOpenKey(HKEY parent, LPCSTR subKey, REGSAM access, bool cre
   key.path = path;
   key.writable = forWrite;
   bool created = false;
+  registryFailure_.clear();
   LONG status = LoadKey(path, create, forWrite, &key.values, &created);
   if (status != ERROR_SUCCESS) return status;
   if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
@@ -714,6 +715,7 @@ LONG BasicOsHost::RegFlushKey(HKEY key) {
   Key* k = KeyOf(key);
   if (!k) return ERROR_INVALID_HANDLE;
   if (!k->dirty) return ERROR_SUCCESS;
+  registryFailure_.clear();
   LONG status = StoreKey(k->path, k->values);
   if (status == ERROR_SUCCESS) k->dirty = false;
   return status;
@@ -722,6 +724,7 @@ LONG BasicOsHost::RegFlushKey(HKEY key) {
 LONG BasicOsHost::RegCloseKey(HKEY key) {
   Key* k = KeyOf(key);
   if (!k) return ERROR_INVALID_HANDLE;
+  if (k->dirty) registryFailure_.clear();
   LONG status = k->dirty ? StoreKey(k->path, k->values) : ERROR_SUCCESS;
   keys_.erase(key);
   return status;

@@ -126,6 +126,7 @@ class BasicOsHost : public OsHost {
   LONG RegSetValue(HKEY key, LPCSTR name, DWORD type, const BYTE* data, DWORD size) override;
   LONG RegFlushKey(HKEY key) override;
   LONG RegCloseKey(HKEY key) override;
+  const char* RegistryFailure() override { return registryFailure_.c_str(); }
 
  protected:
   // Moves pending native events into the queue (PostMessage / MarkNeedsPaint).
@@ -151,6 +152,9 @@ class BasicOsHost : public OsHost {
   virtual LONG LoadKey(const std::string& path, bool create, bool forWrite, RegistryValues* values,
                        bool* created);
   virtual LONG StoreKey(const std::string& path, const RegistryValues& values);
+
+  // LoadKey and StoreKey say where and why they failed (cleared before each of them).
+  void NoteRegistryFailure(std::string text) { registryFailure_ = std::move(text); }
 
   WindowRecord* MutableWindow(HWND window);
   void MarkNeedsPaint(HWND window);
@@ -210,6 +214,7 @@ class BasicOsHost : public OsHost {
   std::map<HKEY, Key> keys_;
   std::vector<DisplayDevice> displays_;
   std::string commandLine_;
+  std::string registryFailure_;
   HCURSOR cursor_ = reinterpret_cast<HCURSOR>(1);
   int showCount_ = 0;
   bool quitPosted_ = false;

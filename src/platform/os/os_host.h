@@ -74,6 +74,9 @@ class OsHost {
   virtual LONG RegSetValue(HKEY key, LPCSTR name, DWORD type, const BYTE* data, DWORD size) = 0;
   virtual LONG RegFlushKey(HKEY key) = 0;
   virtual LONG RegCloseKey(HKEY key) = 0;
+  // Where the last failed key open or store was to happen and why, in words for the user
+  // ("/home/me/.config/orvandel/quellorin.ini: Permission denied"); empty when the host has none.
+  virtual const char* RegistryFailure() { return ""; }
 
   // shell open
   virtual HINSTANCE ShellExecute(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters,

@@ -197,6 +197,7 @@ LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, 
 }
 LONG RegFlushKey(HKEY key) { return g_host ? g_host->RegFlushKey(key) : ERROR_INVALID_HANDLE; }
 LONG RegCloseKey(HKEY key) { return g_host ? g_host->RegCloseKey(key) : ERROR_INVALID_HANDLE; }
+LPCSTR RegistryFailureText() { return g_host ? g_host->RegistryFailure() : ""; }
 
 DWORD GetTempPathA(DWORD bufferLength, char* buffer) {
   const char* dir = std::getenv("TMPDIR");

@@ -334,6 +334,9 @@ LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYT
                     DWORD size);
 LONG RegFlushKey(HKEY key);
 LONG RegCloseKey(HKEY key);
+// Not a Win32 call: the host's words for the last failed open or store of a key (where and why),
+// for a message the user can act on; "" when it has none.
+LPCSTR RegistryFailureText();
 
 // ---- temporary files -----------------------------------------------------------------------
 

@@ -139,6 +139,12 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
   return TRUE;
 }
 
+int DialogMessageBoxA(HWND dialog, LPCSTR text, LPCSTR caption, UINT type) {
+  DialogControls* controls = DialogControlsOf(dialog);
+  if (!controls) return MessageBoxA(dialog, text, caption, type);
+  return controls->MessageBox(text ? text : "", caption ? caption : "", type);
+}
+
 void SetDialogHost(DialogHost* host) { g_dialogHost = host; }
 DialogHost* CurrentDialogHost() { return g_dialogHost; }
 

@@ -77,6 +77,9 @@ class DialogControls {
   virtual int ComboSelection(int id) = 0;                // -1 for none
   // Ends the dialog's modal loop with `result`.
   virtual void End(INT_PTR result) = 0;
+  // A modal message box over the dialog with an OK button, whose text the user can select and
+  // copy; MB_ICONERROR, MB_ICONWARNING or MB_ICONINFORMATION in `type` pick its kind. IDOK.
+  virtual int MessageBox(const char* text, const char* caption, UINT type) = 0;
 };
 
 // The handle the dialog code sees for `controls` (registered until UnregisterDialog), and back.
@@ -95,6 +98,8 @@ BOOL SetDialogTitleA(HWND dialog, LPCSTR text);
 // The trackbar (TBM_*) and combo-box (CB_*) messages above; 0 for any other message.
 LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL EndDialog(HWND dialog, INT_PTR result);
+// A message box over a registered dialog (its own back end's); over anything else MessageBoxA.
+int DialogMessageBoxA(HWND dialog, LPCSTR text, LPCSTR caption, UINT type);
 
 // What makes modal dialogs from template ids: the GTK back end, or the tests' fake.
 class DialogHost {

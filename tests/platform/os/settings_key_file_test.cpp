@@ -2,12 +2,16 @@
 
 #include <ostream>
 #include <dirent.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -95,12 +99,17 @@ TEST_F(SettingsFileTest, PathFollowsXdgConfigHome) {
   setenv("XDG_CONFIG_HOME", root.c_str(), 1);
 }
 
-TEST_F(SettingsFileTest, FirstReadCreatesAnEmptyKeyAndWritesRoundTrip) {
+// Only a store makes the file: a run that only reads leaves no trace.
+TEST_F(SettingsFileTest, FirstReadCreatesNothingAndWritesRoundTrip) {
   SaverSettings s = kDefaultSettings;
   ReadSettings(s);
   EXPECT_EQ(std::memcmp(&s, &kDefaultSettings, sizeof(s)), 0);
   struct stat info{};
-  ASSERT_EQ(stat(file.c_str(), &info), 0);
+  EXPECT_NE(stat(folder.c_str(), &info), 0) << "reading made the folder";
+  HKEY key = OpenSettingsKey(KEY_WRITE);  // opened for writing, closed without a value set
+  ASSERT_NE(key, nullptr);
+  EXPECT_TRUE(CloseSettingsKey(key, true));
+  EXPECT_NE(stat(file.c_str(), &info), 0) << "an open without a store made the file";
 
   s.Width = 1280;
   s.GmCntrl = 150;
@@ -136,32 +145,158 @@ TEST_F(SettingsFileTest, ValuesWrittenByHandFollowTheReadRules) {
   EXPECT_NE(text.find("GmCntrl=44"), std::string::npos);
 }
 
-struct BadFile {
+struct HandWritten {
+  const char* what;
+  const char* contents;
+  BOOL showFps, showTime, music;
+  std::int32_t width, height;
+};
+
+void PrintTo(const HandWritten& c, std::ostream* os) { *os << c.what; }
+
+class HandWrittenFile : public SettingsFileTest, public ::testing::WithParamInterface<HandWritten> {};
+
+// Each value stands or falls alone: one that cannot be read leaves its own setting at the
+// default and every other one is read; words are understood for the on/off settings only.
+TEST_P(HandWrittenFile, EachValueIsReadOnItsOwn) {
+  const HandWritten& c = GetParam();
+  mkdir(folder.c_str(), 0700);
+  WriteAll(file, c.contents);
+  SaverSettings s = kDefaultSettings;
+  ReadSettings(s);
+  EXPECT_EQ(s.ShowFPS, c.showFps);
+  EXPECT_EQ(s.ShowTime, c.showTime);
+  EXPECT_EQ(s.Music, c.music);
+  EXPECT_EQ(s.Width, c.width);
+  EXPECT_EQ(s.Height, c.height);
+  EXPECT_EQ(s.GmCntrl, kDefaultSettings.GmCntrl);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, HandWrittenFile,
+    ::testing::Values(
+        HandWritten{"a value that is no number", "[Quellorin]\nShowTime=1\nColour=blue\nWidth=wide\nHeight=700\n",
+                    FALSE, FALSE, TRUE, 800, 700},
+        HandWritten{"a number beyond 32 bits", "[Quellorin]\nWidth=4294967296\nShowFPS=2\n", TRUE, TRUE,
+                    TRUE, 800, 600},
+        HandWritten{"a negative number", "[Quellorin]\nWidth=-5\nHeight=720\n", FALSE, TRUE, TRUE, 800, 720},
+        HandWritten{"words for on and off", "[Quellorin]\nShowFPS=true\nShowTime=no\nMusic=FALSE\n", TRUE,
+                    FALSE, FALSE, 800, 600},
+        HandWritten{"yes and spaces", "[Quellorin]\nShowFPS = Yes \nShowTime=false\nMusic=yes\n", TRUE,
+                    FALSE, TRUE, 800, 600},
+        HandWritten{"a word for a number", "[Quellorin]\nWidth=yes\nHeight=no\nShowFPS=maybe\n", FALSE,
+                    TRUE, TRUE, 800, 600}),
+    [](const ::testing::TestParamInfo<HandWritten>& info) {
+      std::string name = info.param.what;
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+// A store over a hand-written file replaces the settings' values and keeps the rest: keys it
+// does not know, their values, comments and other groups.
+TEST_F(SettingsFileTest, WritingKeepsUnknownKeysAndReplacesUnreadableSettings) {
+  mkdir(folder.c_str(), 0700);
+  WriteAll(file, "# mine\n[Quellorin]\n# about the width\nWidth=wide\nColour=blue\nShowTime=yes\n[Other]\nx=y\n");
+  SaverSettings s = kDefaultSettings;
+  ReadSettings(s);
+  s.Width = 1024;
+  ASSERT_TRUE(WriteSettings(s));
+  std::string text = ReadAll(file);
+  for (const char* kept : {"# mine", "# about the width", "Colour=blue", "[Other]", "x=y"})
+    EXPECT_NE(text.find(kept), std::string::npos) << kept << " in\n" << text;
+  EXPECT_NE(text.find("Width=1024"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Width=wide"), std::string::npos) << text;
+  EXPECT_NE(text.find("ShowTime=2"), std::string::npos) << text;
+  EXPECT_EQ(CountEntries(folder), 1);
+}
+
+struct Unparsable {
   const char* what;
   const char* contents;
 };
 
-void PrintTo(const BadFile& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const Unparsable& c, std::ostream* os) { *os << c.what; }
 
-class CorruptFile : public SettingsFileTest, public ::testing::WithParamInterface<BadFile> {};
+class UnparsableFile : public SettingsFileTest, public ::testing::WithParamInterface<Unparsable> {};
 
-TEST_P(CorruptFile, ReadsDefaultsAndIsNeverReplaced) {
+// A file GLib cannot parse reads as defaults and is left alone by reading; the next store sets it
+// aside as quellorin.ini.bad, word for word, and writes a fresh file.
+TEST_P(UnparsableFile, ReadsDefaultsAndIsSetAsideByTheNextStore) {
   mkdir(folder.c_str(), 0700);
   WriteAll(file, GetParam().contents);
+  chmod(file.c_str(), 0600);
   SaverSettings s = kDefaultSettings;
   ReadSettings(s);
-  EXPECT_EQ(std::memcmp(&s, &kDefaultSettings, sizeof(s)), 0) << GetParam().what;
+  EXPECT_EQ(std::memcmp(&s, &kDefaultSettings, sizeof(s)), 0);
+  EXPECT_EQ(ReadAll(file), GetParam().contents);
+  EXPECT_EQ(CountEntries(folder), 1);
+
   s.Width = 1600;
-  WriteSettings(s);
-  EXPECT_EQ(ReadAll(file), GetParam().contents) << GetParam().what;
+  ASSERT_TRUE(WriteSettings(s)) << RegistryFailureText();
+  EXPECT_EQ(ReadAll(file + ".bad"), GetParam().contents);
+  SaverSettings back = kDefaultSettings;
+  ReadSettings(back);
+  EXPECT_EQ(back.Width, 1600);
+  struct stat info{};
+  ASSERT_EQ(stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Contents, CorruptFile,
-    ::testing::Values(BadFile{"not a key file", "\x01\x02 garbage without groups\n=\n"},
-                      BadFile{"a value that is no number", "[Quellorin]\nWidth=wide\n"},
-                      BadFile{"a number beyond 32 bits", "[Quellorin]\nWidth=4294967296\n"},
-                      BadFile{"a negative number", "[Quellorin]\nWidth=-5\nHeight=700\n"}));
+    Contents, UnparsableFile,
+    ::testing::Values(Unparsable{"garbage without groups", "\x01\x02 garbage without groups\n=\n"},
+                      Unparsable{"a key before any group", "Width=1024\n[Quellorin]\n"},
+                      Unparsable{"a line that is no key", "[Quellorin]\nWidth=1024\njust some words\n"}),
+    [](const ::testing::TestParamInfo<Unparsable>& info) { return std::to_string(info.index); });
+
+// What reading and storing an unparsable file did is said on stderr only when asked for.
+TEST_F(SettingsFileTest, SettingAFileAsideIsSaidOnlyWhenNoticesAreWanted) {
+  mkdir(folder.c_str(), 0700);
+  for (const char* wanted : {"", "1"}) {
+    WriteAll(file, "no groups at all\n");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    if (child == 0) {
+      dup2(fds[1], 2);
+      setenv("QUELLORIN_LOG", wanted, 1);
+      SaverSettings s = kDefaultSettings;
+      ReadSettings(s);
+      _exit(WriteSettings(s) ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (wanted[0]) {
+      EXPECT_NE(said.find(file + ".bad"), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(said, "");
+    }
+  }
+}
+
+// A replaced file keeps its mode: a private file stays private.
+TEST_F(SettingsFileTest, AReplacedFileKeepsItsMode) {
+  mkdir(folder.c_str(), 0700);
+  for (mode_t mode : {0600, 0640, 0664}) {
+    WriteAll(file, "[Quellorin]\nWidth=1024\n");
+    ASSERT_EQ(chmod(file.c_str(), mode), 0);
+    SaverSettings s = kDefaultSettings;
+    ReadSettings(s);
+    s.Width = 1280;
+    ASSERT_TRUE(WriteSettings(s));
+    struct stat info{};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode);
+    EXPECT_NE(ReadAll(file).find("Width=1280"), std::string::npos);
+  }
+}
 
 TEST_F(SettingsFileTest, ReadOnlyFileIsReadButNotWritten) {
   mkdir(folder.c_str(), 0755);
@@ -174,8 +309,9 @@ TEST_F(SettingsFileTest, ReadOnlyFileIsReadButNotWritten) {
     ReadSettings(s);
     if (s.Width != 1024) return false;
     s.Width = 640;
-    WriteSettings(s);
-    return true;
+    if (WriteSettings(s)) return false;
+    std::string why = RegistryFailureText();
+    return why.find(file) != std::string::npos && why.find("Permission denied") != std::string::npos;
   }));
   EXPECT_EQ(ReadAll(file), original);
   chmod(file.c_str(), 0644);
@@ -193,8 +329,9 @@ TEST_F(SettingsFileTest, ReadOnlyFolderBlocksWritingWithoutLosingTheFile) {
     ReadSettings(s);
     if (s.Height != 900) return false;
     s.Height = 480;
-    WriteSettings(s);
-    return true;
+    if (WriteSettings(s)) return false;
+    std::string why = RegistryFailureText();
+    return why.find(folder) != std::string::npos && why.find("Permission denied") != std::string::npos;
   }));
   EXPECT_EQ(ReadAll(file), original);
   EXPECT_EQ(CountEntries(folder), 1);
@@ -223,7 +360,8 @@ TEST_F(SettingsFileTest, AFolderInPlaceOfTheFileReadsDefaultsAndStaysAFolder) {
   SaverSettings s = kDefaultSettings;
   ReadSettings(s);
   EXPECT_EQ(std::memcmp(&s, &kDefaultSettings, sizeof(s)), 0);
-  WriteSettings(s);
+  EXPECT_FALSE(WriteSettings(s));
+  EXPECT_EQ(std::string(RegistryFailureText()), file + ": not a regular file");
   struct stat info{};
   ASSERT_EQ(stat(file.c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
@@ -237,7 +375,9 @@ TEST_F(SettingsFileTest, ALocationWhereNoFolderCanBeMadeReadsDefaultsAndWritesNo
   ReadSettings(s);
   EXPECT_EQ(std::memcmp(&s, &kDefaultSettings, sizeof(s)), 0);
   s.Width = 1111;
-  WriteSettings(s);
+  EXPECT_FALSE(WriteSettings(s));
+  EXPECT_NE(std::string(RegistryFailureText()).find(blocker), std::string::npos)
+      << RegistryFailureText();
   EXPECT_EQ(ReadAll(blocker), "x");
 }
 
@@ -255,6 +395,41 @@ TEST_F(SettingsFileTest, OnlyTheSettingsKeyExists) {
   BYTE wide[2] = {1, 2};
   EXPECT_EQ(RegSetValueExA(key, "Short", 0, REG_DWORD, wide, 2), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+}
+
+// A store on a full disk fails with the system's reason and leaves the old file and no
+// temporary one. The full disk is a small tmpfs in a mount namespace of a child of the test's own
+// (skipped where the test may not make one).
+TEST_F(SettingsFileTest, AFullDiskFailsTheStoreAndKeepsTheOldFile) {
+  mkdir(folder.c_str(), 0700);
+  pid_t child = fork();
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+      _exit(77);
+    WriteAll(file, "[Quellorin]\nWidth=1024\n");
+    {
+      std::ofstream fill(folder + "/fill", std::ios::binary);
+      std::string block(4096, 'x');
+      while (fill.write(block.data(), block.size())) {
+      }
+    }
+    SaverSettings s = kDefaultSettings;
+    ReadSettings(s);
+    s.Width = 640;
+    bool stored = WriteSettings(s);
+    std::string why = RegistryFailureText();
+    bool ok = !stored && why.find("No space left on device") != std::string::npos &&
+              why.find(folder) != std::string::npos && ReadAll(file) == "[Quellorin]\nWidth=1024\n" &&
+              CountEntries(folder) == 2;
+    if (!ok) std::fprintf(stderr, "stored %d, reason '%s', %d entries\n", stored, why.c_str(), CountEntries(folder));
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace for a small file system here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

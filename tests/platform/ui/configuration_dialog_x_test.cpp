@@ -9,10 +9,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <glib.h>
+#include <gtk/gtk.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -40,6 +44,12 @@ constexpr int kGrassBox = 1112;
 const int kReportedControls[] = {kShowFpsBox,     kShowTimeBox, kGammaTrackbar, kVolumeTrackbar,
                                  kEnableMusicBox, kAboutButton, kVisitButton,   kGrassBox,
                                  IDOK,            IDCANCEL,     kVideoModeList};
+// Every control that can have the focus.
+const int kFocusableControls[] = {
+    kVideoModeList, kUseDesktopSettingsBox, kEnableMusicBox,     kEnableSfxBox, kVolumeTrackbar,
+    kGammaTrackbar, kAntialiasingList,      kGrassBox,           kShowFpsBox,   kExitOnMouseMoveBox,
+    kShowTimeBox,   kClock24hRadio,         kClock12hRadio,      kVisitButton,  kAboutButton,
+    kRestoreDefaultsButton, IDOK,           IDCANCEL};
 
 // The child's application: the framework with a grass setting of its own on box 1112.
 class DialogChildApp : public CSaverApp {
@@ -51,11 +61,11 @@ class DialogChildApp : public CSaverApp {
     ApplyStoredFlag(QuerySettingsValue(key, "UseMoreGrass"), moreGrass);
     CloseSettingsKey(key, false);
   }
-  void WriteExtraSettings() override {
+  bool WriteExtraSettings() override {
     HKEY key = OpenSettingsKey(KEY_WRITE);
-    if (!key) return;
+    if (!key) return false;
     SetSettingsValue(key, "UseMoreGrass", StoredFlag(moreGrass));
-    CloseSettingsKey(key, true);
+    return CloseSettingsKey(key, true);
   }
   void ResetExtraSettings() override { moreGrass = true; }
   void InitExtraControls(HWND dialog) override {
@@ -93,6 +103,49 @@ gboolean WriteLayoutWhenShown(gpointer path) {
   return G_SOURCE_REMOVE;
 }
 
+// While the dialog is open the child also keeps a state file beside the layout: the control
+// that has the focus, both thumbs' positions, the gamma label, and every message box open
+// ("box TITLE" then its text with newlines as "|").
+gboolean WriteStateEveryTick(gpointer path) {
+  CSaverApp* app = TheSaverApp();
+  HWND dialog = app ? app->mainWindow : nullptr;
+  GtkWidget* any = static_cast<GtkWidget*>(GtkDialogControlWidget(dialog, IDOK));
+  if (!any) return G_SOURCE_CONTINUE;
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(gtk_widget_get_toplevel(any)));
+  int focusId = 0;
+  for (int id : kFocusableControls) {
+    // A combo box's focus is on the button inside it.
+    GtkWidget* control = static_cast<GtkWidget*>(GtkDialogControlWidget(dialog, id));
+    if (focus && control && (control == focus || gtk_widget_is_ancestor(focus, control))) focusId = id;
+  }
+  auto position = [&](int id) {
+    GtkWidget* scale = static_cast<GtkWidget*>(GtkDialogControlWidget(dialog, id));
+    return scale ? static_cast<int>(gtk_range_get_value(GTK_RANGE(scale))) : -1;
+  };
+  GtkWidget* label = static_cast<GtkWidget*>(GtkDialogControlWidget(dialog, kGammaLabel));
+  std::string file = static_cast<const char*>(path);
+  {
+    std::ofstream out(file + ".part");
+    out << "focus " << focusId << "\nvolume " << position(kVolumeTrackbar) << "\ngamma "
+        << position(kGammaTrackbar) << "\nlabel " << (label ? gtk_label_get_text(GTK_LABEL(label)) : "")
+        << "\n";
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) {
+      if (!GTK_IS_MESSAGE_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
+      gchar* text = nullptr;
+      g_object_get(w->data, "text", &text, nullptr);
+      std::string flat = text ? text : "";
+      g_free(text);
+      for (char& c : flat)
+        if (c == '\n') c = '|';
+      out << "box " << gtk_window_get_title(GTK_WINDOW(w->data)) << "\n" << flat << "\n";
+    }
+    g_list_free(windows);
+  }
+  std::rename((file + ".part").c_str(), file.c_str());
+  return G_SOURCE_CONTINUE;
+}
+
 // Runs only as the child the tests below start (it needs their display and files).
 TEST(GtkConfigurationDialogChild, RunsConfigureMode) {
   const char* layout = std::getenv(kLayoutVariable);
@@ -109,6 +162,9 @@ TEST(GtkConfigurationDialogChild, RunsConfigureMode) {
   DialogChildApp app;
   SetConfigurationDialogRunner(RunGtkConfigurationDialog);
   g_timeout_add(50, WriteLayoutWhenShown, const_cast<char*>(layout));
+  static std::string state;
+  state = std::string(layout) + ".state";
+  g_timeout_add(40, WriteStateEveryTick, state.data());
   SaverMain(nullptr);
   EXPECT_TRUE(app.canRun);
   SetConfigurationDialogRunner(nullptr);
@@ -120,6 +176,26 @@ struct Layout {
   unsigned long window = 0;
   std::map<int, RECT> controls;
 };
+
+struct DialogState {
+  int focus = -1;
+  int volume = -1;
+  int gamma = -1;
+  std::string label;
+  std::vector<std::pair<std::string, std::string>> boxes;  // title, text ('|' for newlines)
+};
+
+bool ReadState(const std::string& file, DialogState* state) {
+  std::ifstream in(file);
+  std::string word;
+  if (!(in >> word >> state->focus >> word >> state->volume >> word >> state->gamma >> word)) return false;
+  std::getline(in, state->label);
+  if (!state->label.empty() && state->label[0] == ' ') state->label.erase(0, 1);
+  std::string title, text;
+  while (std::getline(in, title) && std::getline(in, text))
+    if (title.rfind("box ", 0) == 0) state->boxes.push_back({title.substr(4), text});
+  return true;
+}
 
 bool ReadLayout(const std::string& file, Layout* layout) {
   std::ifstream in(file);
@@ -203,14 +279,18 @@ class ConfigurationDialogOnX : public ::testing::Test {
   std::string Tool(const std::string& command) { return XServer::Get().Run(command); }
 
   // Starts the child and waits for its dialog; false when it never showed.
-  bool OpenDialog(Layout* layout, std::vector<std::string> extraEnv = {}) {
+  // `wrapper` (a command and its arguments) runs the child when given.
+  bool OpenDialog(Layout* layout, std::vector<std::string> extraEnv = {},
+                  std::vector<std::string> wrapper = {}) {
     std::string file = folder_ + "/layout.txt";
     std::remove(file.c_str());
     extraEnv.insert(extraEnv.end(),
                     {"DISPLAY=" + XServer::Get().display(), "XDG_CONFIG_HOME=" + folder_,
                      std::string(kLayoutVariable) + "=" + file, "ALSOFT_DRIVERS=null"});
-    child_ = xtest::Spawn({"/proc/self/exe", "--gtest_filter=GtkConfigurationDialogChild.*"},
-                          extraEnv);
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof(self) - 1) <= 0) return false;
+    wrapper.insert(wrapper.end(), {self, "--gtest_filter=GtkConfigurationDialogChild.*"});
+    child_ = xtest::Spawn(wrapper, extraEnv);
     for (int i = 0; i < 400; ++i) {
       if (xtest::Exists(file) && ReadLayout(file, layout)) {
         std::this_thread::sleep_for(300ms);  // let the first frame be drawn
@@ -239,6 +319,48 @@ class ConfigurationDialogOnX : public ::testing::Test {
       std::this_thread::sleep_for(25ms);
     }
     return std::string();
+  }
+
+  // The child's latest state once `ready` holds for it (or the last one read after 5 s).
+  DialogState State(const std::function<bool(const DialogState&)>& ready = nullptr) {
+    DialogState state;
+    for (int i = 0; i < 125; ++i) {
+      DialogState read;
+      if (ReadState(folder_ + "/layout.txt.state", &read)) {
+        state = read;
+        if (!ready || ready(state)) break;
+      }
+      std::this_thread::sleep_for(40ms);
+    }
+    return state;
+  }
+
+  // Keys typed into the dialog (xdotool key names, space-separated).
+  void Keys(const Layout& layout, const std::string& keys) {
+    Tool("xdotool mousemove --window " + std::to_string(layout.window) + " 3 3 key --delay 30 " + keys);
+    std::this_thread::sleep_for(150ms);
+  }
+
+  // Tab until control `id` has the focus, each step waiting for the child to see the focus
+  // move; false (and the stops seen) when it never gets there.
+  ::testing::AssertionResult TabTo(const Layout& layout, int id) {
+    std::vector<int> seen{State([](const DialogState& s) { return s.focus >= 0; }).focus};
+    for (int i = 0; i < 30 && seen.back() != id; ++i) {
+      const int before = seen.back();
+      Keys(layout, "Tab");
+      seen.push_back(State([&](const DialogState& s) { return s.focus != before; }).focus);
+    }
+    if (seen.back() == id) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "Tab never reached " << id << "; stops "
+                                         << ::testing::PrintToString(seen);
+  }
+
+  // Ends a child that should still be open with Escape; its exit status.
+  int CancelChild(const Layout& layout) {
+    Keys(layout, "Escape");
+    int status = xtest::WaitFor(child_, 10s);
+    child_ = -1;
+    return status;
   }
 
   std::string folder_;
@@ -341,38 +463,291 @@ TEST_F(ConfigurationDialogOnX, VisitStartsTheDesktopOpenerWithTheHomePage) {
   child_ = -1;
 }
 
-// The pixels of one control's rectangle.
-std::vector<std::uint8_t> ControlPixels(const Layout& layout, int id) {
-  std::vector<std::uint8_t> all, part;
-  int width = 0;
-  Screenshot(XServer::Get().display(), layout.window, "", &all, &width);
-  auto found = layout.controls.find(id);
-  if (found == layout.controls.end() || width <= 0) return part;
-  const RECT& r = found->second;
-  for (int y = r.top; y < r.bottom; ++y)
-    for (int x = r.left; x < r.right; ++x) {
-      std::size_t at = (static_cast<std::size_t>(y) * width + x) * 4;
-      if (at + 4 <= all.size()) part.insert(part.end(), all.begin() + at, all.begin() + at + 4);
-    }
-  return part;
-}
+// How a user moves the thumbs: keys after a label's mnemonic (Alt+L Master Volume, Alt+G gamma),
+// the wheel, a drag. Expected positions of -1 only ask that the thumb moved.
+struct SliderWay {
+  const char* name;
+  const char* keys;       // typed first, if any
+  int wheelOn;            // a trackbar the wheel turns up five notches over, or 0
+  int dragOn;             // a trackbar dragged from 20 % to 80 % of its width, or 0
+  int volume, gamma;      // expected afterwards (from 31 and 77)
+};
 
-TEST_F(ConfigurationDialogOnX, TheMouseWheelMovesTheGammaThumbButStoresNothing) {
+void PrintTo(const SliderWay& w, std::ostream* os) { *os << w.name; }
+
+class SliderOnX : public ConfigurationDialogOnX, public ::testing::WithParamInterface<SliderWay> {};
+
+// Whatever moved a thumb, OK stores the value it shows and the gamma label says it.
+TEST_P(SliderOnX, TheValueShownIsTheValueStored) {
+  const SliderWay& way = GetParam();
   ::mkdir((folder_ + "/orvandel").c_str(), 0755);
   { std::ofstream(SettingsFile()) << "[Quellorin]\nGmCntrl=77\n"; }
   Layout layout;
   ASSERT_TRUE(OpenDialog(&layout)) << "the dialog never appeared";
-  std::vector<std::uint8_t> before = ControlPixels(layout, kGammaTrackbar);
-  const RECT& r = layout.controls[kGammaTrackbar];
-  Tool("xdotool mousemove --window " + std::to_string(layout.window) + " " +
-       std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2) +
-       " click --repeat 5 --delay 50 4");
-  std::this_thread::sleep_for(300ms);
-  EXPECT_NE(ControlPixels(layout, kGammaTrackbar), before) << "the thumb did not move";
+  if (way.keys[0]) Keys(layout, way.keys);
+  if (way.wheelOn) {
+    const RECT& r = layout.controls[way.wheelOn];
+    Tool("xdotool mousemove --window " + std::to_string(layout.window) + " " +
+         std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2) +
+         " click --repeat 5 --delay 50 4");
+  }
+  if (way.dragOn) {
+    const RECT& r = layout.controls[way.dragOn];
+    const std::string w = std::to_string(layout.window), y = std::to_string((r.top + r.bottom) / 2);
+    auto x = [&](double f) { return std::to_string(r.left + static_cast<int>((r.right - r.left) * f)); };
+    Tool("xdotool mousemove --window " + w + " " + x(0.2) + " " + y + " mousedown 1 sleep 0.1 mousemove --window " +
+         w + " " + x(0.5) + " " + y + " sleep 0.1 mousemove --window " + w + " " + x(0.8) + " " + y +
+         " sleep 0.1 mouseup 1");
+  }
+  DialogState state = State([&](const DialogState& s) {
+    return (way.volume < 0 ? s.volume != 31 || s.gamma != 77 : s.volume == way.volume) &&
+           (way.gamma < 0 || s.gamma == way.gamma);
+  });
+  if (way.volume >= 0) {
+    EXPECT_EQ(state.volume, way.volume);
+  }
+  if (way.gamma >= 0) {
+    EXPECT_EQ(state.gamma, way.gamma);
+  }
+  EXPECT_TRUE(state.volume != 31 || state.gamma != 77) << "no thumb moved";
+  EXPECT_EQ(state.label, "Gamma Control: " + std::to_string(state.gamma) + "%");
   Click(layout, IDOK);
   ASSERT_EQ(xtest::WaitFor(child_, 10s), 0);
   child_ = -1;
-  EXPECT_EQ(ReadSettingsFile(SettingsFile())["GmCntrl"], 77u);
+  std::map<std::string, DWORD> values = ReadSettingsFile(SettingsFile());
+  EXPECT_EQ(values["MusicVolume"], static_cast<DWORD>(state.volume));
+  EXPECT_EQ(values["GmCntrl"], static_cast<DWORD>(state.gamma));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SliderOnX,
+    ::testing::Values(
+        SliderWay{"ArrowKeys", "alt+l Right Right Right Right Right Right Right Right Right Right "
+                  "alt+g Left Left Left Left Left Left Left Left Left Left", 0, 0, 41, 67},
+        SliderWay{"PageKeys", "alt+l Page_Up alt+g Page_Down Page_Down", 0, 0, -1, -1},
+        SliderWay{"HomeAndEnd", "alt+l End alt+g Home", 0, 0, 100, 10},
+        SliderWay{"Wheel", "", kGammaTrackbar, 0, 31, -1},
+        SliderWay{"Drag", "", 0, kVolumeTrackbar, -1, 77}),
+    [](const ::testing::TestParamInfo<SliderWay>& info) { return std::string(info.param.name); });
+
+// Tab goes down the left column, then the right one, then the buttons, and wraps. The video
+// list is disabled (desktop settings are on) and the clock styles are one stop.
+TEST_F(ConfigurationDialogOnX, TabFollowsTheColumnsThenTheButtons) {
+  Layout layout;
+  ASSERT_TRUE(OpenDialog(&layout)) << "the dialog never appeared";
+  const std::vector<int> order = {kUseDesktopSettingsBox, kEnableMusicBox, kEnableSfxBox, kVolumeTrackbar,
+                                  kGammaTrackbar, kAntialiasingList, kGrassBox, kShowFpsBox,
+                                  kExitOnMouseMoveBox, kShowTimeBox, kClock12hRadio, kVisitButton,
+                                  kAboutButton, kRestoreDefaultsButton, IDOK, IDCANCEL};
+  ASSERT_TRUE(TabTo(layout, order[0]));
+  std::vector<int> seen;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    int before = seen.empty() ? order[0] : seen.back();
+    Keys(layout, "Tab");
+    seen.push_back(State([&](const DialogState& s) { return s.focus != before; }).focus);
+  }
+  std::vector<int> expected(order.begin() + 1, order.end());
+  expected.push_back(order[0]);
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(CancelChild(layout), 0);
+}
+
+// Alt and a control's letter acts on it: a box toggles, a label moves to its control.
+TEST_F(ConfigurationDialogOnX, MnemonicsReachTheirControls) {
+  Layout layout;
+  ASSERT_TRUE(OpenDialog(&layout)) << "the dialog never appeared";
+  Keys(layout, "alt+f alt+x");  // Show FPS on, Exit on Mouse move off
+  for (auto [key, id] : {std::pair{"alt+l", kVolumeTrackbar}, std::pair{"alt+u", kAntialiasingList},
+                         std::pair{"alt+g", kGammaTrackbar}}) {
+    Keys(layout, key);
+    EXPECT_EQ(State([&](const DialogState& s) { return s.focus == id; }).focus, id) << key;
+  }
+  Keys(layout, "alt+o");
+  ASSERT_EQ(xtest::WaitFor(child_, 10s), 0) << "Alt+O did not press OK";
+  child_ = -1;
+  std::map<std::string, DWORD> values = ReadSettingsFile(SettingsFile());
+  EXPECT_EQ(values["ShowFPS"], 2u);
+  EXPECT_EQ(values["ExitOnMouseMove"], 1u);
+}
+
+class EscapeOnX : public ConfigurationDialogOnX, public ::testing::WithParamInterface<int> {};
+
+// Escape cancels whichever control has the focus, and nothing is written.
+TEST_P(EscapeOnX, CancelsFromTheFocusedControl) {
+  Layout layout;
+  ASSERT_TRUE(OpenDialog(&layout)) << "the dialog never appeared";
+  ASSERT_TRUE(TabTo(layout, GetParam()));
+  Keys(layout, "Escape");
+  EXPECT_EQ(xtest::WaitFor(child_, 5s), 0) << "Escape did not end the dialog";
+  child_ = -1;
+  EXPECT_FALSE(xtest::Exists(SettingsFile()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, EscapeOnX,
+                         ::testing::Values(kVolumeTrackbar, kGammaTrackbar, kAntialiasingList,
+                                           kShowFpsBox, kClock12hRadio, kVisitButton, IDOK));
+
+// Escape also cancels while a slider's thumb is held down with the mouse.
+TEST_F(ConfigurationDialogOnX, EscapeCancelsDuringASliderDrag) {
+  Layout layout;
+  ASSERT_TRUE(OpenDialog(&layout)) << "the dialog never appeared";
+  const RECT& r = layout.controls[kGammaTrackbar];
+  Tool("xdotool mousemove --window " + std::to_string(layout.window) + " " +
+       std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2) +
+       " mousedown 1 sleep 0.2 key Escape");
+  int status = xtest::WaitFor(child_, 5s);
+  Tool("xdotool mouseup 1");
+  EXPECT_EQ(status, 0) << "Escape did not end the dialog";
+  if (status == -1) {
+    EXPECT_EQ(xtest::WaitFor(child_, 5s), 0);
+  }
+  child_ = -1;
+  EXPECT_FALSE(xtest::Exists(SettingsFile()));
+}
+
+class SignalOnX : public ConfigurationDialogOnX, public ::testing::WithParamInterface<int> {};
+
+// A signal to end ends the dialog (with or without a message box over it) and writes nothing.
+TEST_P(SignalOnX, EndsTheDialogWithoutWriting) {
+  Layout layout;
+  ASSERT_TRUE(OpenDialog(&layout, {"PATH=" + folder_})) << "the dialog never appeared";
+  Click(layout, kShowFpsBox);
+  Click(layout, kVisitButton);  // no opener on PATH: a message box opens over the dialog
+  ASSERT_EQ(State([](const DialogState& s) { return !s.boxes.empty(); }).boxes.size(), 1u);
+  kill(child_, GetParam());
+  EXPECT_EQ(xtest::WaitFor(child_, 5s), 0) << "the dialog did not end on signal " << GetParam();
+  child_ = -1;
+  EXPECT_FALSE(xtest::Exists(SettingsFile()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalOnX, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
+
+// With the About box open over the dialog, a signal ends both.
+TEST_F(ConfigurationDialogOnX, ASignalEndsTheAboutBoxAndTheDialogUnderIt) {
+  Layout layout;
+  ASSERT_TRUE(OpenDialog(&layout)) << "the dialog never appeared";
+  Click(layout, kShowFpsBox);
+  Click(layout, kAboutButton);
+  ASSERT_FALSE(WindowInfo("About").empty()) << "the About box never appeared";
+  kill(child_, SIGTERM);
+  EXPECT_EQ(xtest::WaitFor(child_, 5s), 0) << "the dialogs did not end";
+  child_ = -1;
+  EXPECT_FALSE(xtest::Exists(SettingsFile()));
+}
+
+// Without a desktop opener "Visit..." shows the address, where it can be selected and copied.
+TEST_F(ConfigurationDialogOnX, VisitWithoutAnOpenerShowsTheAddress) {
+  Layout layout;
+  ASSERT_TRUE(OpenDialog(&layout, {"PATH=" + folder_})) << "the dialog never appeared";
+  Click(layout, kVisitButton);
+  DialogState state = State([](const DialogState& s) { return !s.boxes.empty(); });
+  ASSERT_EQ(state.boxes.size(), 1u);
+  EXPECT_EQ(state.boxes[0].first, "Quellorin");
+  EXPECT_NE(state.boxes[0].second.find(QUELLORIN_HOMEPAGE), std::string::npos) << state.boxes[0].second;
+  std::string info = WindowInfo("Quellorin");
+  ASSERT_FALSE(info.empty());
+  std::string id = info.substr(info.find("Window id:") + 11);
+  std::this_thread::sleep_for(300ms);
+  Screenshot(XServer::Get().display(), std::stoul(id.substr(0, id.find(' ')), nullptr, 16),
+             shots_ + "/visit_without_opener.png");
+  Tool("xdotool key Return");  // the box's OK; the dialog stays
+  EXPECT_TRUE(State([](const DialogState& s) { return s.boxes.empty(); }).boxes.empty());
+  EXPECT_EQ(CancelChild(layout), 0);
+}
+
+// OK that cannot save: a message box says so with the path and the system's reason, the dialog
+// stays open, and nothing is written. Each case readies the folder, or wraps the child's start
+// (a mount namespace with a full file system, an ordinary user where the test runs as root);
+// a case the machine cannot set up is skipped.
+struct SaveFailure {
+  const char* name;
+  const char* reason;
+};
+
+void PrintTo(const SaveFailure& f, std::ostream* os) { *os << f.name; }
+
+class SaveFailureOnX : public ConfigurationDialogOnX, public ::testing::WithParamInterface<SaveFailure> {};
+
+TEST_P(SaveFailureOnX, OkShowsWhyAndTheDialogStaysOpen) {
+  const SaveFailure& c = GetParam();
+  const std::string settings = folder_ + "/orvandel";
+  std::vector<std::string> wrapper;
+  ::chmod(folder_.c_str(), 0777);
+  if (std::string(c.name) == "FolderInPlaceOfTheFile") {
+    ::mkdir(settings.c_str(), 0755);
+    ::mkdir(SettingsFile().c_str(), 0755);
+  } else if (std::string(c.name) == "ReadOnlyFolder") {
+    ::mkdir(settings.c_str(), 0555);
+    if (geteuid() == 0) {
+      if (std::system("setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null") != 0)
+        GTEST_SKIP() << "cannot run the dialog as an ordinary user";
+      wrapper = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+  } else {  // DiskFull
+    ::mkdir(settings.c_str(), 0755);
+    wrapper = {"unshare", "--mount", "--propagation", "private"};
+    if (std::system("unshare --mount --propagation private true 2>/dev/null") != 0) {
+      // An ordinary user may still have a user namespace to mount in.
+      if (std::system("unshare --map-root-user --mount --propagation private true 2>/dev/null") != 0)
+        GTEST_SKIP() << "no mount namespace for a small file system here";
+      wrapper.insert(wrapper.begin() + 1, "--map-root-user");
+    }
+    wrapper.insert(wrapper.end(), {"sh", "-c",
+               "mount -t tmpfs -o size=64k tmpfs '" + settings + "' && "
+               "(dd if=/dev/zero of='" + settings + "/fill' bs=4k 2>/dev/null; true) && exec \"$@\"",
+               "sh"});
+  }
+  Layout layout;
+  ASSERT_TRUE(OpenDialog(&layout, {}, wrapper)) << "the dialog never appeared";
+  Click(layout, kShowFpsBox);
+  Click(layout, IDOK);
+  DialogState state = State([](const DialogState& s) { return !s.boxes.empty(); });
+  ASSERT_EQ(state.boxes.size(), 1u) << "no message box";
+  const std::string& text = state.boxes[0].second;
+  EXPECT_NE(text.find("could not be saved"), std::string::npos) << text;
+  EXPECT_NE(text.find(settings), std::string::npos) << text;
+  EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+  EXPECT_EQ(xtest::WaitFor(child_, 100ms), -1) << "the dialog ended";
+  std::string info = WindowInfo("Quellorin");
+  if (!info.empty()) {
+    std::string id = info.substr(info.find("Window id:") + 11);
+    Screenshot(XServer::Get().display(), std::stoul(id.substr(0, id.find(' ')), nullptr, 16),
+               shots_ + "/save_failure_" + c.name + ".png");
+  }
+  Tool("xdotool key Return");
+  EXPECT_TRUE(State([](const DialogState& s) { return s.boxes.empty(); }).boxes.empty());
+  EXPECT_EQ(xtest::WaitFor(child_, 100ms), -1) << "the dialog ended with the box";
+  EXPECT_EQ(CancelChild(layout), 0);
+  struct stat info2{};
+  EXPECT_TRUE(::stat(SettingsFile().c_str(), &info2) != 0 || S_ISDIR(info2.st_mode));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveFailureOnX,
+    ::testing::Values(SaveFailure{"FolderInPlaceOfTheFile", "not a regular file"},
+                      SaveFailure{"ReadOnlyFolder", "Permission denied"},
+                      SaveFailure{"DiskFull", "No space left on device"}),
+    [](const ::testing::TestParamInfo<SaveFailure>& info) { return std::string(info.param.name); });
+
+// Only the dialog's OK makes the settings file: a run of the scene and a cancelled dialog leave
+// the configuration folder as it was, without even the folder.
+TEST_F(ConfigurationDialogOnX, RunsOtherThanOkCreateNoSettingsFile) {
+  std::string program = std::string(QUELLORIN_BUILD_DIR) + "/quellorin";
+  ASSERT_TRUE(xtest::Exists(program)) << program;
+  child_ = xtest::Spawn({program, "--headless", "--frames", "2", "--size", "160x120"},
+                        {"XDG_CONFIG_HOME=" + folder_, "ALSOFT_DRIVERS=null"});
+  EXPECT_EQ(xtest::WaitFor(child_, 60s), 0);
+  child_ = -1;
+  Layout layout;
+  ASSERT_TRUE(OpenDialog(&layout)) << "the dialog never appeared";
+  Click(layout, kShowFpsBox);
+  Click(layout, IDCANCEL);
+  EXPECT_EQ(xtest::WaitFor(child_, 10s), 0);
+  child_ = -1;
+  EXPECT_FALSE(xtest::Exists(folder_ + "/orvandel"));
 }
 
 // The program itself: `quellorin /c` shows the same dialog (its layout taken from a child run

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx/device_list.h"
+#include "platform/os/fake/fake_os_host.h"
 #include "platform/ui/fake/fake_dialog.h"
 
 namespace {
@@ -46,6 +47,25 @@ TEST(DialogApi, FillModeControlsOnANonDialogOnlyRefreshesTheChoice) {
   list.FillModeControls(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x99)));
   EXPECT_EQ(list.chosen.width, 1024u);
   EXPECT_EQ(list.chosen.height, 768u);
+}
+
+// A message box goes to the dialog's own back end (over the dialog); for any other owner it is
+// the os host's.
+TEST(DialogApi, AMessageBoxOverADialogIsTheDialogsOwn) {
+  FakeOsHost host;
+  SetOsHost(&host);
+  FakeDialogControls dialog(kConfigurationDialogTemplate);
+  dialog.Start([](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return 0; });
+  EXPECT_EQ(DialogMessageBoxA(dialog.Handle(), "over the dialog", "Quellorin", MB_ICONERROR), IDOK);
+  HWND stranger = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x1234));
+  DialogMessageBoxA(stranger, "elsewhere", "Quellorin", MB_OK);
+  SetOsHost(nullptr);
+  ASSERT_EQ(dialog.Messages().size(), 1u);
+  EXPECT_EQ(dialog.Messages()[0].text, "over the dialog");
+  EXPECT_EQ(dialog.Messages()[0].type, MB_ICONERROR);
+  ASSERT_EQ(host.Boxes().size(), 1u);
+  EXPECT_EQ(host.Boxes()[0].text, "elsewhere");
+  EXPECT_EQ(host.Boxes()[0].owner, stranger);
 }
 
 TEST(DialogApi, WithoutAHostNoDialogIsShown) {

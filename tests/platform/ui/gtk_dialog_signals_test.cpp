@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <ostream>
@@ -191,6 +192,34 @@ TEST_F(GtkDialogSignals, TheCloseBoxIsCancel) {
     gdk_event_free(event);
   });
   EXPECT_EQ(g_received, (std::vector<Notification>{{WM_COMMAND, IDCANCEL, BN_CLICKED}}));
+}
+
+// Every control that takes the focus can be reached with Alt and a letter of its own: its own
+// text's mnemonic, or that of the label or group box before it. No two share a letter.
+TEST_F(GtkDialogSignals, EveryControlHasAMnemonicOfItsOwn) {
+  std::vector<std::string> missing;
+  std::vector<guint> keys;
+  RunWith([&](HWND d) {
+    const DialogTemplate* dialog = FindDialogTemplate(kConfigurationDialogTemplate);
+    for (int i = 0; i < dialog->controlCount; ++i) {
+      const DialogControlTemplate& t = dialog->controls[i];
+      GtkWidget* widget = t.id == kStaticControlId ? nullptr : Widget(d, t.id);
+      if (!widget || (!gtk_widget_get_can_focus(widget) && !GTK_IS_COMBO_BOX(widget))) continue;
+      guint key = GDK_KEY_VoidSymbol;
+      GList* labels = gtk_widget_list_mnemonic_labels(widget);
+      for (GList* l = labels; l; l = l->next)
+        if (GTK_IS_LABEL(l->data) && gtk_label_get_mnemonic_keyval(GTK_LABEL(l->data)) != GDK_KEY_VoidSymbol)
+          key = gtk_label_get_mnemonic_keyval(GTK_LABEL(l->data));
+      g_list_free(labels);
+      if (key == GDK_KEY_VoidSymbol) missing.push_back(std::to_string(t.id));
+      else keys.push_back(gdk_keyval_to_lower(key));
+    }
+  });
+  EXPECT_TRUE(missing.empty()) << "without a mnemonic: " << ::testing::PrintToString(missing);
+  std::vector<guint> sorted = keys;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a letter is shared";
+  EXPECT_FALSE(keys.empty());
 }
 
 TEST_F(GtkDialogSignals, AnUnknownTemplateIsNotShown) {

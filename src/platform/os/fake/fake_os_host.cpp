@@ -114,7 +114,7 @@ int FakeOsHost::MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 
 HINSTANCE FakeOsHost::ShellExecute(HWND, LPCSTR operation, LPCSTR file, LPCSTR, LPCSTR, int) {
   shellOpens_.push_back(ShellOpen{operation ? operation : "", file ? file : ""});
-  return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(42));
+  return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(shellOpenFailing_ ? 2 : 42));
 }
 
 RegistryValues* FakeOsHost::RegistryKey(const std::string& path) {
@@ -134,12 +134,18 @@ LONG FakeOsHost::RegSetValue(HKEY key, LPCSTR name, DWORD type, const BYTE* data
 
 LONG FakeOsHost::LoadKey(const std::string& path, bool create, bool forWrite, RegistryValues* values,
                          bool* created) {
-  if (registryFailing_) return ERROR_ACCESS_DENIED;
+  if (registryFailing_) {
+    NoteRegistryFailure("the fake store: refused");
+    return ERROR_ACCESS_DENIED;
+  }
   return BasicOsHost::LoadKey(path, create, forWrite, values, created);
 }
 
 LONG FakeOsHost::StoreKey(const std::string& path, const RegistryValues& values) {
-  if (registryFailing_) return ERROR_ACCESS_DENIED;
+  if (registryFailing_) {
+    NoteRegistryFailure("the fake store: refused");
+    return ERROR_ACCESS_DENIED;
+  }
   stores_.push_back({path, values});
   return BasicOsHost::StoreKey(path, values);
 }

@@ -69,6 +69,8 @@ class FakeOsHost : public BasicOsHost {
   const std::vector<Blit>& Blits() const { return blits_; }
   const std::vector<ShellOpen>& ShellOpens() const { return shellOpens_; }
   void FailWindowCreationAfter(int successes) { createBudget_ = successes; }
+  // ShellExecuteA fails from now on (no desktop opener), after recording the request.
+  void SetShellOpenFailing(bool failing) { shellOpenFailing_ = failing; }
 
   // OsHost
   DWORD TimeMs() override;
@@ -104,6 +106,7 @@ class FakeOsHost : public BasicOsHost {
   SYSTEMTIME localTime_{};
   bool localTimeSet_ = false;
   bool registryFailing_ = false;
+  bool shellOpenFailing_ = false;
   int createBudget_ = -1;
   std::vector<std::pair<std::string, RegistryValues>> stores_;
   std::vector<std::string> setOrder_;

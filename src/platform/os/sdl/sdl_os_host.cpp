@@ -555,7 +555,9 @@ LONG SdlOsHost::LoadKey(const std::string& path, bool create, bool forWrite, Reg
                         bool* created) {
   // Only the settings key exists here; the desktop's own keys do not.
   if (!IsSettingsKeyPath(path)) return create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
-  LONG result = LoadSettingsFile(SettingsFilePath(), create, forWrite, values, created);
+  std::string failure;
+  LONG result = LoadSettingsFile(SettingsFilePath(), create, forWrite, values, created, &failure);
+  if (!failure.empty()) NoteRegistryFailure(failure);
   // Overrides are laid only over a read: a write's load must not carry them into the file.
   if (result == ERROR_SUCCESS && !forWrite && values)
     for (const auto& [name, value] : overrides_) (*values)[name] = value;
@@ -564,5 +566,8 @@ LONG SdlOsHost::LoadKey(const std::string& path, bool create, bool forWrite, Reg
 
 LONG SdlOsHost::StoreKey(const std::string& path, const RegistryValues& values) {
   if (!IsSettingsKeyPath(path)) return ERROR_ACCESS_DENIED;
-  return StoreSettingsFile(SettingsFilePath(), values);
+  std::string failure;
+  LONG result = StoreSettingsFile(SettingsFilePath(), values, &failure);
+  if (!failure.empty()) NoteRegistryFailure(failure);
+  return result;
 }

@@ -141,6 +141,10 @@ void FakeDialogControls::End(INT_PTR result) {
   ended_ = true;
   result_ = result;
 }
+int FakeDialogControls::MessageBox(const char* text, const char* caption, UINT type) {
+  messages_.push_back({text, caption, type, ended_});
+  return IDOK;
+}
 
 INT_PTR FakeDialogHost::RunModal(int templateId, HWND owner, DLGPROC proc, LPARAM param) {
   if (!FindDialogTemplate(templateId)) {

@@ -13,6 +13,14 @@
 #include "platform/ui/dialog_api.h"
 #include "platform/ui/dialog_templates.h"
 
+// A message box the dialog showed, and whether the dialog had already ended then.
+struct FakeMessage {
+  std::string text;
+  std::string caption;
+  UINT type = 0;
+  bool afterEnd = false;
+};
+
 struct FakeComboItem {
   std::string text;
   LPARAM data = 0;
@@ -59,6 +67,7 @@ class FakeDialogControls : public DialogControls {
   const std::string& Title() const { return title_; }
   bool Ended() const { return ended_; }
   INT_PTR Result() const { return result_; }
+  const std::vector<FakeMessage>& Messages() const { return messages_; }
   // Ids the code touched that the template does not have.
   const std::vector<int>& UnknownIds() const { return unknown_; }
 
@@ -80,6 +89,7 @@ class FakeDialogControls : public DialogControls {
   void SetComboSelection(int id, int item) override;
   int ComboSelection(int id) override;
   void End(INT_PTR result) override;
+  int MessageBox(const char* text, const char* caption, UINT type) override;
 
  private:
   FakeControl* Find(int id);
@@ -91,6 +101,7 @@ class FakeDialogControls : public DialogControls {
   bool ended_ = false;
   INT_PTR result_ = 0;
   std::vector<int> unknown_;
+  std::vector<FakeMessage> messages_;
 };
 
 class FakeDialogHost : public DialogHost {

@@ -1,10 +1,12 @@
 #include "platform/ui/gtk/gtk_dialog_host.h"
 
 #include <gdk/gdkx.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,6 +37,43 @@ struct Control {
 
 class GtkDialogControls;
 std::map<HWND, GtkDialogControls*> g_open;
+std::vector<GtkWidget*> g_messageBoxes;  // open message boxes, newest last
+
+// A template text in GTK's mnemonic form: "&x" marks x ("_x"), "&&" is a plain '&', and a '_'
+// of the text stays a '_'. A '&' before anything but a letter or digit is kept as it is.
+std::string MnemonicText(const char* text, bool* hasMnemonic) {
+  std::string out;
+  *hasMnemonic = false;
+  for (const char* c = text; *c; ++c) {
+    if (*c == '_') {
+      out += "__";
+    } else if (*c == '&' && c[1] == '&') {
+      out += '&';
+      ++c;
+    } else if (*c == '&' && g_ascii_isalnum(c[1])) {
+      out += '_';
+      *hasMnemonic = true;
+    } else {
+      out += *c;
+    }
+  }
+  return out;
+}
+
+// Focus moves to these from a mnemonic or Tab; labels, frames and pictures are passed over.
+bool TakesFocus(DialogControlKind kind) {
+  switch (kind) {
+    case DialogControlKind::CheckBox:
+    case DialogControlKind::RadioButton:
+    case DialogControlKind::PushButton:
+    case DialogControlKind::DefaultPushButton:
+    case DialogControlKind::DropDownList:
+    case DialogControlKind::Trackbar:
+      return true;
+    default:
+      return false;
+  }
+}
 
 GdkPixbuf* LoadBitmapResource(int id) {
   HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(id), "BITMAP");
@@ -114,8 +153,16 @@ class GtkDialogControls : public DialogControls {
   void SetText(int id, const char* text) override {
     Control* c = Find(id);
     if (!c) return;
-    if (GTK_IS_LABEL(c->widget)) gtk_label_set_text(GTK_LABEL(c->widget), text);
-    else if (GTK_IS_BUTTON(c->widget)) gtk_button_set_label(GTK_BUTTON(c->widget), text);
+    bool mnemonic = false;
+    std::string shown = MnemonicText(text, &mnemonic);
+    if (GTK_IS_LABEL(c->widget)) {
+      // The label keeps the control its mnemonic moves to.
+      if (mnemonic) gtk_label_set_text_with_mnemonic(GTK_LABEL(c->widget), shown.c_str());
+      else gtk_label_set_text(GTK_LABEL(c->widget), text);
+    } else if (GTK_IS_BUTTON(c->widget)) {
+      gtk_button_set_use_underline(GTK_BUTTON(c->widget), TRUE);
+      gtk_button_set_label(GTK_BUTTON(c->widget), shown.c_str());
+    }
   }
   void SetTrackbarRange(int id, int low, int high) override {
     Control* c = Scale(id);
@@ -174,6 +221,31 @@ class GtkDialogControls : public DialogControls {
     result_ = result;
     ended_ = true;
     if (loop_) g_main_loop_quit(loop_);
+  }
+  int MessageBox(const char* text, const char* caption, UINT type) override {
+    GtkMessageType kind = GTK_MESSAGE_INFO;
+    if ((type & 0xF0u) == MB_ICONERROR) kind = GTK_MESSAGE_ERROR;
+    if ((type & 0xF0u) == MB_ICONWARNING) kind = GTK_MESSAGE_WARNING;
+    GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(window_), GTK_DIALOG_MODAL, kind,
+                                            GTK_BUTTONS_OK, "%s", text);
+    gtk_window_set_title(GTK_WINDOW(box), caption);
+    // The text can be selected and copied (a path to check, an address to open by hand).
+    GList* parts = gtk_container_get_children(
+        GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box))));
+    for (GList* p = parts; p; p = p->next)
+      if (GTK_IS_LABEL(p->data)) gtk_label_set_selectable(GTK_LABEL(p->data), TRUE);
+    g_list_free(parts);
+    g_messageBoxes.push_back(box);
+    gtk_dialog_run(GTK_DIALOG(box));
+    g_messageBoxes.erase(std::find(g_messageBoxes.begin(), g_messageBoxes.end(), box));
+    gtk_widget_destroy(box);
+    return IDOK;
+  }
+
+  // Ends the dialog as Cancel would: through the procedure, or at once if it does not end.
+  void Cancel() {
+    Send(WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0);
+    if (!ended_) End(IDCANCEL);
   }
 
  private:
@@ -242,12 +314,25 @@ class GtkDialogControls : public DialogControls {
     gtk_container_add(GTK_CONTAINER(window_), fixed);
     gtk_widget_show(fixed);
 
+    // Tab follows the template's order, not the controls' positions (GTK's own order goes
+    // row by row across both columns); a label's mnemonic moves to the next control that
+    // takes focus.
+    GList* focusChain = nullptr;
+    std::vector<GtkWidget*> waitingLabels;
     for (int i = 0; i < template_.controlCount; ++i) {
       const DialogControlTemplate& t = template_.controls[i];
       Control control;
       control.spec = &t;
       control.widget = Make(t, &control);
       if (!control.widget) continue;
+      if (TakesFocus(t.kind)) {
+        focusChain = g_list_append(focusChain, control.widget);
+        for (GtkWidget* label : waitingLabels)
+          gtk_label_set_mnemonic_widget(GTK_LABEL(label), control.widget);
+        waitingLabels.clear();
+      } else if (GtkWidget* label = MnemonicLabelOf(control.widget)) {
+        waitingLabels.push_back(label);
+      }
       if (t.kind != DialogControlKind::Bitmap)
         gtk_widget_set_size_request(control.widget, X(t.width), Y(t.height));
       gtk_fixed_put(GTK_FIXED(fixed), control.widget, X(t.x), Y(t.y));
@@ -258,18 +343,40 @@ class GtkDialogControls : public DialogControls {
       }
       if (t.id != kStaticControlId) controls_[t.id] = control;
     }
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_container_set_focus_chain(GTK_CONTAINER(fixed), focusChain);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    g_list_free(focusChain);
+  }
+
+  // The label of a label or group box whose text has a mnemonic, else null.
+  static GtkWidget* MnemonicLabelOf(GtkWidget* widget) {
+    GtkWidget* label = GTK_IS_FRAME(widget) ? gtk_frame_get_label_widget(GTK_FRAME(widget)) : widget;
+    if (!label || !GTK_IS_LABEL(label)) return nullptr;
+    return gtk_label_get_mnemonic_keyval(GTK_LABEL(label)) != GDK_KEY_VoidSymbol ? label : nullptr;
   }
 
   GtkWidget* Make(const DialogControlTemplate& t, Control* control) {
     GtkWidget* w = nullptr;
     if (t.kind != DialogControlKind::RadioButton) radioGroup_ = nullptr;
+    bool mnemonic = false;
+    const std::string text = MnemonicText(t.text, &mnemonic);
+    // The About box's texts are prose, shown as written ('&' included).
+    if (template_.id == kAboutDialogTemplate &&
+        (t.kind == DialogControlKind::Label || t.kind == DialogControlKind::WrappedLabel))
+      mnemonic = false;
     switch (t.kind) {
       case DialogControlKind::GroupBox:
-        w = gtk_frame_new(t.text);
+      {
+        w = gtk_frame_new(nullptr);
+        GtkWidget* title = mnemonic ? gtk_label_new_with_mnemonic(text.c_str()) : gtk_label_new(t.text);
+        gtk_widget_show(title);
+        gtk_frame_set_label_widget(GTK_FRAME(w), title);
         break;
+      }
       case DialogControlKind::Label:
       case DialogControlKind::WrappedLabel:
-        w = gtk_label_new(t.text);
+        w = mnemonic ? gtk_label_new_with_mnemonic(text.c_str()) : gtk_label_new(t.text);
         gtk_label_set_xalign(GTK_LABEL(w), 0.0f);
         gtk_label_set_yalign(GTK_LABEL(w), 0.0f);
         if (t.kind == DialogControlKind::WrappedLabel) {
@@ -286,19 +393,19 @@ class GtkDialogControls : public DialogControls {
         }
         break;
       case DialogControlKind::CheckBox:
-        w = gtk_check_button_new_with_label(t.text);
+        w = gtk_check_button_new_with_mnemonic(text.c_str());
         control->handler = g_signal_connect(w, "clicked", G_CALLBACK(OnClicked), this);
         break;
       case DialogControlKind::RadioButton:
         // Consecutive radio buttons share a group. GTK reports the button a click clears as
         // clicked too; only the one that ends up checked is forwarded.
-        w = gtk_radio_button_new_with_label(radioGroup_, t.text);
+        w = gtk_radio_button_new_with_mnemonic(radioGroup_, text.c_str());
         radioGroup_ = gtk_radio_button_get_group(GTK_RADIO_BUTTON(w));
         control->handler = g_signal_connect(w, "clicked", G_CALLBACK(OnRadioClicked), this);
         break;
       case DialogControlKind::PushButton:
       case DialogControlKind::DefaultPushButton:
-        w = gtk_button_new_with_label(t.text);
+        w = gtk_button_new_with_mnemonic(text.c_str());
         control->handler = g_signal_connect(w, "clicked", G_CALLBACK(OnClicked), this);
         break;
       case DialogControlKind::DropDownList:
@@ -311,6 +418,9 @@ class GtkDialogControls : public DialogControls {
         gtk_scale_set_digits(GTK_SCALE(w), 0);
         gtk_range_set_round_digits(GTK_RANGE(w), 0);
         control->handler = g_signal_connect(w, "change-value", G_CALLBACK(OnChangeValue), this);
+        // A scale being dragged holds a grab and sees keys before the window, and would take
+        // Escape as the end of the drag: it cancels the dialog there too.
+        g_signal_connect(w, "key-press-event", G_CALLBACK(OnKey), this);
         break;
       case DialogControlKind::Bitmap:
         if (GdkPixbuf* picture = LoadBitmapResource(t.bitmapId)) {
@@ -423,6 +533,36 @@ GtkDialogControls* OpenDialog(HWND dialog) {
   return found == g_open.end() ? nullptr : found->second;
 }
 
+// SIGTERM, SIGINT and SIGHUP while a dialog is open: every message box and dialog ends as Cancel
+// would (nothing is stored), newest first, and the program goes on to its normal end.
+gboolean CancelOnSignal(gpointer) {
+  for (auto box = g_messageBoxes.rbegin(); box != g_messageBoxes.rend(); ++box)
+    gtk_dialog_response(GTK_DIALOG(*box), GTK_RESPONSE_DELETE_EVENT);
+  std::vector<GtkDialogControls*> open;
+  for (const auto& [handle, dialog] : g_open) open.push_back(dialog);
+  for (auto dialog = open.rbegin(); dialog != open.rend(); ++dialog) (*dialog)->Cancel();
+  return G_SOURCE_CONTINUE;
+}
+
+// The signal sources live while the outermost dialog is open.
+class SignalWatch {
+ public:
+  SignalWatch() {
+    if (depth_++ > 0) return;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+      sources_.push_back(g_unix_signal_add(signal, CancelOnSignal, nullptr));
+  }
+  ~SignalWatch() {
+    if (--depth_ > 0) return;
+    for (guint source : sources_) g_source_remove(source);
+    sources_.clear();
+  }
+
+ private:
+  static inline int depth_ = 0;
+  static inline std::vector<guint> sources_;
+};
+
 void AddStyle(const char* css) {
   GtkCssProvider* provider = gtk_css_provider_new();
   gtk_css_provider_load_from_data(provider, css, -1, nullptr);
@@ -446,6 +586,7 @@ INT_PTR GtkDialogHost::RunModal(int templateId, HWND owner, DLGPROC proc, LPARAM
   const DialogTemplate* dialog = FindDialogTemplate(templateId);
   if (!started_ || !dialog || !proc) return -1;
   GtkDialogControls* parent = OpenDialog(owner);
+  SignalWatch signals;
   GtkDialogControls controls(*dialog, parent ? GTK_WINDOW(parent->Window()) : nullptr);
   return controls.Run(proc, param);
 }

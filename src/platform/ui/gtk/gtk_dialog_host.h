@@ -10,8 +10,12 @@
 //                                                   and the mouse wheel TB_LINEUP / TB_LINEDOWN,
 //                                                   a drag or a click on the trough
 //                                                   TB_THUMBTRACK, Home / End TB_TOP / TB_BOTTOM
-//   the close box or Escape                      -> WM_COMMAND (IDCANCEL)
-// Controls changed by the program send nothing.
+//   the close box or Escape (from any control,   -> WM_COMMAND (IDCANCEL)
+//   a slider being dragged included)
+// Controls changed by the program send nothing. '&' in a template text marks a mnemonic, shown
+// when Alt is held; a label's or group box's moves to the next control. Tab follows the
+// template's order. Message boxes over a dialog have selectable text. While a dialog is open,
+// SIGTERM, SIGINT and SIGHUP end every open dialog and message box as Cancel would.
 
 #include "platform/ui/dialog_api.h"
 
