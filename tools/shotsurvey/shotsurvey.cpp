@@ -14,8 +14,9 @@
 // mean creature share of any creature shot; frames_inside_models the frames whose camera stood
 // inside a model's bounds or below the ground or water surface.
 //
-// Every frame is updated exactly as the frame loop does; the picture is measured twice a second
-// of saver time. Sky is what stays of the clear colour when the sky box is left out; the
+// Every frame is updated exactly as the frame loop does; the camera is measured in every frame
+// the screen shows it (not while the cross-fade's captured old view still covers it entirely),
+// the picture twice a second of saver time. Sky is what stays of the clear colour when the sky box is left out; the
 // creature is every pixel that changes when it alone is left out. With --out, DIR/shot_NNN.png
 // holds the middle picture of each shot and DIR/sheet.png all of them in order.
 
@@ -252,11 +253,16 @@ int main(int argc, char** argv) {
       lastEntry = entry;
     }
     ShotRecord& shot = shots.back();
-    const Vec3 eye = saver->director.view.eye;
-    const float models = ModelClearance(obstacles, eye), surface = SurfaceClearance(obstacles, eye);
-    shot.modelClearance = std::min(shot.modelClearance, models);
-    shot.surfaceClearance = std::min(shot.surfaceClearance, surface);
-    if (models <= kInsideLimit || surface <= kInsideLimit) ++framesInside;
+    // While the captured old view still covers the screen entirely, the new shot's camera is
+    // not seen (in the frame a creature shot starts, the view stands at the creature's track
+    // for a moment).
+    if (saver->shotFade.alpha < 255.0f) {
+      const Vec3 eye = saver->director.view.eye;
+      const float models = ModelClearance(obstacles, eye), surface = SurfaceClearance(obstacles, eye);
+      shot.modelClearance = std::min(shot.modelClearance, models);
+      shot.surfaceClearance = std::min(shot.surfaceClearance, surface);
+      if (models <= kInsideLimit || surface <= kInsideLimit) ++framesInside;
+    }
 
     if (frame % sampleEvery != 0) continue;
     // Measured without the cross-fade, so each picture is the shot itself.
