@@ -213,8 +213,8 @@ std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const Terra
   {
     std::vector<Anchor> a = {{30.5, -5.5, 22.0, 0.3f, 0, true, Spot(6, 2.6, -20), true},
                              {30.0, -3.0, 9.0, 0.3f, 0, true, Spot(8, 2.6, 10), true},
-                             {25.0, -4.5, 1.5, 0.3f, 0, true, Spot(4, 2.6, -6), true},
-                             {18.0, -6.5, 1.0, 0.3f, 0, true, Spot(4, 2.6, -6), true}};
+                             {25.0, -4.5, 1.5, 0.3f, 0, true, Spot(2, 2.6, 3), true},
+                             {18.0, -6.5, 1.0, 0.3f, 0, true, Spot(2, 2.6, 3), true}};
     TrackPlan t = BuildTrack("falls watch", layout, grid, a, false, -10);
     t.fixedCamera = true;
     PaceForSpots(t, 9.0);
