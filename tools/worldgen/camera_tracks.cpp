@@ -122,6 +122,18 @@ TrackPlan OvalTrack(const char* name, P3 centre, double angle, double a, double 
   return t;
 }
 
+// Aims each segment of a riding track a little below the anchor two ahead (the last one for
+// the final segments): a few degrees down, never into the ground.
+void LookAhead(TrackPlan& t, const ValleyLayout& layout, const TerrainGrid& grid) {
+  const int anchors = (static_cast<int>(t.keys.size()) - 1) / 3 + 1;
+  for (int a = 0; a + 1 < anchors; ++a) {
+    const P3 ahead = t.keys[static_cast<size_t>(3 * std::min(a + 2, anchors - 1))].position;
+    TrackKeyPlan& k = t.keys[static_cast<size_t>(3 * a)];
+    k.hasTarget = true;
+    k.target = {ahead.x, std::max(FloorHeight(layout, grid, ahead.x, ahead.z) + 0.8, ahead.y - 1.5), ahead.z};
+  }
+}
+
 // A target spot `lift` above the floor at (x, z), resolved when the track is built.
 P3 Spot(double x, double lift, double z) { return {x, -1000 - lift, z}; }
 }  // namespace
@@ -183,6 +195,9 @@ std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const Terra
                               {{20, -44, 4.8, 0.3f, 10}, {5, -36, 4.6, 0.3f}, {-12, -44, 4.6, 0.3f},
                                {-27, -32, 4.6, 0.3f}, {-34, -17, 4.6, 0.3f}, {-26, -8, 4.5, 0.25f}},
                               false, cl));
+  // The low flights look a few degrees down, toward the track two anchors ahead, so the horizon
+  // rides in the upper part of the frame instead of across its middle.
+  for (int i : {0, 2, 4}) LookAhead(tracks[static_cast<size_t>(i)], layout, grid);
   // The flights glide: each one lasts over half a minute, so the creatures' short shots stay a
   // small share of the screen time.
   for (TrackPlan& t : tracks)
