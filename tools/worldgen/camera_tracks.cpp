@@ -79,18 +79,19 @@ TrackPlan BuildTrack(const char* name, const ValleyLayout& layout, const Terrain
 // camera stands at a segment's spot for as long as the segment lasts.
 void PaceForSpots(TrackPlan& t, double seconds) {
   const int segments = (static_cast<int>(t.keys.size()) - 1) / 3;
-  for (int s = 0; s < segments; ++s) {
-    const double now = SegmentSeconds(t, s);
-    if (now >= seconds) continue;
-    const double k = now / seconds;
-    for (int i = 3 * s; i <= 3 * s + 3; ++i) t.keys[static_cast<size_t>(i)].speed *= static_cast<float>(k);
-    // The keys shared with the neighbours slowed them too; the loop goes on over them.
-  }
-  for (int s = 0; s < segments; ++s)
-    if (SegmentSeconds(t, s) < seconds) {
-      const double k = SegmentSeconds(t, s) / seconds * 0.98;
-      for (int i = 3 * s; i <= 3 * s + 3; ++i) t.keys[static_cast<size_t>(i)].speed *= static_cast<float>(k);
+  // Slowing a segment's keys slows its neighbours' shared anchors too, which only lengthens
+  // them: a few rounds settle every segment.
+  for (int round = 0; round < 8; ++round) {
+    bool slowed = false;
+    for (int s = 0; s < segments; ++s) {
+      const double now = SegmentSeconds(t, s);
+      if (now >= seconds) continue;
+      const float k = static_cast<float>(now / seconds * 0.99);
+      for (int i = 3 * s; i <= 3 * s + 3; ++i) t.keys[static_cast<size_t>(i)].speed *= k;
+      slowed = true;
     }
+    if (!slowed) break;
+  }
 }
 
 // A closed oval of two segments around `centre`, its long axis at `angle` (radians from +x):
@@ -235,8 +236,8 @@ std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const Terra
     PaceForSpots(t, 9.0);
     tracks.push_back(t);
   }
-  // 7: the fish, a long oval just under the surface by the north bank, where the bed is sand;
-  // the camera watches from the bank beside it.
+  // 7: the fish, a short oval just under the surface near the north bank, where the water runs
+  // shallow over a light bed; the camera watches from the bank beside it, at eye height.
   {
     const std::vector<P3>& river = layout.RiverLine();
     P3 c = river.front();
