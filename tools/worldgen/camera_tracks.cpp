@@ -258,7 +258,7 @@ std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const Terra
     };
     while (centre.z > c.z && bedUnder(centre) > -0.6) centre.z -= 0.1;
     const double eye = 1.3;
-    const double spotZ = c.z + bank + 0.5;
+    const double spotZ = c.z + bank + 0.25;
     auto spot = [&](double x) { return P3{x, FloorHeight(layout, grid, x, spotZ) + eye, spotZ}; };
     tracks.push_back(OvalTrack("fish", centre, 0.0, a, b, -0.24, -0.2, 8.8, spot(centre.x + 0.8), spot(centre.x - 0.8)));
   }
