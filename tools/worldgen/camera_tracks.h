@@ -12,9 +12,26 @@ constexpr int kFishTrack = 7;
 constexpr int kButterflyTracks[2] = {8, 9};
 // The camera keeps at least this much air below it, and creatures' watch spots likewise.
 constexpr double kCameraClearance = 1.5;
+// Every camera position keeps this far from any model's bounds (meshes and billboard quads).
+constexpr double kModelClearance = 1.0;
+// A camera standing on the ground to watch holds its eye this high above it.
+constexpr double kEyeHeightMin = 1.2, kEyeHeightMax = 3.0;
+// A creature's lap and the time the watching camera stays on one spot, in seconds.
+constexpr double kCreatureLapMaxSeconds = 30.0;
+constexpr double kSpotMinSeconds = 8.0;
 
 std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const TerrainGrid& grid);
 // The highest of the ground and any water surface at (x, z).
 double FloorHeight(const ValleyLayout& layout, const TerrainGrid& grid, double x, double z);
 // Evenly spaced points of a track's curve, for clearance checks and the map.
 std::vector<P3> SampleTrack(const TrackPlan& track, int stepsPerSegment);
+
+// Distance from p to the nearest bounds of a placed model or billboard quad (0 inside one).
+double ModelClearance(const WorldContents& contents, P3 p);
+// Moves every camera position that came nearer than kModelClearance to a placed model or
+// billboard: a watching camera's spot steps aside at the same height above the ground, a riding
+// track's curve is pushed away from the obstacle. Terrain clearance is kept.
+void KeepTracksClear(std::vector<TrackPlan>& tracks, const ValleyLayout& layout, const TerrainGrid& grid,
+                     const WorldContents& contents);
+// Seconds the cursor takes over segment s at the keys' speeds (speeds are per 100 ms).
+double SegmentSeconds(const TrackPlan& track, int s);

@@ -9,6 +9,7 @@
 
 #include "byte_writer.h"
 #include "camera_tracks.h"
+#include "vegetation_plan.h"
 #include "models_shapes.h"
 #include "models_textures.h"
 
@@ -53,6 +54,30 @@ P3 CentreForFoot(const ModelData& m, P3 ground, double height, double yaw) {
   const double c = std::cos(yaw), sn = std::sin(yaw);
   // The box centre turned as the map turns the model (row vector times the rotation rows).
   return {ground.x + cx * c + cz * sn, ground.y + cy, ground.z - cx * sn + cz * c};
+}
+
+// The box of each mesh of a placed model, scaled, turned and moved as the map draws it.
+void AddMeshBounds(const ModelData& m, const MapPlacement& p, std::vector<ModelBounds>& out) {
+  const Box whole = ModelBox(m);
+  const double s = p.height / (whole.hi[1] - whole.lo[1]);
+  const double c = std::cos(p.yaw), sn = std::sin(p.yaw);
+  // The rotation's rows, as WriteEntry stores them: x' = (c, 0, -s), y' = (0, 1, 0), z' = (s, 0, c).
+  const P3 axis[3] = {{c, 0, -sn}, {0, 1, 0}, {sn, 0, c}};
+  for (const ModelMeshData& mesh : m.meshes) {
+    if (mesh.positions.empty()) continue;
+    Box b;
+    for (const auto& q : mesh.positions)
+      for (int i = 0; i < 3; ++i) b.lo[i] = std::min(b.lo[i], q[i]), b.hi[i] = std::max(b.hi[i], q[i]);
+    ModelBounds bounds;
+    bounds.centre = p.position;
+    for (int i = 0; i < 3; ++i) {
+      const double local = ((b.lo[i] + b.hi[i]) * 0.5 - (whole.lo[i] + whole.hi[i]) * 0.5) * s;
+      bounds.centre = bounds.centre + axis[i] * local;
+      bounds.axis[i] = axis[i];
+      bounds.half[i] = (b.hi[i] - b.lo[i]) * 0.5 * s;
+    }
+    out.push_back(bounds);
+  }
 }
 
 void WriteEntry(ByteWriter& w, const MapPlacement& p) {
@@ -140,10 +165,8 @@ class ModelsModule final : public WorldModule {
     const ValleyLayout& layout = context.layout;
     const TerrainGrid& grid = context.grid;
     RandomStream rnd = context.random.Fork("placement");
-    std::vector<P3> cameraPath;
-    for (const TrackPlan& t : context.contents.tracks)
-      if (!t.excludedFromShots)
-        for (const P3& p : SampleTrack(t, 24)) cameraPath.push_back(p);
+    // Every place a camera can be: the riding tracks and the spots the watching cameras stand at.
+    const std::vector<P3> cameraPath = CameraPoints(context.contents.tracks);
     std::vector<std::pair<P3, double>> taken;  // position and radius
     for (const BillboardPlan& b : context.contents.billboards)
       if (b.kind >= 3) taken.push_back({b.ground, 0.6 * b.scale});
@@ -175,6 +198,7 @@ class ModelsModule final : public WorldModule {
       p.position = CentreForFoot(models[static_cast<size_t>(model)].data, ground, height, yaw);
       out.push_back(p);
       taken.push_back({ground, radius});
+      AddMeshBounds(models[static_cast<size_t>(model)].data, p, context.standing);
     };
 
     int trees = 0, bushes = 0, rocks = 0;
@@ -225,10 +249,11 @@ class ModelsModule final : public WorldModule {
       p.position = tracks[static_cast<size_t>(track)].keys[static_cast<size_t>(3 * segment)].position;
       out.push_back(p);
     };
-    creature(firstButterfly, kButterflyTracks[0], 0, 1, 1.3, 1.1, 1.0f);
-    creature(firstButterfly + 1, kButterflyTracks[1], 0, 1, 1.3, 1.1, 1.0f);
-    creature(firstButterfly + 1, kButterflyTracks[0], 2, 0, 1.1, 1.1, 1.0f);
-    creature(fish, kFishTrack, 0, 1, 1.5, 2.35, 2.0f);
+    // Sizes a person notices from the watching spots a few metres away.
+    creature(firstButterfly, kButterflyTracks[0], 0, 1, 1.5, 1.1, 1.0f);
+    creature(firstButterfly + 1, kButterflyTracks[1], 0, 1, 1.5, 1.1, 1.0f);
+    creature(firstButterfly + 1, kButterflyTracks[0], 1, 0, 1.1, 1.1, 1.0f);
+    creature(fish, kFishTrack, 0, 1, 2.0, 2.35, 2.0f);
   }
 };
 

@@ -303,6 +303,30 @@ constexpr double kSpine[3] = {0.35, -0.25, -0.75};
 
 }  // namespace
 
+// The fins beside the tail's: a dorsal fin standing on the back and two pectoral fins spread
+// out low behind the head, all two-sided cards on the fin part of the skin, following the spine.
+template <typename Weights>
+void AddFishFins(ModelMeshData& mesh, Weights& weightsAt) {
+  const float finUv[4][2] = {{0.78f, 0.45f}, {0.78f, 0.55f}, {0.99f, 0.05f}, {0.99f, 0.95f}};
+  auto card = [&](const V3 (&corner)[4], V3 normal) {
+    const int first = static_cast<int>(mesh.positions.size());
+    for (int i = 0; i < 4; ++i) {
+      mesh.Vertex(corner[i], normal, {finUv[i][0], finUv[i][1]});
+      weightsAt(corner[i][0], mesh, corner[i], normal);
+    }
+    mesh.Quad(first, first + 1, first + 2, first + 3, normal, true);
+  };
+  // Dorsal: rooted along the back from x = 0.15 to -0.35, its tip raked toward the tail.
+  const V3 dorsal[4] = {Make(0.15, 0.26, 0), Make(-0.35, 0.22, 0), Make(-0.5, 0.5, 0), Make(-0.1, 0.47, 0)};
+  card(dorsal, Make(0, 0, 1));
+  // Pectorals: from the flanks below the middle, out and back.
+  for (double side : {1.0, -1.0}) {
+    const V3 fin[4] = {Make(0.5, -0.12, side * 0.14), Make(0.3, -0.14, side * 0.16), Make(0.1, -0.22, side * 0.5),
+                       Make(0.32, -0.2, side * 0.48)};
+    card(fin, Make(0, 1, 0));
+  }
+}
+
 ModelData BuildFish() {
   ModelData model;
   ModelMaterialData skin;
@@ -345,8 +369,9 @@ ModelData BuildFish() {
     const double r = radius(t * 0.92 + 0.04);
     for (int i = 0; i <= sides; ++i) {
       const double a = 2 * kPi * i / sides;
-      const V3 p = Make(x, std::cos(a) * r * 1.25, std::sin(a) * r * 0.6);
-      const V3 n = Normalise(Make(0.0, std::cos(a) / 1.25, std::sin(a) / 0.6));
+      // Deeper than wide, but round enough to show a back from above.
+      const V3 p = Make(x, std::cos(a) * r * 1.25, std::sin(a) * r * 0.8);
+      const V3 n = Normalise(Make(0.0, std::cos(a) / 1.25, std::sin(a) / 0.8));
       ring[j].push_back(mesh.Vertex(p, n, {static_cast<float>(t * 0.75), static_cast<float>(0.5 - 0.48 * std::cos(a))}));
       weightsAt(x, mesh, p, n);
     }
@@ -367,6 +392,7 @@ ModelData BuildFish() {
     weightsAt(fin[i][0], mesh, fin[i], side);
   }
   mesh.Quad(first, first + 1, first + 2, first + 3, side, true);
+  AddFishFins(mesh, weightsAt);
   model.meshes = {mesh};
   return model;
 }

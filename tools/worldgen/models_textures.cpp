@@ -143,27 +143,30 @@ Image PaintButterflyWings(unsigned long long seed, int variant) {
 
 Image PaintFishSkin(unsigned long long seed) {
   // u 0..0.75 runs along the body from tail to head and v round it, from the back (v = 0) to
-  // the belly (v = 1). The tail fin sits in u 0.78..1.
+  // the belly (v = 1). The fins sit in u 0.78..1. Seen through the water from a bank, the fish
+  // reads by its contrasts: a near-black spotted back, a silvery flank with a rosy stripe and a
+  // pale belly.
   Noise noise(seed);
-  const int W = 128, H = 64;
+  const int W = 256, H = 128;
   Image img(W, H, Colour{0.3, 0.35, 0.3, 0});
   for (int y = 0; y < H; ++y) {
     for (int x = 0; x < W; ++x) {
       const double u = (x + 0.5) / W, v = (y + 0.5) / H;
       if (u < 0.76) {
         const double back = 1.0 - v;  // 1 on the back, 0 at the belly
-        const double spots = SmoothStep(0.45, 0.6, noise.Fractal2(u * 30, v * 12, 2));
-        Colour c = Mix(Colour{0.78, 0.76, 0.68, 1}, Colour{0.22, 0.3, 0.26, 1}, SmoothStep(0.2, 0.8, back));
-        c = Mix(c, Colour{0.72, 0.42, 0.45, 1}, 0.35 * std::exp(-std::pow((back - 0.45) / 0.12, 2)));
-        c = Scale(c, 1.0 - 0.35 * spots * back);
-        const double eye = std::hypot((u - 0.71) * 4, (back - 0.35) * 1.2);
-        if (eye < 0.05) c = Colour{0.05, 0.05, 0.05, 1};
+        const double spots = SmoothStep(0.5, 0.62, noise.Fractal2(u * 40, v * 16, 2));
+        Colour c = Mix(Colour{0.93, 0.91, 0.84, 1}, Colour{0.66, 0.68, 0.6, 1}, SmoothStep(0.15, 0.45, back));
+        c = Mix(c, Colour{0.1, 0.14, 0.12, 1}, SmoothStep(0.55, 0.8, back));
+        c = Mix(c, Colour{0.85, 0.45, 0.48, 1}, 0.55 * std::exp(-std::pow((back - 0.45) / 0.07, 2)));
+        c = Scale(c, 1.0 - 0.45 * spots * SmoothStep(0.35, 0.6, back));
+        const double eye = std::hypot((u - 0.71) * 4, (back - 0.4) * 1.2);
+        if (eye < 0.06) c = eye < 0.035 ? Colour{0.02, 0.02, 0.02, 1} : Colour{0.8, 0.7, 0.4, 1};
         img.At(x, y) = c;
       } else if (u > 0.78) {
         const double spread = (u - 0.78) / 0.22;
         const double inside = std::fabs(v - 0.5) < 0.05 + 0.45 * spread ? 1.0 : 0.0;
-        const double rays = 0.8 + 0.2 * std::sin(v * 60);
-        img.At(x, y) = Colour{0.32 * rays, 0.38 * rays, 0.34 * rays, inside * 0.9};
+        const double rays = 0.8 + 0.2 * std::sin(v * 120);
+        img.At(x, y) = Colour{0.22 * rays, 0.26 * rays, 0.23 * rays, inside * 0.92};
       }
     }
   }

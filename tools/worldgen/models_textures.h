@@ -8,4 +8,4 @@ Image PaintBark(unsigned long long seed);                    // bark.jpg, 256 x 
 Image PaintStone(unsigned long long seed);                   // stone.jpg, 256 x 256
 Image PaintLeafSprays(unsigned long long seed, int variant); // leaves1.tga, leaves2.tga, 256 x 128
 Image PaintButterflyWings(unsigned long long seed, int variant);  // butterfly1/2.tga, 128 x 64
-Image PaintFishSkin(unsigned long long seed);                // fish.tga, 128 x 64
+Image PaintFishSkin(unsigned long long seed);                // fish.tga, 256 x 128

@@ -89,7 +89,8 @@ std::vector<BillboardPlan> PlanBillboards(const ValleyLayout& layout, const Terr
       double scale = kind == 3 ? 2.0 + 1.2 * sizeRoll : 3.6 + 4.2 * sizeRoll;
       if (kind == 8 || kind == 7) scale *= 1.15;
       double top = grid.MeshHeight(px, pz) + 2 * scale;
-      if (TooCloseToCamera(camera, px, pz, top, scale * 0.55)) continue;
+      // The quad turns to the camera and reaches out to its scale; most of that is the crown.
+      if (TooCloseToCamera(camera, px, pz, top, scale * 0.8)) continue;
       if (!spaced(px, pz, 1.6 + scale * 0.3, true)) continue;
       place(kind, px, pz, scale);
       if (static_cast<int>(out.size()) >= 640) break;

@@ -32,8 +32,16 @@ struct TrackPlan {
   std::vector<TrackKeyPlan> keys;  // 3n + 1: anchors at 3s, handles between
 };
 
+// The bounds of one mesh of a model standing in the map: an oriented box.
+struct ModelBounds {
+  P3 centre;
+  P3 axis[3];      // unit axes
+  double half[3];  // half extents along them
+};
+
 struct WorldContents {
   std::vector<BillboardPlan> billboards;
   std::vector<GrassPatchPlan> grass;
   std::vector<TrackPlan> tracks;
+  std::vector<ModelBounds> models;  // every mesh the modules stood in the map
 };

@@ -34,7 +34,6 @@ struct Picture {
 bool WriteScene(PackFolder& pack, const ValleyLayout& layout, const TerrainGrid& grid,
                 const WorldContents& contents, std::uint64_t seed, std::vector<Picture>& pictures) {
   bool ok = true;
-  ok &= pack.Add("Data\\Cam_Tracks.evd", EncodeTrackFile(contents.tracks));
   ok &= pack.Add("Data\\Road.erd", EncodeRiverFile(layout.WaterStrips()));
   ok &= pack.Add("Data\\Land.eld", grid.EncodeLandFile());
   ok &= pack.Add("Data\\grass.egr", EncodeGrassFile(contents.grass));
@@ -104,13 +103,17 @@ bool GenerateWorld(const WorldOptions& options) {
     PackFolder pack452(options.packsDir + "/pack452");
     PackFolder pack453(options.packsDir + "/pack453");
     ok &= WriteScene(pack453, layout, grid, contents, options.seed, pictures);
-    WorldModuleContext context{layout, grid, contents, pack453, root.Fork("modules")};
+    WorldModuleContext context{layout, grid, contents, contents.models, pack453, root.Fork("modules")};
     for (WorldModule* module : WorldModules()) {
       if (!module->Generate(context)) {
         std::fprintf(stderr, "worldgen: module %s failed\n", module->Name());
         ok = false;
       }
     }
+    // The tracks have the last word: wherever a model or a billboard ended up too near a camera,
+    // the camera moves, so the clearance holds whatever the planners placed.
+    KeepTracksClear(contents.tracks, layout, grid, contents);
+    ok &= pack453.Add("Data\\Cam_Tracks.evd", EncodeTrackFile(contents.tracks));
     LandscapeAssets assets = Assets(layout, grid, contents, sky, options.seed);
     std::vector<std::string> glyphs = GlyphFileNames();
     for (int i = 0; i < static_cast<int>(glyphs.size()); ++i) {
