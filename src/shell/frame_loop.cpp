@@ -71,6 +71,7 @@ int CSaverApp::FrameStep() {
   if (hr == D3DERR_DEVICENOTRESET) {
     log.Line("Device was lost.");
     log.Line("Try to restore.");
+    ReleaseDefaultPoolObjects();
     device->Reset(&presentParameters);
     SetDeviceStates(device);
     framePhase = 1;
