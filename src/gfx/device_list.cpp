@@ -86,7 +86,12 @@ const char* EnumerationErrorMessage(int code) {
   }
 }
 
+CDeviceList::~CDeviceList() {
+  if (d3d != nullptr) d3d->Release();
+}
+
 int CDeviceList::EnumerateDevices() {
+  if (d3d != nullptr) d3d->Release();
   d3d = Direct3DCreate8(D3D_SDK_VERSION);
   if (d3d == nullptr) return ReportEnumerationError(kErrorNoDirect3D);
   LogLine(log, "\xD1reate D3D complete");

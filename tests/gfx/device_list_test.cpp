@@ -19,7 +19,7 @@ class DeviceListTest : public ::testing::Test {
  protected:
   DeviceListTest() { SetOsHost(&host); }
   ~DeviceListTest() override {
-    if (list->d3d != nullptr) list->d3d->Release();
+    list.reset();  // the list releases its Direct3D object while the trace still exists
     SetOsHost(nullptr);
   }
 
