@@ -117,5 +117,5 @@ class CDeviceList {
 
  private:
   bool BuildDeviceList();
-  bool BuildAdapter(UINT adapter, AdapterInfo& info);
+  bool BuildAdapter(UINT adapter, AdapterInfo& info, bool enlargeSmall);
 };
