@@ -347,8 +347,7 @@ int RunOnDisplay(std::unique_ptr<SdlOsHost>& host, const Options& options, const
     host->SetCommandLine(commandLine);
   }
   SetOsHost(host.get());
-  SaverMain(reinterpret_cast<HINSTANCE>(GetModuleHandleA(nullptr)));
-  return 0;
+  return SaverMain(reinterpret_cast<HINSTANCE>(GetModuleHandleA(nullptr)));
 }
 
 }  // namespace

@@ -21,11 +21,13 @@ int CSaverApp::RunFrameLoop() {
     int created = CreateRenderDevice(*this, mainWindow);
     if (created == kDeviceNoDesktopMode) {
       MessageBoxA(mainWindow, "Cant get Desktop DisplayMode.", "Error!", MB_ICONERROR);
+      startFailed = true;
       return 0;
     }
     if (created == kDeviceNotCreated) {
       MessageBoxA(mainWindow, "Could not find any compatible Direct3D\ndevices.", "Error!",
                   MB_ICONERROR);
+      startFailed = true;
       return 0;
     }
     LoadDigitTextures(*this, device);

@@ -79,6 +79,9 @@ class CSaverApp {
   // Start-up state.
   bool quitRequested = false;
   bool canRun = false;
+  // A message box said the run could not start (no Direct3D, no device): the process ends with
+  // status 1.
+  bool startFailed = false;
   RunMode mode = RunMode::Configure;
   HINSTANCE instance = nullptr;
   HWND hostWindow = nullptr;

@@ -199,6 +199,7 @@ TEST_F(FrameLoopTest, DeviceThatCannotBeCreatedEndsTheRunWithABox) {
   EXPECT_EQ(host.Boxes()[0].type, MB_ICONERROR);
   EXPECT_EQ(host.Boxes()[0].owner, app.mainWindow);
   EXPECT_TRUE(app.calls.empty());  // nothing loaded
+  EXPECT_TRUE(app.startFailed);  // the process ends with status 1
 }
 
 TEST_F(FrameLoopTest, CloseEndsTheLoopWithoutShutdown) {

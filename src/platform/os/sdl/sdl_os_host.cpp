@@ -16,37 +16,12 @@
 #include "platform/os/desktop_opener.h"
 #include "platform/os/sdl/keyfile_registry.h"
 #include "platform/os/sdl/sdl_window_map.h"
+#include "platform/os/sdl/x_error_trap.h"
 
 namespace {
 
-// X errors on foreign windows (a stale or garbage id) must not end the process: while a trap is
-// set, errors are only counted.
-int g_trappedErrors = 0;
-int CountError(Display*, XErrorEvent*) {
-  ++g_trappedErrors;
-  return 0;
-}
-
-class XErrorTrap {
- public:
-  explicit XErrorTrap(Display* display) : display_(display) {
-    XSync(display_, False);
-    g_trappedErrors = 0;
-    previous_ = XSetErrorHandler(CountError);
-  }
-  ~XErrorTrap() {
-    XSync(display_, False);
-    XSetErrorHandler(previous_);
-  }
-  bool Failed() {
-    XSync(display_, False);
-    return g_trappedErrors != 0;
-  }
-
- private:
-  Display* display_;
-  int (*previous_)(Display*, XErrorEvent*);
-};
+// X errors on foreign windows (a stale or garbage id) must not end the process: each call that
+// reaches one sets an XErrorTrap.
 
 LPARAM PointParam(int x, int y) {
   return static_cast<LPARAM>((static_cast<std::uint32_t>(y & 0xFFFF) << 16) |
