@@ -290,6 +290,17 @@ void SdlOsHost::Translate(const SDL_Event& event) {
     case SDL_MOUSEMOTION: {
       HWND target = HandleOfSdlWindow(event.motion.windowID);
       PostMessage(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), 1);
+      // Only a change of position is a move: the report a window gets when it maps (or is
+      // raised) under a still pointer would otherwise count toward the moves that end a run.
+      auto native = natives_.find(target);
+      if (native != natives_.end()) {
+        Native& n = native->second;
+        const bool moved = n.pointerKnown && (n.pointerX != event.motion.x || n.pointerY != event.motion.y);
+        n.pointerKnown = true;
+        n.pointerX = event.motion.x;
+        n.pointerY = event.motion.y;
+        if (!moved) break;
+      }
       PostMessage(target, WM_MOUSEMOVE, 0, PointParam(event.motion.x, event.motion.y));
       break;
     }
