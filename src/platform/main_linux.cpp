@@ -200,7 +200,7 @@ void PullAudio(HeadlessRun& run) {
 // The frame being presented is the (frames + 1)-th; every K-th one and the last are saved.
 // Presents before the first scene frame (the loading screen) are kept as DIR/loading_NN.png.
 void OnPresented(const GlPresentedFrame& frame) {
-  if (!g_run || g_run->options.outDir.empty()) return;
+  if (!g_run || g_run->options.outDir.empty() || g_run->writeFailed) return;
   HeadlessRun& run = *g_run;
   if (!run.inSceneFrame) {
     if (run.frames > 0 || run.loadingPictures >= 99) return;
@@ -209,8 +209,7 @@ void OnPresented(const GlPresentedFrame& frame) {
     char name[32];
     std::snprintf(name, sizeof(name), "/loading_%02d.png", ++run.loadingPictures);
     std::string error;
-    if (!run.writeFailed &&
-        !WritePngFrame(run.options.outDir + name, frame.width, frame.height, rgba.data(), &error))
+    if (!WritePngFrame(run.options.outDir + name, frame.width, frame.height, rgba.data(), &error))
       ReportWriteFailure(run, error);
     return;
   }
@@ -221,7 +220,6 @@ void OnPresented(const GlPresentedFrame& frame) {
   std::vector<std::uint8_t> rgba = frame.ReadRgba();
   if (rgba.size() < static_cast<std::size_t>(frame.width) * frame.height * 4) return;
   std::string error;
-  if (run.writeFailed) return;
   if (WritePngFrame(FramePngPath(run.options.outDir, number), frame.width, frame.height, rgba.data(), &error))
     ++run.savedFrames;
   else
