@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
   saver->SetDefaults();
   saver->settings = kDefaultSettings;
   TraceDirect3D* d3d = trace.CreateDirect3D();
+  d3d->AddRef();  // the list's own reference; the soak keeps its own
   saver->deviceList.d3d = d3d;
   D3DPRESENT_PARAMETERS& pp = saver->presentParameters;
   pp.BackBufferWidth = 160;

@@ -39,13 +39,32 @@ void SortModes(DisplayModeEntry* modes, int count) {
   }
 }
 
-void CollectModes(IDirect3D8* d3d, UINT adapter, CollectedModes& out) {
+// A mode below the smallest listed size, enlarged to it with its shape kept: the device draws
+// at that size and the picture is scaled down onto the small screen.
+DisplayModeEntry EnlargedToTheSmallestMode(const D3DDISPLAYMODE& mode) {
+  DisplayModeEntry entry{mode.Width, mode.Height, mode.Format};
+  if (mode.Width == 0 || mode.Height == 0) return entry;
+  const std::uint64_t w = mode.Width, h = mode.Height;
+  if (kMinModeWidth * h >= kMinModeHeight * w) {  // the width needs the larger factor
+    entry.width = kMinModeWidth;
+    entry.height = static_cast<std::uint32_t>((h * kMinModeWidth + w - 1) / w);
+  } else {
+    entry.height = kMinModeHeight;
+    entry.width = static_cast<std::uint32_t>((w * kMinModeHeight + h - 1) / h);
+  }
+  return entry;
+}
+
+// With `enlargeSmall`, modes below 640 x 400 are enlarged to it instead of skipped.
+void CollectModes(IDirect3D8* d3d, UINT adapter, CollectedModes& out, bool enlargeSmall) {
   const UINT modeCount = d3d->GetAdapterModeCount(adapter);
   for (UINT m = 0; m < modeCount; ++m) {
     D3DDISPLAYMODE mode{};
     if (FAILED(d3d->EnumAdapterModes(adapter, m, &mode))) continue;
-    if (mode.Width < kMinModeWidth || mode.Height < kMinModeHeight) continue;
-    const DisplayModeEntry entry{mode.Width, mode.Height, mode.Format};
+    const bool small = mode.Width < kMinModeWidth || mode.Height < kMinModeHeight;
+    if (small && (!enlargeSmall || mode.Width == 0 || mode.Height == 0)) continue;
+    const DisplayModeEntry entry =
+        small ? EnlargedToTheSmallestMode(mode) : DisplayModeEntry{mode.Width, mode.Height, mode.Format};
     bool known = false;
     for (int i = 0; i < out.modeCount && !known; ++i) known = SameMode(out.modes[i], entry);
     // Modes past the table's end are ignored; so are their formats, which then have no mode.
@@ -86,7 +105,12 @@ const char* EnumerationErrorMessage(int code) {
   }
 }
 
+CDeviceList::~CDeviceList() {
+  if (d3d != nullptr) d3d->Release();
+}
+
 int CDeviceList::EnumerateDevices() {
+  if (d3d != nullptr) d3d->Release();
   d3d = Direct3DCreate8(D3D_SDK_VERSION);
   if (d3d == nullptr) return ReportEnumerationError(kErrorNoDirect3D);
   LogLine(log, "\xD1reate D3D complete");
@@ -100,13 +124,13 @@ int CDeviceList::EnumerateDevices() {
   return 0;
 }
 
-bool CDeviceList::BuildAdapter(UINT adapter, AdapterInfo& info) {
+bool CDeviceList::BuildAdapter(UINT adapter, AdapterInfo& info, bool enlargeSmall) {
   d3d->GetAdapterIdentifier(adapter, 0, &info.identifier);
 
   // The collected table is large enough to keep off the stack of a window procedure.
   static CollectedModes collected;
   collected = CollectedModes{};
-  CollectModes(d3d, adapter, collected);
+  CollectModes(d3d, adapter, collected, enlargeSmall);
   SortModes(collected.modes, collected.modeCount);
 
   DeviceInfo& device = info.device;
@@ -158,7 +182,12 @@ bool CDeviceList::BuildDeviceList() {
   const UINT count = d3d->GetAdapterCount();
   for (UINT i = 0; i < count && adapterCount < kMaxAdapters; ++i) {
     // A record left without usable modes is overwritten by the next adapter.
-    if (BuildAdapter(i, adapters[adapterCount])) ++adapterCount;
+    if (BuildAdapter(i, adapters[adapterCount], false)) ++adapterCount;
+  }
+  // Only screens smaller than every listed mode (a preview window's screen, a tiny virtual
+  // one): they are drawn at the smallest size and scaled down rather than not at all.
+  for (UINT i = 0; i < count && adapterCount == 0; ++i) {
+    if (BuildAdapter(i, adapters[adapterCount], true)) ++adapterCount;
   }
   if (adapterCount == 0) return false;
 

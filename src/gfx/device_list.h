@@ -86,6 +86,13 @@ struct AdapterInfo {
 
 class CDeviceList {
  public:
+  CDeviceList() = default;
+  // The list owns its Direct3D object: whoever puts one in `d3d` hands over a reference, and
+  // whatever is still held when the list goes is released then.
+  ~CDeviceList();
+  CDeviceList(const CDeviceList&) = delete;
+  CDeviceList& operator=(const CDeviceList&) = delete;
+
   // 0 on success; kErrorNoDirect3D or kErrorNoCompatibleDevice after the error was shown.
   int EnumerateDevices();
   // Picks the current adapter's mode and multisample type from stored settings.
@@ -110,5 +117,5 @@ class CDeviceList {
 
  private:
   bool BuildDeviceList();
-  bool BuildAdapter(UINT adapter, AdapterInfo& info);
+  bool BuildAdapter(UINT adapter, AdapterInfo& info, bool enlargeSmall);
 };

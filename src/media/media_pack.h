@@ -25,12 +25,32 @@ constexpr const char* kMediaPackPassword = QUELLORIN_PACK_PASSWORD;
 // (null, 0, 0) when the resource is missing. An empty pack makes every extraction fail.
 void LoadMediaPack(MediaPack* pack, int id);
 
+// Why an extraction gave nothing.
+enum class PackRefusal {
+  kNone,            // it succeeded
+  kNotAPack,        // no known signature, or the archive header is cut short
+  kNotFound,        // the walk reached the end of the pack without the name
+  kDamagedHeader,   // a block that does not parse, or a header whose own checksum is wrong
+  kSubBlock,        // a sub-block ahead of the entry, which the walk cannot pass
+  kEncrypted,       // the entry is encrypted
+  kOlderMethod,     // the entry needs a format version older than 13
+  kNewerMethod,     // the entry needs a format version newer than 20
+  kOtherVolume,     // the entry is continued from or into another volume
+  kDamagedData,     // the entry's data does not decode, or ends before the entry does
+  kChecksumMismatch,  // the data decoded, but not to the bytes the entry's CRC-32 names
+  kOutOfMemory,
+};
+
+// A short phrase for `reason` ("the entry is encrypted").
+const char* PackRefusalText(PackRefusal reason);
+
 // Extracts the first entry whose name matches `name` (see PackNamesEqual). On success stores a
 // malloc'd buffer of exactly the entry's unpacked size in *out and that size in *outLength and
-// returns 1; on any failure stores null and 0 and returns 0. `password` may be null. Threads
-// may extract at once, each through its own MediaPack.
+// returns 1; on any failure stores null and 0 and returns 0. `password` may be null. When
+// `reason` is given it receives why the extraction failed (kNone on success). Threads may
+// extract at once, each through its own MediaPack.
 int PackExtract(std::uint8_t** out, std::uint32_t* outLength, const char* name, MediaPack* pack,
-                const char* password);
+                const char* password, PackRefusal* reason = nullptr);
 
 // The stored names of the pack's entries (directories included), in pack order, read from
 // their headers alone: nothing is decoded or checked. The walk ends where extraction's would,

@@ -39,6 +39,9 @@ constexpr std::uint16_t kPackArchiveSolid = 0x0008;
 constexpr std::uint16_t kPackEntryHasData = 0x8000;
 constexpr std::uint16_t kPackEntryEncrypted = 0x0004;
 constexpr std::uint16_t kPackEntryContinuesSolid = 0x0010;
+constexpr std::uint16_t kPackEntryFromPreviousVolume = 0x0001;
+constexpr std::uint16_t kPackEntryIntoNextVolume = 0x0002;
+constexpr std::uint8_t kPackBlockEnd = 0x7B;
 constexpr std::uint8_t kPackBlockEntry = 0x74;
 constexpr std::uint8_t kPackBlockSub = 0x77;
 constexpr std::uint8_t kPackMethodStored = 0x30;
@@ -62,6 +65,8 @@ struct PackReader {
 
   PackCrc32Table crc;
   PackDecoder decoder;
+
+  PackRefusal refusal;  // why the walk stopped, once it failed
 };
 
 // Reads `count` bytes of the current entry's packed data (fewer at its end); 0 when none.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -144,6 +145,17 @@ void AddEmbeddedResources(BasicOsHost& host) {
     host.AddResource(table[i].type, table[i].id, table[i].data, table[i].size);
 }
 
+// The --out folder, made when missing; a clear message when it cannot be written to.
+bool MakeOutputFolder(const std::string& folder) {
+  int failure = ::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST ? 0 : errno;
+  struct stat info{};
+  if (!failure && (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))
+    failure = ENOTDIR;
+  if (!failure) return true;
+  std::fprintf(stderr, "quellorin: cannot write to %s: %s\n", folder.c_str(), std::strerror(failure));
+  return false;
+}
+
 double PeakRssMb() {
   struct rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -163,8 +175,14 @@ struct HeadlessRun {
   bool inSceneFrame = false;  // between a frame's start and its end
   long savedFrames = 0;
   int loadingPictures = 0;
+  bool writeFailed = false;  // a picture or the sound could not be written: the run ends
 };
 HeadlessRun* g_run = nullptr;
+
+void ReportWriteFailure(HeadlessRun& run, const std::string& error) {
+  std::fprintf(stderr, "quellorin: cannot write %s\n", error.c_str());
+  run.writeFailed = true;
+}
 
 void PullAudio(HeadlessRun& run) {
   if (!run.audio.IsOpen() || !OpenAlLoopbackActive()) return;
@@ -175,13 +193,14 @@ void PullAudio(HeadlessRun& run) {
   if (frames <= 0) return;
   run.audioFramesOwed -= frames;
   std::vector<std::int16_t> samples(static_cast<std::size_t>(frames) * 2);
-  if (RenderLoopbackAudio(samples.data(), frames)) run.audio.Append(samples.data(), frames, rate);
+  if (RenderLoopbackAudio(samples.data(), frames) && !run.audio.Append(samples.data(), frames, rate))
+    ReportWriteFailure(run, run.audio.error());
 }
 
 // The frame being presented is the (frames + 1)-th; every K-th one and the last are saved.
 // Presents before the first scene frame (the loading screen) are kept as DIR/loading_NN.png.
 void OnPresented(const GlPresentedFrame& frame) {
-  if (!g_run || g_run->options.outDir.empty()) return;
+  if (!g_run || g_run->options.outDir.empty() || g_run->writeFailed) return;
   HeadlessRun& run = *g_run;
   if (!run.inSceneFrame) {
     if (run.frames > 0 || run.loadingPictures >= 99) return;
@@ -189,7 +208,9 @@ void OnPresented(const GlPresentedFrame& frame) {
     if (rgba.size() < static_cast<std::size_t>(frame.width) * frame.height * 4) return;
     char name[32];
     std::snprintf(name, sizeof(name), "/loading_%02d.png", ++run.loadingPictures);
-    WritePngFrame(run.options.outDir + name, frame.width, frame.height, rgba.data());
+    std::string error;
+    if (!WritePngFrame(run.options.outDir + name, frame.width, frame.height, rgba.data(), &error))
+      ReportWriteFailure(run, error);
     return;
   }
   long number = run.frames + 1;
@@ -198,8 +219,11 @@ void OnPresented(const GlPresentedFrame& frame) {
   if (!wanted) return;
   std::vector<std::uint8_t> rgba = frame.ReadRgba();
   if (rgba.size() < static_cast<std::size_t>(frame.width) * frame.height * 4) return;
-  if (WritePngFrame(FramePngPath(run.options.outDir, number), frame.width, frame.height, rgba.data()))
+  std::string error;
+  if (WritePngFrame(FramePngPath(run.options.outDir, number), frame.width, frame.height, rgba.data(), &error))
     ++run.savedFrames;
+  else
+    ReportWriteFailure(run, error);
 }
 
 // With --stage-times: each line the start-up logs, with the milliseconds since the process began,
@@ -227,7 +251,7 @@ void OnHeadlessFrame(CSaverApp& app) {
   run.previousFrame = now;
   ++run.frames;
   PullAudio(run);
-  if (run.frames >= run.options.frames) app.RequestEnd();
+  if (run.frames >= run.options.frames || run.writeFailed) app.RequestEnd();
 }
 
 double Percentile(std::vector<double> values, double fraction) {
@@ -272,7 +296,8 @@ int RunHeadless(std::unique_ptr<SdlOsHost>& owner, const Options& options, const
   run.options = options;
   run.processStart = processStart;
   if (!options.audioOut.empty() && !run.audio.Open(options.audioOut.c_str())) {
-    std::fprintf(stderr, "quellorin: cannot write %s\n", options.audioOut.c_str());
+    std::fprintf(stderr, "quellorin: cannot write %s\n", run.audio.error().c_str());
+    return 1;
   }
   g_run = &run;
   SetFrameStartObserver(OnHeadlessFrameStart);
@@ -285,7 +310,7 @@ int RunHeadless(std::unique_ptr<SdlOsHost>& owner, const Options& options, const
   SetEventLogObserver(nullptr);
   SetFrameObserver(nullptr);
   SetFrameStartObserver(nullptr);
-  run.audio.Close();
+  if (!run.writeFailed && !run.audio.Close()) ReportWriteFailure(run, run.audio.error());
   g_run = nullptr;
   double loadMs = run.frames > 0
                       ? std::chrono::duration<double, std::milli>(run.firstFrame - processStart).count()
@@ -294,7 +319,7 @@ int RunHeadless(std::unique_ptr<SdlOsHost>& owner, const Options& options, const
               run.frames, loadMs, Percentile(run.frameMs, 0.50), Percentile(run.frameMs, 0.99),
               PeakRssMb());
   std::fflush(stdout);
-  return run.frames > 0 ? 0 : 1;
+  return run.frames > 0 && !run.writeFailed ? 0 : 1;
 }
 
 int RunOnDisplay(std::unique_ptr<SdlOsHost>& host, const Options& options, const char* program,
@@ -320,8 +345,7 @@ int RunOnDisplay(std::unique_ptr<SdlOsHost>& host, const Options& options, const
     host->SetCommandLine(commandLine);
   }
   SetOsHost(host.get());
-  SaverMain(reinterpret_cast<HINSTANCE>(GetModuleHandleA(nullptr)));
-  return 0;
+  return SaverMain(reinterpret_cast<HINSTANCE>(GetModuleHandleA(nullptr)));
 }
 
 }  // namespace
@@ -347,7 +371,7 @@ int main(int argc, char** argv) {
   InstallAudioBackend(&OpenAlAudioEntryPoints());
   // The configuration dialog opens GTK only when it is shown.
   SetConfigurationDialogRunner(RunGtkConfigurationDialog);
-  if (!options.outDir.empty()) ::mkdir(options.outDir.c_str(), 0755);
+  if (!options.outDir.empty() && !MakeOutputFolder(options.outDir)) return 1;
 
   // Declared first, so it goes last: after the application object.
   std::unique_ptr<SdlOsHost> host;

@@ -135,9 +135,24 @@ void BuildGrass(IDirect3DDevice8* device, const Terrain& terrain, bool moreGrass
   CreatePackVertexShader(device, "shaders\\grass.vsh", kGrassDeclaration, &g_grassShader);
 }
 
+namespace {
+
+// What the passes after the grass expect, whether or not any grass was drawn.
+void RestoreAfterGrass(IDirect3DDevice8* device) {
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+}
+
+}  // namespace
+
 void DrawGrass(IDirect3DDevice8* device) {
-  // Without its shader the blades could not stand up from their baked build units.
-  if (g_grassShader == 0) return;
+  // Without its shader the blades could not stand up from their baked build units; the states
+  // the scene set for them are put back all the same.
+  if (g_grassShader == 0) {
+    RestoreAfterGrass(device);
+    return;
+  }
   SetConstant(device, 0, 0.0f, 0.5f, 1.0f, 2.0f);
   SetConstant(device, 1, g_windPhase, 0.0f, 0.0f, 0.0f);
   SetConstant(device, 8, -0.16161616f, 0.0083333f, -0.00019841f, 0.0000027557310f);
@@ -191,7 +206,5 @@ void DrawGrass(IDirect3DDevice8* device) {
     device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(cell.blades.size() * 4));
   }
 
-  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-  device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+  RestoreAfterGrass(device);
 }

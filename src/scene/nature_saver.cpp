@@ -61,3 +61,6 @@ int CNatureSaver::FreeScene() {
     shotFade.ReleaseFadeTarget();
     return 0;
 }
+
+// A reset needs the fade's target gone; SetDeviceStates makes it again afterwards.
+void CNatureSaver::ReleaseDefaultPoolObjects() { shotFade.ReleaseFadeTarget(); }

@@ -41,6 +41,7 @@ public:
     int UpdateFrame(IDirect3DDevice8* device, float elapsedMs) override;
     int RenderFrame(IDirect3DDevice8* device) override;
     int FreeScene() override;
+    void ReleaseDefaultPoolObjects() override;
 
     // Every element in its fixed order; between BeginScene and EndScene.
     void DrawScene(IDirect3DDevice8* device);

@@ -294,7 +294,7 @@ int CNatureSaver::SetDeviceStates(IDirect3DDevice8* d) {
     d->SetRenderState(D3DRS_ZENABLE, FALSE);
     d->SetRenderState(D3DRS_LIGHTING, FALSE);
 
-    // A device reset dropped the cross-fade's default-pool target: make it again.
+    // The cross-fade's default-pool target was released before a device reset: make it again.
     shotFade.RestoreFadeTarget(d);
     return 0;
 }

@@ -21,11 +21,13 @@ int CSaverApp::RunFrameLoop() {
     int created = CreateRenderDevice(*this, mainWindow);
     if (created == kDeviceNoDesktopMode) {
       MessageBoxA(mainWindow, "Cant get Desktop DisplayMode.", "Error!", MB_ICONERROR);
+      startFailed = true;
       return 0;
     }
     if (created == kDeviceNotCreated) {
       MessageBoxA(mainWindow, "Could not find any compatible Direct3D\ndevices.", "Error!",
                   MB_ICONERROR);
+      startFailed = true;
       return 0;
     }
     LoadDigitTextures(*this, device);
@@ -71,6 +73,7 @@ int CSaverApp::FrameStep() {
   if (hr == D3DERR_DEVICENOTRESET) {
     log.Line("Device was lost.");
     log.Line("Try to restore.");
+    ReleaseDefaultPoolObjects();
     device->Reset(&presentParameters);
     SetDeviceStates(device);
     framePhase = 1;

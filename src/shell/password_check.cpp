@@ -18,7 +18,10 @@ bool CSaverApp::AskPassword() {
   SetCursor(nullptr);
   mouseMoveBudget = 0;
   framePhase = 1;
-  lastFrameTime = static_cast<float>(timeGetTime());
+  // The time spent in the box is not passed to the next frame: the frame step measures from
+  // the whole-number reading, so that is the one to move on (the float follows it).
+  lastFrameTick = timeGetTime();
+  lastFrameTime = static_cast<float>(lastFrameTick);
   return false;
 }
 

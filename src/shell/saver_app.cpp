@@ -35,6 +35,7 @@ LRESULT CSaverApp::DefaultWindowProc(HWND window, UINT message, WPARAM wParam, L
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
+void CSaverApp::ReleaseDefaultPoolObjects() {}
 void CSaverApp::InitSound() {}
 void CSaverApp::FreeSound() {}
 HRESULT CSaverApp::QueryShaderCaps() { return S_OK; }

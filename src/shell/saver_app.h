@@ -53,6 +53,9 @@ class CSaverApp {
   virtual int UpdateFrame(IDirect3DDevice8* device, float elapsedMs);              // 15
   virtual int RenderFrame(IDirect3DDevice8* device);                               // 16
   virtual int FreeScene();                                                         // 17
+  // Not one of the slots: called just before a device reset, which a strict driver refuses
+  // while objects of the default pool live; SetDeviceStates makes them again after it.
+  virtual void ReleaseDefaultPoolObjects();
 
   // Start-up and run modes.
   void CreateSaverWindow(HINSTANCE instanceHandle);
@@ -76,6 +79,9 @@ class CSaverApp {
   // Start-up state.
   bool quitRequested = false;
   bool canRun = false;
+  // A message box said the run could not start (no Direct3D, no device): the process ends with
+  // status 1.
+  bool startFailed = false;
   RunMode mode = RunMode::Configure;
   HINSTANCE instance = nullptr;
   HWND hostWindow = nullptr;

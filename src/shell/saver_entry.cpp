@@ -14,7 +14,7 @@ int SaverMain(HINSTANCE instance) {
   if (!app) return 0;
   app->CreateSaverWindow(instance);
   app->Run();
-  return 0;
+  return app->startFailed ? 1 : 0;
 }
 
 unsigned SaverRandomSeed() {

@@ -4,7 +4,8 @@
 
 #include "platform/os/win_api.h"
 
-// Start-up and run of the one application object; returns 0 in every case.
+// Start-up and run of the one application object; returns 1 when a message box said the run
+// could not start (no Direct3D, no device), 0 otherwise.
 int SaverMain(HINSTANCE instance);
 
 // The seed for srand: the calendar time, unless a fixed one was set for a repeatable run.

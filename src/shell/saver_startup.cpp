@@ -29,6 +29,7 @@ void CSaverApp::CreateSaverWindow(HINSTANCE instanceHandle) {
   // A run that will show the loading picture has it prepared while the driver starts.
   if (mode == RunMode::Saver || mode == RunMode::Test) PrefetchLoadingPicture();
   canRun = deviceList.EnumerateDevices() == 0;
+  startFailed = !canRun;
 
   // Another instance: its saver or test window, or its configuration dialog.
   if (FindWindowA(kSaverWindowClass, nullptr)) canRun = false;

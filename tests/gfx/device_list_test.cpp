@@ -19,7 +19,7 @@ class DeviceListTest : public ::testing::Test {
  protected:
   DeviceListTest() { SetOsHost(&host); }
   ~DeviceListTest() override {
-    if (list->d3d != nullptr) list->d3d->Release();
+    list.reset();  // the list releases its Direct3D object while the trace still exists
     SetOsHost(nullptr);
   }
 
@@ -88,6 +88,17 @@ TEST_F(DeviceListTest, AdapterWithOnlySmallModesIsReplacedByTheNext) {
   EXPECT_STREQ(list->adapters[0].identifier.Description, "Second");
   EXPECT_EQ(list->currentAdapter, 0);
   EXPECT_EQ(list->chosen.width, 640u);
+}
+
+TEST_F(DeviceListTest, ScreensSmallerThanEveryModeAreDrawnAtTheSmallestSizeKeepingTheirShape) {
+  // No adapter has a mode of 640 x 400 or more: the small modes are enlarged to it instead of
+  // leaving the saver without a device.
+  Adapter0().modes = {Mode(160, 120, D3DFMT_X8R8G8B8), Mode(300, 200, D3DFMT_X8R8G8B8),
+                      Mode(640, 120, D3DFMT_R5G6B5), Mode(0, 0, D3DFMT_X8R8G8B8)};
+  ASSERT_EQ(list->EnumerateDevices(), 0);
+  EXPECT_EQ(ModeTexts(), (std::vector<std::string>{"640x427/22", "640x480/22", "2134x400/23"}));
+  EXPECT_EQ(list->chosen.width, 640u);
+  EXPECT_EQ(list->chosen.height, 427u);
 }
 
 TEST_F(DeviceListTest, FailingFormatContributesNoModesDepthOrMultisample) {

@@ -96,7 +96,6 @@ class OverlayPixelsTest : public ::testing::Test {
     g_textureStore.Reset();
     g_bufferPool.Reset();
     if (app->device != nullptr) app->device->Release();
-    if (app->deviceList.d3d != nullptr) app->deviceList.d3d->Release();
     app.reset();
     SetDirect3DFactory(nullptr);
     SetOsHost(nullptr);

@@ -40,7 +40,6 @@ class SaverFixture : public ::testing::Test {
     g_textureStore.Reset();
     g_bufferPool.Reset();
     if (app->device != nullptr) app->device->Release();
-    if (app->deviceList.d3d != nullptr) app->deviceList.d3d->Release();
     app.reset();
     SetOsHost(nullptr);
   }

@@ -176,6 +176,7 @@ struct Extraction {
   bool nullOut = false;   // out was set to null
   bool zeroLength = false;
   Bytes bytes;            // the delivered buffer, on success
+  PackRefusal refusal = PackRefusal::kNone;
   bool FailedCleanly() const { return result == 0 && nullOut && zeroLength; }
 };
 
@@ -189,7 +190,7 @@ inline Extraction ExtractEntry(const Bytes& archive, const char* name,
   std::uint8_t* out = &poison;
   std::uint32_t length = 12345;
   Extraction x;
-  x.result = PackExtract(&out, &length, name, &pack, password);
+  x.result = PackExtract(&out, &length, name, &pack, password, &x.refusal);
   x.nullOut = out == nullptr;
   x.zeroLength = length == 0;
   if (x.result == 1 && out != nullptr) {

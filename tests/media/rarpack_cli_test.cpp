@@ -39,6 +39,126 @@ TEST(RarpackCliTest, CreatesListsAndExtracts) {
   EXPECT_NE(missing.output.find("cannot extract Data/None.eld"), std::string::npos) << missing.output;
 }
 
+// Every command under a time limit, so an input read forever fails the test instead of
+// hanging it; `limits` are shell commands run first (ulimit, trap).
+CommandResult RunRarpack(const std::string& arguments, const std::string& limits = "") {
+  return RunCommand("timeout 20 bash -c " + Quote(limits + "exec " + kRarpack + " " + arguments));
+}
+
+TEST(RarpackCliTest, InputsThatAreNotRegularFilesOrTooLargeAreRefused) {
+  TempDir dir;
+  const fs::path huge = dir.path() / "huge.rar";  // sparse: 1 GiB and one byte, nothing written
+  { std::ofstream(huge.string()).put('R'); }
+  fs::resize_file(huge, (std::uintmax_t{1} << 30) + 1);
+  WriteBytes(dir.path() / "in/a.txt", TextBytes(100, 40));
+  const std::string folder = Quote(dir.path().string());
+  const std::string out = Quote((dir.path() / "out.bin").string());
+  struct Case {
+    std::string arguments;
+    const char* says;
+  } cases[] = {
+      {"list " + folder, "not a regular file"},
+      {"list /dev/zero", "not a regular file"},
+      {"list /dev/urandom", "not a regular file"},
+      {"list " + Quote(huge.string()), "1 GiB"},
+      {"extract " + folder + " a.txt " + out, "not a regular file"},
+      {"extract /dev/zero a.txt " + out, "not a regular file"},
+      {"extract " + Quote(huge.string()) + " a.txt " + out, "1 GiB"},
+  };
+  for (const Case& c : cases) {
+    CommandResult r = RunRarpack(c.arguments);
+    EXPECT_EQ(1, r.exitCode) << c.arguments << "\n" << r.output;
+    EXPECT_NE(std::string::npos, r.output.find(c.says)) << c.arguments << "\n" << r.output;
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "out.bin"));
+}
+
+// A write that fails part-way: the final name is left as it was (absent, or the old file) and no
+// temporary file stays beside it. `ulimit -f` stands in for a full disk; the signal it raises is
+// ignored so the write reports the failure instead.
+TEST(RarpackCliTest, FailedWritesLeaveNothingUnderTheFinalName) {
+  TempDir dir;
+  const Bytes text = TextBytes(200000, 41);
+  WriteBytes(dir.path() / "in/big.txt", text);
+  const std::string archive = (dir.path() / "p.rar").string();
+  ASSERT_EQ(0, RunRarpack("create " + Quote(archive) + " --root " + Quote((dir.path() / "in").string()) +
+                          " --store big.txt").exitCode);
+  const std::string tiny = "trap '' XFSZ; ulimit -f 16; ";  // 16 KiB per file
+  const fs::path fresh = dir.path() / "out/fresh.bin", old = dir.path() / "out/old.bin";
+  WriteBytes(old, {'o', 'l', 'd'});
+  struct Case {
+    const char* what;
+    std::string arguments;
+    std::string limits;
+    fs::path target;
+    const char* says;
+  } cases[] = {
+      {"extract, full", "extract " + Quote(archive) + " big.txt " + Quote(fresh.string()), tiny, fresh,
+       "File too large"},
+      {"extract over an old file, full", "extract " + Quote(archive) + " big.txt " + Quote(old.string()), tiny,
+       old, "File too large"},
+      {"create, full", "create " + Quote(fresh.string()) + " --root " + Quote((dir.path() / "in").string()) +
+       " --store big.txt", tiny, fresh, "File too large"},
+      {"extract to /dev/full", "extract " + Quote(archive) + " big.txt /dev/full", "", "/dev/full",
+       "No space left on device"},
+  };
+  for (const Case& c : cases) {
+    CommandResult r = RunRarpack(c.arguments, c.limits);
+    EXPECT_EQ(1, r.exitCode) << c.what << "\n" << r.output;
+    EXPECT_NE(std::string::npos, r.output.find(c.says)) << c.what << "\n" << r.output;
+  }
+  EXPECT_FALSE(fs::exists(fresh));
+  EXPECT_EQ((Bytes{'o', 'l', 'd'}), ReadBytes(old));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path() / "out")) left.push_back(entry.path().filename());
+  EXPECT_EQ(std::vector<std::string>{"old.bin"}, left);
+
+  // Without the limit the same commands write the whole file.
+  ASSERT_EQ(0, RunRarpack("extract " + Quote(archive) + " big.txt " + Quote(fresh.string())).exitCode);
+  EXPECT_EQ(text, ReadBytes(fresh));
+}
+
+TEST(RarpackCliTest, ListedNamesShowControlCharactersEscaped) {
+  TempDir dir;
+  const fs::path archive = dir.path() / "p.rar";
+  WriteBytes(archive, MakeArchive({File("red\x1b[31mname\ttab\x7f.txt", TextBytes(40, 42))}));
+  CommandResult r = RunRarpack("list " + Quote(archive.string()));
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  EXPECT_NE(std::string::npos, r.output.find("red\\x1b[31mname\\x09tab\\x7f.txt")) << r.output;
+  EXPECT_EQ(std::string::npos, r.output.find('\x1b'));
+  EXPECT_EQ(std::string::npos, r.output.find('\x7f'));
+}
+
+TEST(RarpackCliTest, AFailedExtractionSaysWhy) {
+  TempDir dir;
+  const Bytes text = TextBytes(3000, 43);
+  Bytes archive = MakeArchive({File("a.txt", text, true)});
+  const fs::path plain = dir.path() / "plain.rar", encrypted = dir.path() / "enc.rar",
+                 altered = dir.path() / "altered.rar";
+  WriteBytes(plain, archive);
+  Bytes e = archive;
+  e[kFirstEntry + 3] |= 0x04;
+  WriteBytes(encrypted, e);
+  Bytes a = archive;
+  a[a.size() - 10] ^= 1;
+  WriteBytes(altered, a);
+  const std::string out = Quote((dir.path() / "out.bin").string());
+  struct Case {
+    fs::path archive;
+    const char* name;
+    const char* says;
+  } cases[] = {
+      {plain, "b.txt", "no entry of that name"},
+      {encrypted, "a.txt", "encrypted"},
+      {altered, "a.txt", "checksum mismatch"},
+  };
+  for (const Case& c : cases) {
+    CommandResult r = RunRarpack("extract " + Quote(c.archive.string()) + " " + c.name + " " + out);
+    EXPECT_EQ(1, r.exitCode) << r.output;
+    EXPECT_NE(std::string::npos, r.output.find(c.says)) << c.says << "\n" << r.output;
+  }
+}
+
 TEST(RarpackCliTest, RefusesBadUsageAndMissingInput) {
   TempDir dir;
   EXPECT_EQ(RunCommand(kRarpack + " create").exitCode, 2);

@@ -1,5 +1,4 @@
-// Faults the sanitized run found in code that is still being written elsewhere, kept as disabled
-// tests until they are mended there (run them with --gtest_also_run_disabled_tests).
+// Faults the sanitized run found, each kept as a test once it was mended.
 
 #include <gtest/gtest.h>
 
@@ -14,10 +13,10 @@ namespace {
 
 using OpenFindings = ShellTest;
 
-// A second instance ends at once, but the Direct3D object the device list made before the
-// instance check stays alive to the end of the process (LeakSanitizer reports it for
-// `quellorin /s` started beside a running `/t`).
-TEST_F(OpenFindings, DISABLED_SecondInstanceReleasesItsDirect3DObject) {
+// A second instance ends at once; the Direct3D object the device list made before the instance
+// check goes with the application object, not at the end of the process (LeakSanitizer
+// reported it for `quellorin /s` started beside a running `/t`).
+TEST_F(OpenFindings, SecondInstanceReleasesItsDirect3DObject) {
   TraceEnvironment trace;
   host.AddOtherProgramWindow("Quellorin SS", "Quellorin SS");
   host.SetCommandLine("quellorin /s");

@@ -33,6 +33,7 @@ public:
         saver->SetDefaults();
         saver->settings = kDefaultSettings;
         d3d = trace.CreateDirect3D();
+        d3d->AddRef();  // the list's own reference; the rig keeps its own
         saver->deviceList.d3d = d3d;
         D3DPRESENT_PARAMETERS& pp = saver->presentParameters;
         pp = TestPresentParameters(true, TRUE);

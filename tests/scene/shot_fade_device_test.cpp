@@ -150,6 +150,37 @@ TEST(ShotFadeDevice, TargetIsMadeAgainAfterADeviceReset) {
 
 namespace {
 
+TEST(ShotFadeDevice, FrameStepReleasesTheTargetBeforeTheResetAndMakesItAfter) {
+    SceneRig rig;
+    auto count = [&](const char* kind) {
+        int n = 0;
+        for (const std::string& k : rig.trace.LiveObjects()) n += k == kind;
+        return n;
+    };
+    const int deviceSurfaces = count("Surface");
+    CreateTarget(rig);
+    ShotFade& fade = rig.saver->shotFade;
+    const std::uint64_t texture = static_cast<TraceTexture*>(fade.texture)->TraceId();
+    // A strict driver refuses the reset while a default-pool object lives.
+    int texturesAtReset = -1, surfacesAtReset = -1;
+    rig.trace.Config().failWhen = [&](const TraceCall& call) -> HRESULT {
+        if (call.name != "Reset") return D3D_OK;
+        texturesAtReset = count("Texture");
+        surfacesAtReset = count("Surface");
+        return texturesAtReset == 0 && surfacesAtReset == deviceSurfaces ? D3D_OK : D3DERR_INVALIDCALL;
+    };
+    rig.Trace()->LoseDevice();
+    rig.Trace()->AllowReset();
+    EXPECT_EQ(D3DERR_DEVICENOTRESET, rig.saver->FrameStep());
+    EXPECT_EQ(0, texturesAtReset);
+    EXPECT_EQ(deviceSurfaces, surfacesAtReset);  // the fade's depth surface is gone too
+    EXPECT_EQ(1u, rig.Log().Count("Reset"));
+    EXPECT_TRUE(fade.enabled);
+    ASSERT_NE(nullptr, fade.texture);
+    EXPECT_NE(texture, static_cast<TraceTexture*>(fade.texture)->TraceId());
+    rig.trace.Config().failWhen = nullptr;
+}
+
 TEST(ShotFadeDevice, FreeSceneGivesTheTargetBack) {
     SceneRig rig;
     CreateTarget(rig);

@@ -49,6 +49,7 @@ protected:
         saver = std::make_unique<CNatureSaver>();
         saver->SetDefaults();
         saver->settings = kDefaultSettings;
+        d3d->AddRef();  // the list's own reference; the test keeps its own
         saver->deviceList.d3d = d3d;
         D3DPRESENT_PARAMETERS& p = saver->presentParameters;
         p.BackBufferWidth = kWidth;

@@ -64,7 +64,6 @@ class ConfigDialogTest : public ShellTest {
     if (dialog) {
       EXPECT_TRUE(dialog->UnknownIds().empty()) << "the dialog reached a control it lacks";
     }
-    if (app.deviceList.d3d) app.deviceList.d3d->Release();
   }
 
   // Builds the device list and opens the dialog over the registry as it stands.

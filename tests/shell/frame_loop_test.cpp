@@ -90,6 +90,19 @@ TEST_F(FrameLoopTest, FramesFlipThePhaseAndCount) {
   EXPECT_EQ(app.frameCount, 2);
 }
 
+TEST_F(FrameLoopTest, TimeSpentInARefusedPasswordBoxIsNotPassedOn) {
+  StartTestMode();
+  CreateDevice();
+  app.verifyPassword = [](HWND) -> BOOL { return FALSE; };
+  app.lastFrameTick = 1000;  // the last frame; the box is answered a minute later
+  host.SetTime(61000);
+  ASSERT_FALSE(app.AskPassword());
+  host.SetTime(61020);
+  EXPECT_EQ(app.FrameStep(), 0);
+  ASSERT_EQ(app.elapsed.size(), 1u);
+  EXPECT_FLOAT_EQ(app.elapsed[0], 20.0f);
+}
+
 TEST_F(FrameLoopTest, LostDeviceIsWaitedOutThenResetWithAFreshTimeBase) {
   char logPath[] = "/tmp/framelogXXXXXX";
   int fd = mkstemp(logPath);
@@ -186,6 +199,7 @@ TEST_F(FrameLoopTest, DeviceThatCannotBeCreatedEndsTheRunWithABox) {
   EXPECT_EQ(host.Boxes()[0].type, MB_ICONERROR);
   EXPECT_EQ(host.Boxes()[0].owner, app.mainWindow);
   EXPECT_TRUE(app.calls.empty());  // nothing loaded
+  EXPECT_TRUE(app.startFailed);  // the process ends with status 1
 }
 
 TEST_F(FrameLoopTest, CloseEndsTheLoopWithoutShutdown) {

@@ -65,6 +65,7 @@ TEST_P(AnotherInstance, EndsAtOnceWithoutAWindowOrAMessage) {
   EXPECT_TRUE(host.Windows().empty());
   EXPECT_EQ(app.Run(), 0);
   EXPECT_TRUE(host.Boxes().empty());
+  EXPECT_FALSE(app.startFailed);  // a second instance is no failure
   EXPECT_EQ(trace.Log().Count("CreateDevice"), 0u);
 }
 
@@ -89,6 +90,7 @@ TEST_F(StartupTest, MissingDirect3DEndsEveryModeAfterTheListsMessage) {
   EXPECT_TRUE(host.Windows().empty());
   EXPECT_EQ(host.Boxes().size(), 1u);
   EXPECT_EQ(app.Run(), 0);
+  EXPECT_TRUE(app.startFailed);  // the process ends with status 1
 }
 
 TEST_F(StartupTest, PreviewIsAChildOfTheHostAndWaitsHalfASecondForIt) {

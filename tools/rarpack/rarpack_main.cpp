@@ -1,18 +1,23 @@
 // rarpack: writes the media packs at build time, lists them, and extracts single files through
 // the program's own reader.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "archive_writer.h"
 #include "media/media_pack.h"
+#include "platform/os/staged_file.h"
 
 namespace fs = std::filesystem;
 
@@ -37,20 +42,66 @@ const char kUsage[] =
     "      One line per entry: name, unpacked and packed size, method, version, CRC-32.\n"
     "  rarpack extract ARCHIVE NAME OUT\n"
     "      Extracts NAME (either slash, any case) with the program's own reader.\n"
+    "Every input (ARCHIVE, each FILE) must be a regular file of at most 1 GiB. OUT is written\n"
+    "under a temporary name and renamed when complete: a failed write leaves nothing behind.\n"
+    "Control characters in listed names are shown escaped (\\x1b).\n"
     "exit status: 0 success, 1 failure (message on standard error), 2 bad usage.\n";
 
-bool ReadFile(const fs::path& path, std::vector<std::uint8_t>* bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes->assign(std::istreambuf_iterator<char>(in), {});
-  return !in.bad();
+// Far above any pack the program carries, and below the 4 GiB the reader's sizes can count.
+constexpr std::uint64_t kMaxInputBytes = std::uint64_t{1} << 30;
+
+// Reads a whole regular file; anything else (a folder, a device, a pipe) is refused before a
+// byte is read, so nothing can read forever. False with *error saying why.
+bool ReadFile(const fs::path& path, std::vector<std::uint8_t>* bytes, std::string* error) {
+  const std::string name = path.string();
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    *error = name + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat info{};
+  bool ok = ::fstat(fd, &info) == 0;
+  if (!ok) {
+    *error = name + ": " + std::strerror(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    *error = name + ": not a regular file";
+    ok = false;
+  } else if (static_cast<std::uint64_t>(info.st_size) > kMaxInputBytes) {
+    *error = name + ": larger than the 1 GiB limit";
+    ok = false;
+  }
+  if (ok) {
+    bytes->resize(static_cast<std::size_t>(info.st_size));
+    std::size_t got = 0;
+    while (got < bytes->size()) {
+      const ssize_t n = ::read(fd, bytes->data() + got, bytes->size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    if (got != bytes->size()) {
+      *error = name + ": " + (errno ? std::strerror(errno) : "changed while it was read");
+      ok = false;
+    }
+  }
+  ::close(fd);
+  return ok;
 }
 
-bool WriteFile(const fs::path& path, const std::uint8_t* bytes, std::size_t size) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-  return static_cast<bool>(out.flush());
+// A name as a terminal may show it: control bytes and DEL as \xNN, a backslash as it is
+// (it is the format's separator).
+std::string Printable(const std::string& name) {
+  std::string out;
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7F) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
 }
 
 std::string Lower(std::string s) {
@@ -122,7 +173,7 @@ int Create(int argc, char** argv) {
     } else if (fs::is_regular_file(full, ec)) {
       names.push_back(f);
     } else {
-      return Fail("no such file: " + full.string());
+      return Fail("no such file: " + Printable(full.string()));
     }
   }
 
@@ -143,9 +194,9 @@ int Create(int argc, char** argv) {
     PackInputEntry e;
     e.storedName = name;
     std::replace(e.storedName.begin(), e.storedName.end(), '/', '\\');
-    if (e.storedName.size() > 259) return Fail("name longer than 259 bytes: " + name);
-    if (!ReadFile(fs::path(root) / name, &e.bytes)) return Fail("cannot read " + name);
-    if (e.bytes.size() > 0x7FFFFFFF) return Fail("file too large: " + name);
+    if (e.storedName.size() > 259) return Fail("name longer than 259 bytes: " + Printable(name));
+    std::string error;
+    if (!ReadFile(fs::path(root) / name, &e.bytes, &error)) return Fail("cannot read " + Printable(error));
     std::string ext = Lower(fs::path(name).extension().string());
     if (!ext.empty()) ext.erase(0, 1);
     e.store = storeAll || storeExtensions.count(ext) > 0;
@@ -153,22 +204,25 @@ int Create(int argc, char** argv) {
   }
 
   std::vector<std::uint8_t> archive = WritePackArchive(entries, options);
-  if (!WriteFile(outPath, archive.data(), archive.size())) return Fail("cannot write " + outPath);
+  std::string error;
+  if (!WriteWholeFile(outPath, archive.data(), archive.size(), &error))
+    return Fail("cannot write " + Printable(error));
   return 0;
 }
 
 int List(int argc, char** argv) {
   if (argc != 1) return Usage("list needs ARCHIVE");
   std::vector<std::uint8_t> archive;
-  if (!ReadFile(argv[0], &archive)) return Fail(std::string("cannot read ") + argv[0]);
+  std::string error;
+  if (!ReadFile(argv[0], &archive, &error)) return Fail("cannot read " + Printable(error));
   bool solid = false;
   std::vector<PackListedEntry> entries;
   bool ok = ListPackArchive(archive, &solid, &entries);
-  if (entries.empty() && !ok) return Fail(std::string(argv[0]) + " is not a pack archive");
+  if (entries.empty() && !ok) return Fail(Printable(argv[0]) + " is not a pack archive");
   std::printf("%-40s %10s %10s %6s %4s %8s\n", "name", "size", "packed", "method", "ver", "crc32");
   for (const PackListedEntry& e : entries) {
     bool dir = (e.flags & 0x00E0) == 0x00E0;
-    std::printf("%-40s %10u %10u %#6x %4u %08x%s%s\n", e.name.c_str(), e.unpackedSize, e.packedSize,
+    std::printf("%-40s %10u %10u %#6x %4u %08x%s%s\n", Printable(e.name).c_str(), e.unpackedSize, e.packedSize,
                 e.method, e.version, e.crc, dir ? " dir" : "", (e.flags & 0x0010) ? " solid" : "");
   }
   if (!ok) return Fail("archive is damaged after the entries listed");
@@ -178,23 +232,22 @@ int List(int argc, char** argv) {
 int Extract(int argc, char** argv) {
   if (argc != 3) return Usage("extract needs ARCHIVE NAME OUT");
   std::vector<std::uint8_t> archive;
-  if (!ReadFile(argv[0], &archive)) return Fail(std::string("cannot read ") + argv[0]);
-  if (archive.size() > 0xFFFFFFFFu) return Fail("archive too large");
+  std::string error;
+  if (!ReadFile(argv[0], &archive, &error)) return Fail("cannot read " + Printable(error));
   MediaPack pack{archive.data(), static_cast<std::uint32_t>(archive.size()), 0};
   std::uint8_t* bytes = nullptr;
   std::uint32_t length = 0;
-  if (!PackExtract(&bytes, &length, argv[1], &pack, kMediaPackPassword))
-    return Fail(std::string("cannot extract ") + argv[1] + " from " + argv[0] +
-                " (missing, damaged or unsupported entry)");
-  bool written = WriteFile(argv[2], bytes, length);
+  PackRefusal refusal = PackRefusal::kNone;
+  if (!PackExtract(&bytes, &length, argv[1], &pack, kMediaPackPassword, &refusal))
+    return Fail("cannot extract " + Printable(argv[1]) + " from " + Printable(argv[0]) + ": " +
+                PackRefusalText(refusal));
+  bool written = WriteWholeFile(argv[2], bytes, length, &error);
   std::free(bytes);
-  if (!written) return Fail(std::string("cannot write ") + argv[2]);
+  if (!written) return Fail("cannot write " + Printable(error));
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (argc < 2) return Usage("missing command");
   std::string command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") {
@@ -205,4 +258,17 @@ int main(int argc, char** argv) {
   if (command == "list") return List(argc - 2, argv + 2);
   if (command == "extract") return Extract(argc - 2, argv + 2);
   return Usage(("unknown command " + command).c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Whatever goes wrong inside (memory, the file system) ends in a message, not an abort.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& failure) {
+    return Fail(failure.what());
+  } catch (...) {
+    return Fail("unexpected failure");
+  }
 }

@@ -169,7 +169,6 @@ TEST(GtkConfigurationDialogChild, RunsConfigureMode) {
   EXPECT_TRUE(app.canRun);
   SetConfigurationDialogRunner(nullptr);
   SetOsHost(nullptr);
-  if (app.deviceList.d3d) app.deviceList.d3d->Release();
 }
 
 struct Layout {

@@ -103,18 +103,13 @@ class XServer {
     static XServer server;
     return server;
   }
-  const std::string& display() const { return display_; }
-  std::string Run(const std::string& tool) const {
-    return Capture("DISPLAY=" + display_ + " " + tool + " 2>/dev/null");
-  }
-
- private:
+  // A server of the caller's own with that screen ("160x120x24"), stopped when it goes.
   // Xvfb picks a free display number itself and writes it to the pipe (-displayfd), so test
   // processes started side by side never share one.
-  XServer() {
+  explicit XServer(const std::string& screen = "1024x768x24") {
     int fds[2];
     if (pipe(fds) != 0) return;
-    pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+    pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
                   "-nolisten", "tcp"},
                  {});
     close(fds[1]);
@@ -127,7 +122,15 @@ class XServer {
     if (!number.empty()) display_ = ":" + number;
   }
   ~XServer() { Stop(pid_); }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
 
+  const std::string& display() const { return display_; }
+  std::string Run(const std::string& tool) const {
+    return Capture("DISPLAY=" + display_ + " " + tool + " 2>/dev/null");
+  }
+
+ private:
   pid_t pid_ = -1;
   std::string display_;
 };

@@ -87,6 +87,34 @@ TEST_F(GrassTest, EachBladeIsTwoCrossedQuadsOfOneScale) {
   EXPECT_LE(s, 2.25f + 1e-4f);
 }
 
+TEST_F(GrassTest, PassLeavesTheSameStatesWithOrWithoutItsShader) {
+  // The scene enters the grass pass with the alpha test on at 48; the sun and its flare come
+  // next and need it off again, culling back on and additive blending.
+  Terrain t;
+  LoadFlatTerrain(t);
+  FileImage f;
+  f.I32(1).F32(-20).F32(0).F32(-20).I32(8);
+  LoadGrassPatches(device_, "Data/grass.egr", f.data(), f.size());
+  BuildGrass(device_, t, false);
+  const DWORD declaration[] = {0x20000000, 0x40020000, 0x40010007, 0xFFFFFFFF};
+  for (bool withShader : {false, true}) {
+    g_grassShader = withShader ? MakeShader(declaration) : 0;
+    device_->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device_->SetRenderState(D3DRS_ALPHAREF, 48);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    DrawGrass(device_);
+    DWORD alphaTest = 1, cull = 0, destBlend = 0;
+    device_->GetRenderState(D3DRS_ALPHATESTENABLE, &alphaTest);
+    device_->GetRenderState(D3DRS_CULLMODE, &cull);
+    device_->GetRenderState(D3DRS_DESTBLEND, &destBlend);
+    EXPECT_EQ(static_cast<DWORD>(FALSE), alphaTest) << "shader " << withShader;
+    EXPECT_EQ(static_cast<DWORD>(D3DCULL_CCW), cull) << "shader " << withShader;
+    EXPECT_EQ(static_cast<DWORD>(D3DBLEND_ONE), destBlend) << "shader " << withShader;
+  }
+  g_grassShader = 0;
+}
+
 class BillboardTest : public ElementTest {};
 
 TEST_F(BillboardTest, ColourAndSwayFollowKindAndScale) {

@@ -7,6 +7,7 @@
 #include "platform/d3d8/gl/gl_counters.h"
 #include "platform/d3d8/gl/gl_device.h"
 #include "platform/os/sdl/sdl_window_map.h"
+#include "platform/os/sdl/x_error_trap.h"
 
 namespace {
 
@@ -15,6 +16,19 @@ bool EnsureSdlVideo(bool headless) {
   const bool noDisplay = std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
   if (headless || noDisplay) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+// A context the X server refused (no usable GL driver at all) is reported as an X error after
+// SDL has handed back what looks like a context; Xlib's default handler would end the process
+// there. Trapped, the refusal is a plain failure the saver can report.
+SDL_GLContext CreateContextOrNull(SDL_Window* window, XErrorTrap& trap) {
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (context != nullptr && trap.Failed()) {
+    SDL_GL_MakeCurrent(window, nullptr);
+    SDL_GL_DeleteContext(context);
+    context = nullptr;
+  }
+  return context;
 }
 
 void RequestCoreContext() {
@@ -29,9 +43,12 @@ void RequestCoreContext() {
 // before any device exists.
 bool ProbeCaps(GlCaps& caps) {
   RequestCoreContext();
+  // The first GL window loads the driver, which already makes a context of its own.
+  XErrorTrap trap(nullptr);
   SDL_Window* window = SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (window == nullptr) return false;
-  SDL_GLContext context = SDL_GL_CreateContext(window);
+  trap.Watch(XDisplayOfSdlWindow(window));
+  SDL_GLContext context = trap.Failed() ? nullptr : CreateContextOrNull(window, trap);
   if (context == nullptr) {
     SDL_DestroyWindow(window);
     return false;
@@ -250,7 +267,8 @@ HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow
     ownsWindow = true;
   }
   RequestCoreContext();
-  SDL_GLContext context = SDL_GL_CreateContext(sdlWindow);
+  XErrorTrap trap(XDisplayOfSdlWindow(sdlWindow));
+  SDL_GLContext context = CreateContextOrNull(sdlWindow, trap);
   if (context == nullptr) {
     if (ownsWindow) SDL_DestroyWindow(sdlWindow);
     return D3DERR_NOTAVAILABLE;

@@ -1,12 +1,17 @@
 #include "platform/os/headless/wav_file_writer.h"
 
+#include <cstdio>
+#include <vector>
+
 namespace {
 
 void PutLe(unsigned char* out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
-void WriteHeader(std::FILE* file, int rate, std::uint32_t dataBytes) {
+}  // namespace
+
+bool WavFileWriter::WriteHeader(int rate, std::uint32_t dataBytes) {
   unsigned char header[44];
   const int channels = 2, bits = 16;
   std::uint32_t sampleRate = rate > 0 ? static_cast<std::uint32_t>(rate) : 44100u;
@@ -23,36 +28,37 @@ void WriteHeader(std::FILE* file, int rate, std::uint32_t dataBytes) {
   PutLe(header + 34, bits, 2);
   header[36] = 'd'; header[37] = 'a'; header[38] = 't'; header[39] = 'a';
   PutLe(header + 40, dataBytes, 4);
-  std::fseek(file, 0, SEEK_SET);
-  std::fwrite(header, 1, sizeof(header), file);
+  return file_.Write(header, sizeof(header));
 }
-
-}  // namespace
 
 bool WavFileWriter::Open(const char* path) {
   Close();
-  file_ = std::fopen(path, "wb");
-  if (!file_) return false;
+  if (!file_.Open(path)) return false;
   dataBytes_ = 0;
   rate_ = 0;
-  WriteHeader(file_, 44100, 0);
+  // A pipe cannot be gone back over: its header keeps the sizes of an endless stream.
+  seekable_ = std::fseek(file_.stream(), 0, SEEK_SET) == 0;
+  return WriteHeader(44100, seekable_ ? 0 : 0xFFFFFFFFu - 36);
+}
+
+bool WavFileWriter::Append(const std::int16_t* samples, int frames, int rate) {
+  if (!IsOpen()) return false;
+  if (frames <= 0) return true;
+  if (rate_ == 0) rate_ = rate;
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(frames) * 4);
+  for (int i = 0; i < frames * 2; ++i) PutLe(&bytes[static_cast<std::size_t>(i) * 2], static_cast<std::uint16_t>(samples[i]), 2);
+  if (!file_.Write(bytes.data(), bytes.size())) return false;
+  dataBytes_ += static_cast<std::uint32_t>(frames) * 4u;
   return true;
 }
 
-void WavFileWriter::Append(const std::int16_t* samples, int frames, int rate) {
-  if (!file_ || frames <= 0) return;
-  if (rate_ == 0) rate_ = rate;
-  for (int i = 0; i < frames * 2; ++i) {
-    unsigned char bytes[2];
-    PutLe(bytes, static_cast<std::uint16_t>(samples[i]), 2);
-    std::fwrite(bytes, 1, 2, file_);
+bool WavFileWriter::Close() {
+  if (!IsOpen()) return error().empty();
+  if (seekable_) {
+    if (std::fseek(file_.stream(), 0, SEEK_SET) != 0 || !WriteHeader(rate_, dataBytes_)) {
+      file_.Abandon();
+      return false;
+    }
   }
-  dataBytes_ += static_cast<std::uint32_t>(frames) * 4u;
-}
-
-void WavFileWriter::Close() {
-  if (!file_) return;
-  WriteHeader(file_, rate_, dataBytes_);
-  std::fclose(file_);
-  file_ = nullptr;
+  return file_.Commit();
 }

@@ -16,37 +16,12 @@
 #include "platform/os/desktop_opener.h"
 #include "platform/os/sdl/keyfile_registry.h"
 #include "platform/os/sdl/sdl_window_map.h"
+#include "platform/os/sdl/x_error_trap.h"
 
 namespace {
 
-// X errors on foreign windows (a stale or garbage id) must not end the process: while a trap is
-// set, errors are only counted.
-int g_trappedErrors = 0;
-int CountError(Display*, XErrorEvent*) {
-  ++g_trappedErrors;
-  return 0;
-}
-
-class XErrorTrap {
- public:
-  explicit XErrorTrap(Display* display) : display_(display) {
-    XSync(display_, False);
-    g_trappedErrors = 0;
-    previous_ = XSetErrorHandler(CountError);
-  }
-  ~XErrorTrap() {
-    XSync(display_, False);
-    XSetErrorHandler(previous_);
-  }
-  bool Failed() {
-    XSync(display_, False);
-    return g_trappedErrors != 0;
-  }
-
- private:
-  Display* display_;
-  int (*previous_)(Display*, XErrorEvent*);
-};
+// X errors on foreign windows (a stale or garbage id) must not end the process: each call that
+// reaches one sets an XErrorTrap.
 
 LPARAM PointParam(int x, int y) {
   return static_cast<LPARAM>((static_cast<std::uint32_t>(y & 0xFFFF) << 16) |
@@ -315,6 +290,17 @@ void SdlOsHost::Translate(const SDL_Event& event) {
     case SDL_MOUSEMOTION: {
       HWND target = HandleOfSdlWindow(event.motion.windowID);
       PostMessage(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), 1);
+      // Only a change of position is a move: the report a window gets when it maps (or is
+      // raised) under a still pointer would otherwise count toward the moves that end a run.
+      auto native = natives_.find(target);
+      if (native != natives_.end()) {
+        Native& n = native->second;
+        const bool moved = n.pointerKnown && (n.pointerX != event.motion.x || n.pointerY != event.motion.y);
+        n.pointerKnown = true;
+        n.pointerX = event.motion.x;
+        n.pointerY = event.motion.y;
+        if (!moved) break;
+      }
       PostMessage(target, WM_MOUSEMOVE, 0, PointParam(event.motion.x, event.motion.y));
       break;
     }

@@ -70,6 +70,10 @@ class SdlOsHost : public BasicOsHost {
     unsigned long childXWindow = 0;   // the X window made inside a foreign parent
     unsigned long foreignParent = 0;  // that parent
     bool adopted = false;             // the window is the foreign window itself
+    // Where the pointer was last reported over the window; unknown until the first report,
+    // which comes when the window maps under a pointer that did not move.
+    bool pointerKnown = false;
+    int pointerX = 0, pointerY = 0;
   };
 
   void Translate(const SDL_Event& event);
