@@ -510,7 +510,6 @@ TEST_F(ConfigDialogTest, AnExtraSettingThatCannotBeStoredKeepsTheDialogOpen) {
   extra.Click(IDOK);
   EXPECT_FALSE(extra.Ended());
   EXPECT_EQ(extra.Messages().size(), 1u);
-  if (failing.deviceList.d3d) failing.deviceList.d3d->Release();
 }
 
 TEST_F(ConfigDialogTest, VisitWithoutADesktopOpenerShowsTheAddress) {
