@@ -62,6 +62,20 @@ TEST_F(SaverXEdges, WithoutAnyUsableGlTheSaverSaysSoInItsOwnBoxAndExitsWithStatu
   EXPECT_EQ(1, saver.WaitFor(20s)) << ReadText(Path("err.txt"));
 }
 
+// Run by a screensaver daemon, which ends its hacks by signal and owns the screen, the same
+// failure shows no box: the message goes to stderr and the run ends at once.
+TEST_F(SaverXEdges, AHackWithoutUsableGlSaysSoOnStderrAndShowsNoBox) {
+  xtest::XServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb could not be started";
+  Child saver({reliability::ProgramPath(), "-root"},
+              On(server, {"GALLIUM_DRIVER=bogus", "MESA_LOADER_DRIVER_OVERRIDE=bogus"}));
+  ASSERT_TRUE(saver.Started());
+  EXPECT_EQ(1, saver.WaitFor(30s)) << "a box kept the hack waiting; stderr: " << ReadText(Path("err.txt"));
+  const std::string err = ReadText(Path("err.txt"));
+  EXPECT_NE(std::string::npos, err.find("Could not initialize Direct3D")) << err;
+  EXPECT_EQ(std::string::npos, server.Run("xwininfo -root -tree").find("\"Error!\""));
+}
+
 TEST_F(SaverXEdges, ARootWindowSmallerThanEveryModeShowsTheSceneScaledDown) {
   xtest::XServer server("160x120x24");
   ASSERT_FALSE(server.display().empty()) << "Xvfb could not be started";

@@ -62,6 +62,7 @@ bool PrepareHackRun(SdlOsHost& host, const HackOptions& options, void (*endRun)(
   }
   host.SetSettingsOverrides(RunOverrides(options, true));
   host.SetTerminationHandler(endRun);
+  host.SetMessagesToStderrOnly(true);
   return true;
 }
 

@@ -243,7 +243,7 @@ int SdlOsHost::MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   if ((type & 0xF0u) == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
   if ((type & 0xF0u) == MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING;
   std::fprintf(stderr, "%s: %s\n", caption, text);
-  if (!offscreen_) SDL_ShowSimpleMessageBox(flags, caption, text, SdlWindow(owner));
+  if (!offscreen_ && !messagesToStderrOnly_) SDL_ShowSimpleMessageBox(flags, caption, text, SdlWindow(owner));
   return IDOK;
 }
 

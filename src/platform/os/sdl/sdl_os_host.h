@@ -36,6 +36,9 @@ class SdlOsHost : public BasicOsHost {
   // safe in a signal handler; the message pump then calls the handler once.
   static void RequestTermination();
   void SetTerminationHandler(void (*handler)()) { terminationHandler_ = handler; }
+  // A screensaver daemon's hack shows no boxes: it ends its hacks by signal, which a modal box
+  // would keep waiting, and the screen it draws on is the daemon's. Its messages go to stderr.
+  void SetMessagesToStderrOnly(bool stderrOnly) { messagesToStderrOnly_ = stderrOnly; }
 
   // OsHost
   DWORD TimeMs() override;
@@ -85,6 +88,7 @@ class SdlOsHost : public BasicOsHost {
 
   bool started_ = false;
   bool offscreen_ = false;
+  bool messagesToStderrOnly_ = false;
   FreeMemoryReturner freeMemory_;
   void* xDisplay_ = nullptr;  // our own X connection for foreign windows and the tree walk
   std::map<HWND, Native> natives_;
