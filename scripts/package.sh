@@ -61,8 +61,8 @@ lintian --fail-on error --info "$deb"
 echo "package.sh: a screenshot from a headless run"
 shots="$out/shots"
 program="$(ls "$out"/src/obj-*/quellorin)"
-"$program" --headless --size 1280x720 --frames 240 --seed 7 --out "$shots" >/dev/null
-cp "$shots/frame_00240.png" "$out/screenshot-valley.png"
+"$program" --headless --size 1280x720 --frames 300 --seed 7 -no-clock --out "$shots" >/dev/null
+cp "$shots/frame_00300.png" "$out/screenshot-valley.png"
 rm -rf "$shots"
 
 if [ "$install_test" = 1 ]; then
