@@ -7,7 +7,8 @@
 enum class DiagnosticLevel {
   Quiet = 0,  // nothing (the default)
   Warn = 1,   // something did not work and the run goes on without it
-  Info = 2,   // what was chosen: renderer, mode, audio device, settings file, frame rate
+  Info = 2,   // what was chosen: renderer, mode (and render scale), audio device, settings
+              // file, frame rate
   Debug = 3,  // everything above and each event log line
 };
 
