@@ -334,7 +334,7 @@ BOOL AlInit(int device, DWORD frequency, DWORD flags, HWND, const void*) {
   g.loopback = g_wantLoopback;
   const ALCchar* deviceName = alcGetString(dev, ALC_DEVICE_SPECIFIER);
   Diagnose(DiagnosticLevel::Info, "audio device: %s at %lu Hz%s", deviceName ? deviceName : "(unnamed)",
-           static_cast<unsigned long>(frequency), g_wantLoopback ? " (loopback, mixed into the run's WAV)" : "");
+           static_cast<unsigned long>(frequency), g_wantLoopback ? " (loopback, for a headless run)" : "");
   g.rate = static_cast<int>(frequency);
   g.volume = 100;
   g.distanceFactor = g.rolloff = g.doppler = 1.0f;
