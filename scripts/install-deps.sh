@@ -19,6 +19,8 @@ packages=(
   unar sox
   # fonts for the dialog under a bare X server
   fonts-dejavu-core
+  # checks of the desktop entry, the AppStream metainfo and the man page
+  desktop-file-utils appstream mandoc
 )
 
 # Node.js and npm carry the 7-Zip peer; a machine that already has them (from any source) keeps them.

@@ -60,7 +60,7 @@ struct Corpus {
 Corpus FixtureCorpus(PackStreamMode mode) {
   Corpus c;
   c.label = mode == PackStreamMode::kLzOnly ? "fixtures, LZ only" : "fixtures";
-  fs::path dir = fs::path(QUELLORIN_SHARED_DIR) / "fixtures/rar";
+  fs::path dir = fs::path(QUELLORIN_FIXTURES_DIR) / "rar";
   std::ifstream tsv(dir / "expect.tsv");
   std::string line;
   std::getline(tsv, line);

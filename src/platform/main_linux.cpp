@@ -20,17 +20,21 @@
 #include <vector>
 
 #include "platform/audio/audio_library.h"
+#include "platform/audio/openal/audio_library_noise.h"
 #include "platform/d3d8/gl/gl_backend.h"
 #include "platform/audio/openal/openal_audio.h"
+#include "platform/os/diagnostics.h"
 #include "platform/os/embedded_resources.h"
 #include "platform/os/headless/headless_os_host.h"
 #include "platform/os/process_memory.h"
 #include "platform/os/sdl/hack_run.h"
+#include "platform/os/sdl/program_usage.h"
 #include "platform/os/sdl/sdl_os_host.h"
 #include "platform/os/headless/png_frame_writer.h"
 #include "platform/os/headless/wav_file_writer.h"
 #include "platform/os/sdl/sdl_window_map.h"
 #include "platform/ui/gtk/gtk_config_dialog.h"
+#include "quellorin_version.h"
 #include "scene/nature_saver.h"
 #include "shell/command_line.h"
 #include "shell/event_log.h"
@@ -42,6 +46,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Options {
+  bool help = false;     // --help: print the usage and end
+  bool version = false;  // --version: print the version and end
+  bool verbose = false;  // --verbose: diagnostics on stderr, sound libraries' messages too
   bool headless = false;
   int width = 800;
   int height = 600;
@@ -81,9 +88,36 @@ bool ParseNumber(const char* text, long low, long high, long* out) {
   return true;
 }
 
-bool ParseOptions(int argc, char** argv, Options* options) {
+// Reads WxH: two whole numbers from 16 to 16384 joined by an x, nothing before or after.
+bool ParseSize(const char* text, int* width, int* height) {
+  if (!text) return false;
+  const char* x = std::strchr(text, 'x');
+  if (!x) return false;
+  long w = 0, h = 0;
+  if (!ParseNumber(std::string(text, x).c_str(), 16, 16384, &w) || !ParseNumber(x + 1, 16, 16384, &h))
+    return false;
+  *width = static_cast<int>(w);
+  *height = static_cast<int>(h);
+  return true;
+}
+
+// Reads the command line into *options. False with the reason in *error for an option that
+// cannot be read. --help and --version end the reading: nothing after them matters.
+bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "--help" || arg == "-help") {
+      options->help = true;
+      return true;
+    }
+    if (arg == "--version" || arg == "-version") {
+      options->version = true;
+      return true;
+    }
+    if (arg == "--verbose" || arg == "-verbose") {
+      options->verbose = true;
+      continue;
+    }
     auto value = [&](const char** out) {
       if (i + 1 >= argc) return false;
       *out = argv[++i];
@@ -91,29 +125,35 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     };
     const char* text = nullptr;
     long number = 0;
+    auto refuse = [&](const char* wanted) {
+      *error = arg + " needs " + wanted + (text ? std::string(", not \"") + text + "\"" : std::string());
+      return false;
+    };
     if (arg == "--headless") {
       options->headless = true;
     } else if (arg == "--size") {
-      if (!value(&text) || std::sscanf(text, "%dx%d", &options->width, &options->height) != 2 ||
-          options->width < 16 || options->height < 16 || options->width > 16384 ||
-          options->height > 16384)
-        return false;
+      if (!value(&text) || !ParseSize(text, &options->width, &options->height))
+        return refuse("a size WxH, each from 16 to 16384");
     } else if (arg == "--frames") {
-      if (!value(&text) || !ParseNumber(text, 1, 100000000, &options->frames)) return false;
+      if (!value(&text) || !ParseNumber(text, 1, 100000000, &options->frames))
+        return refuse("a number of frames from 1 to 100000000");
     } else if (arg == "--step") {
-      if (!value(&text) || !ParseNumber(text, 0, 60000, &number)) return false;
+      if (!value(&text) || !ParseNumber(text, 0, 60000, &number))
+        return refuse("milliseconds from 0 to 60000");
       options->stepMs = static_cast<DWORD>(number);
     } else if (arg == "--seed") {
-      if (!value(&text) || !ParseNumber(text, 0, 0x7FFFFFFF, &number)) return false;
+      if (!value(&text) || !ParseNumber(text, 0, 0x7FFFFFFF, &number))
+        return refuse("a seed from 0 to 2147483647");
       options->seedGiven = true;
       options->seed = static_cast<unsigned>(number);
     } else if (arg == "--save-every") {
-      if (!value(&text) || !ParseNumber(text, 1, 100000000, &options->saveEvery)) return false;
+      if (!value(&text) || !ParseNumber(text, 1, 100000000, &options->saveEvery))
+        return refuse("a frame count from 1 to 100000000");
     } else if (arg == "--out") {
-      if (!value(&text)) return false;
+      if (!value(&text)) return refuse("a folder");
       options->outDir = text;
     } else if (arg == "--audio-out") {
-      if (!value(&text)) return false;
+      if (!value(&text)) return refuse("a WAV file name");
       options->audioOut = text;
     } else if (arg == "--stage-times") {
       options->stageTimes = true;
@@ -121,12 +161,61 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       options->saverArguments.push_back(arg);
     }
   }
-  std::string error;
-  if (!ParseHackOptions(options->saverArguments, &options->hack, &error)) {
-    std::fprintf(stderr, "quellorin: %s\n", error.c_str());
-    return false;
+  return ParseHackOptions(options->saverArguments, &options->hack, error);
+}
+
+// The diagnostics level: QUELLORIN_LOG's, raised to info by --verbose.
+void ChooseDiagnosticLevel(bool verbose) {
+  DiagnosticLevel level = DiagnosticLevel::Quiet;
+  const char* wanted = std::getenv("QUELLORIN_LOG");
+  if (wanted && *wanted && !ParseDiagnosticLevel(wanted, &level))
+    std::fprintf(stderr, "quellorin: QUELLORIN_LOG=%s is none of debug, info, warn; ignored\n", wanted);
+  if (verbose && level < DiagnosticLevel::Info) level = DiagnosticLevel::Info;
+  SetDiagnosticLevel(level);
+}
+
+// Once a minute of wall-clock time, the frames drawn in it.
+class FrameRateReport {
+ public:
+  void Frame() {
+    Clock::time_point now = Clock::now();
+    if (frames_++ == 0) {
+      since_ = now;
+      return;
+    }
+    double seconds = std::chrono::duration<double>(now - since_).count();
+    if (seconds < 60.0) return;
+    Diagnose(DiagnosticLevel::Info, "frame rate: %.1f fps over the last %.0f s",
+             static_cast<double>(frames_ - 1) / seconds, seconds);
+    frames_ = 1;
+    since_ = now;
   }
-  return true;
+
+ private:
+  long frames_ = 0;
+  Clock::time_point since_;
+};
+FrameRateReport g_frameRate;
+
+void OnDisplayFrame(CSaverApp&) { g_frameRate.Frame(); }
+
+const char* RunModeName(RunMode mode) {
+  switch (mode) {
+    case RunMode::Configure: return "the configuration dialog";
+    case RunMode::Preview: return "a preview inside the host's window";
+    case RunMode::Saver: return "full screen";
+    case RunMode::Test: return "a test window";
+    case RunMode::ChangePassword: return "the password change";
+  }
+  return "unknown";
+}
+
+const char* HackTargetName(HackTarget target) {
+  switch (target) {
+    case HackTarget::Root: return "the daemon's window (-root)";
+    case HackTarget::GivenWindow: return "a given window (-window-id)";
+    default: return "a window of its own";
+  }
 }
 
 // The command line as the saver reads it: the program name (quoted when it holds a space), then
@@ -234,6 +323,30 @@ void OnStageLogged(const char* line) {
               std::chrono::duration<double, std::milli>(Clock::now() - g_run->processStart).count(), line);
 }
 
+// Every event log line, whether or not its file is written: at the debug level of the
+// diagnostics, and with --stage-times as a timed stage.
+void OnEventLogLine(const char* line) {
+  if (line[0] != '\0' && DiagnosticWanted(DiagnosticLevel::Debug)) {
+    // The log's lines are code page 1251 (one starts with a Cyrillic letter); a terminal reads
+    // UTF-8. Letters become theirs, any other byte above 127 a question mark.
+    std::string text;
+    for (const char* c = line; *c; ++c) {
+      unsigned char byte = static_cast<unsigned char>(*c);
+      if (byte < 0x80) {
+        text += *c;
+      } else if (byte >= 0xC0) {
+        unsigned code = 0x410u + (byte - 0xC0u);
+        text += static_cast<char>(0xC0u | (code >> 6));
+        text += static_cast<char>(0x80u | (code & 0x3Fu));
+      } else {
+        text += '?';
+      }
+    }
+    Diagnose(DiagnosticLevel::Debug, "event: %s", text.c_str());
+  }
+  if (g_run && g_run->options.stageTimes) OnStageLogged(line);
+}
+
 void OnHeadlessFrameStart(CSaverApp&) {
   if (g_run && g_run->options.stageTimes && g_run->frames == 0) OnStageLogged("First scene frame started");
   if (g_run) g_run->inSceneFrame = true;
@@ -250,6 +363,7 @@ void OnHeadlessFrame(CSaverApp& app) {
   }
   run.previousFrame = now;
   ++run.frames;
+  g_frameRate.Frame();
   PullAudio(run);
   if (run.frames >= run.options.frames || run.writeFailed) app.RequestEnd();
 }
@@ -302,8 +416,10 @@ int RunHeadless(std::unique_ptr<SdlOsHost>& owner, const Options& options, const
   g_run = &run;
   SetFrameStartObserver(OnHeadlessFrameStart);
   SetFrameObserver(OnHeadlessFrame);
-  if (options.stageTimes) SetEventLogObserver(OnStageLogged);
+  SetEventLogObserver(OnEventLogLine);
   SetOpenAlLoopback(true);
+  Diagnose(DiagnosticLevel::Info, "mode: headless, %dx%d, %ld frames %lu ms apart", options.width,
+           options.height, options.frames, static_cast<unsigned long>(options.stepMs));
 
   SaverMain(reinterpret_cast<HINSTANCE>(GetModuleHandleA(nullptr)));
 
@@ -339,34 +455,50 @@ int RunOnDisplay(std::unique_ptr<SdlOsHost>& host, const Options& options, const
     }
     InstallTerminationSignals();
     host->SetCommandLine(CommandLineText(program, {kHackSaverSwitch}));
+    Diagnose(DiagnosticLevel::Info, "mode: screensaver daemon's program, drawing into %s%s",
+             HackTargetName(options.hack.target),
+             options.hack.overrides.count("Music") || options.hack.overrides.count("SFX")
+                 ? "" : "; silent (no -music, -sfx or -sound)");
   } else {
     std::string commandLine = CommandLineText(program, options.hack.rest);
     if (OverridesApply(commandLine)) host->SetSettingsOverrides(RunOverrides(options.hack, false));
     host->SetCommandLine(commandLine);
+    HWND ignored = nullptr;
+    Diagnose(DiagnosticLevel::Info, "mode: %s", RunModeName(ParseCommandLine(commandLine.c_str(), &ignored)));
   }
   SetOsHost(host.get());
-  return SaverMain(reinterpret_cast<HINSTANCE>(GetModuleHandleA(nullptr)));
+  SetEventLogObserver(OnEventLogLine);
+  SetFrameObserver(OnDisplayFrame);
+  const int status = SaverMain(reinterpret_cast<HINSTANCE>(GetModuleHandleA(nullptr)));
+  SetFrameObserver(nullptr);
+  SetEventLogObserver(nullptr);
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Clock::time_point processStart = Clock::now();
-  ConfigureProcessMemory();
   Options options;
-  if (!ParseOptions(argc, argv, &options)) {
-    std::fprintf(stderr,
-                 "usage: quellorin [/s | /c | /t | /p N | /a N]\n"
-                 "       quellorin --headless [--size WxH] [--frames N] [--step MS] [--seed S]\n"
-                 "                 [--save-every K] [--out DIR] [--audio-out FILE.wav]\n"
-                 "                 [--stage-times]\n"
-                 "       (--seed also starts the clock on screen at 10:00:00)\n"
-                 "       quellorin [-root | -window-id ID | -window] [SETTINGS]\n"
-                 "SETTINGS override the stored ones for this run: -fps -no-fps -clock -no-clock\n"
-                 "       -24h -12h -music -no-music -sfx -no-sfx -more-grass -less-grass\n"
-                 "       -volume 1..100 -gamma 10..200 (one dash or two)\n");
+  std::string error;
+  if (!ParseOptions(argc, argv, &options, &error)) {
+    std::fprintf(stderr, "quellorin: %s\nquellorin: see quellorin --help for the options\n",
+                 error.c_str());
     return 2;
   }
+  // Neither opens anything: no display, no sound, no headless run.
+  if (options.help) {
+    std::fputs(ProgramUsage(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("quellorin %s (%s licence)\n", QUELLORIN_VERSION, QUELLORIN_LICENSE);
+    return 0;
+  }
+  ConfigureProcessMemory();
+  ChooseDiagnosticLevel(options.verbose);
+  QuietAudioLibraries(DiagnosticWanted(DiagnosticLevel::Info));
+  Diagnose(DiagnosticLevel::Info, "quellorin %s", QUELLORIN_VERSION);
   if (options.seedGiven) SetFixedRandomSeed(options.seed);
   InstallAudioBackend(&OpenAlAudioEntryPoints());
   // The configuration dialog opens GTK only when it is shown.

@@ -12,7 +12,7 @@ namespace {
 
 using namespace media_test;
 
-const std::filesystem::path kFixtures = std::filesystem::path(QUELLORIN_SHARED_DIR) / "fixtures/rar";
+const std::filesystem::path kFixtures = std::filesystem::path(QUELLORIN_FIXTURES_DIR) / "rar";
 
 struct Expectation {
   std::string archive, entry, outcome, sha256;

@@ -145,8 +145,9 @@ class Child {
   int code_ = kRunning;
 };
 
-// One Xvfb for the whole test program, on the first free display from :140 on; empty when none
-// could start.
+// One Xvfb for the whole test program, on a display number the server picks itself (-displayfd):
+// two test programs starting at once never end up sharing one server, where each would take the
+// other's windows for a second instance. Empty when none could start.
 inline std::string XDisplay() {
   static std::string display;
   static Child* server = nullptr;
@@ -154,25 +155,38 @@ inline std::string XDisplay() {
   if (tried) return display;
   tried = true;
   if (::access("/usr/bin/Xvfb", X_OK) != 0) return display;
-  for (int n = 140; n < 180 && display.empty(); ++n) {
-    if (Exists("/tmp/.X11-unix/X" + std::to_string(n)) || Exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-    ChildOptions options;
-    auto* candidate = new Child({"Xvfb", ":" + std::to_string(n), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                                options);
-    for (int i = 0; i < 100 && candidate->Running(); ++i) {
-      if (Exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-        display = ":" + std::to_string(n);
-        break;
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    if (display.empty()) {
-      delete candidate;
+  int fds[2];
+  if (::pipe(fds) != 0) return display;
+  ChildOptions options;
+  auto* candidate = new Child({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                               "1024x768x24", "-nolisten", "tcp"},
+                              options);
+  ::close(fds[1]);
+  // The server writes its display number and a newline once it accepts connections.
+  std::string number;
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+  while (candidate->Running() && std::chrono::steady_clock::now() < end &&
+         number.find('\n') == std::string::npos) {
+    char c;
+    ssize_t got = ::read(fds[0], &c, 1);
+    if (got == 1) {
+      number += c;
+    } else if (got == 0) {
+      break;
     } else {
-      server = candidate;
-      std::atexit([] { delete server; });
+      std::this_thread::sleep_for(20ms);
     }
   }
+  ::close(fds[0]);
+  if (number.find('\n') == std::string::npos || !candidate->Running()) {
+    delete candidate;
+    return display;
+  }
+  number.pop_back();
+  display = ":" + number;
+  server = candidate;
+  std::atexit([] { delete server; });
   return display;
 }
 

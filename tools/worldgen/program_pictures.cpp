@@ -78,27 +78,29 @@ Image PaintAboutBitmap(const LandscapeAssets& a) {
 
 std::vector<Image> PaintIcons() {
   std::vector<Image> out;
-  for (int size : {48, 32, 16}) {
-    const int f = 4, S = size * f;
-    Image big(S, S, {0, 0, 0, 0});
-    for (int y = 0; y < S; ++y)
-      for (int x = 0; x < S; ++x) {
-        double u = (x + 0.5) / S, v = (y + 0.5) / S;
-        // A rounded square: sky, a green hill with a cliff on the right, the fall and its pool.
-        double cx = std::fabs(u - 0.5) - 0.38, cy = std::fabs(v - 0.5) - 0.38;
-        double corner = std::hypot(std::max(cx, 0.0), std::max(cy, 0.0));
-        if (corner > 0.1 || std::max(cx, cy) > 0.1) continue;
-        Colour c = Mix({0.35, 0.6, 0.95, 1}, {0.75, 0.88, 1.0, 1}, v);
-        double hill = 0.62 - 0.12 * std::sin(u * 3.3);
-        if (u > 0.62) hill = 0.3;
-        if (v > hill) c = Mix({0.25, 0.55, 0.2, 1}, {0.12, 0.35, 0.12, 1}, (v - hill) * 2);
-        if (u > 0.56 && u < 0.64 && v > 0.3 && v < 0.82) c = {0.95, 0.97, 1.0, 1};
-        if (v > 0.8 && std::hypot((u - 0.6) * 0.7, v - 0.86) < 0.12) c = {0.2, 0.45, 0.8, 1};
-        big.At(x, y) = c;
-      }
-    Image small = big.Downscaled(f);
-    small.BleedIntoTransparent(0.5);
-    out.push_back(small);
-  }
+  for (int size : {48, 32, 16}) out.push_back(PaintIcon(size));
   return out;
+}
+
+Image PaintIcon(int size) {
+  const int f = 4, S = size * f;
+  Image big(S, S, {0, 0, 0, 0});
+  for (int y = 0; y < S; ++y)
+    for (int x = 0; x < S; ++x) {
+      double u = (x + 0.5) / S, v = (y + 0.5) / S;
+      // A rounded square: sky, a green hill with a cliff on the right, the fall and its pool.
+      double cx = std::fabs(u - 0.5) - 0.38, cy = std::fabs(v - 0.5) - 0.38;
+      double corner = std::hypot(std::max(cx, 0.0), std::max(cy, 0.0));
+      if (corner > 0.1 || std::max(cx, cy) > 0.1) continue;
+      Colour c = Mix({0.35, 0.6, 0.95, 1}, {0.75, 0.88, 1.0, 1}, v);
+      double hill = 0.62 - 0.12 * std::sin(u * 3.3);
+      if (u > 0.62) hill = 0.3;
+      if (v > hill) c = Mix({0.25, 0.55, 0.2, 1}, {0.12, 0.35, 0.12, 1}, (v - hill) * 2);
+      if (u > 0.56 && u < 0.64 && v > 0.3 && v < 0.82) c = {0.95, 0.97, 1.0, 1};
+      if (v > 0.8 && std::hypot((u - 0.6) * 0.7, v - 0.86) < 0.12) c = {0.2, 0.45, 0.8, 1};
+      big.At(x, y) = c;
+    }
+  Image small = big.Downscaled(f);
+  small.BleedIntoTransparent(0.5);
+  return small;
 }

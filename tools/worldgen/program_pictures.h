@@ -18,3 +18,6 @@ Image PaintPreviewBitmap(const LandscapeAssets& assets);   // 155 x 115
 Image PaintDialogBitmap(const LandscapeAssets& assets);    // 190 x 144
 Image PaintAboutBitmap(const LandscapeAssets& assets);     // 240 x 180
 std::vector<Image> PaintIcons();                           // 48, 32 and 16 pixels
+Image PaintIcon(int size);                                 // one of them, at any size
+// The desktop's icon sizes (hicolor theme), written as icon_NN.png beside the icon file.
+constexpr int kDesktopIconSizes[] = {16, 24, 32, 48, 64, 128, 256};

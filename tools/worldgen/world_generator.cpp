@@ -137,6 +137,8 @@ bool GenerateWorld(const WorldOptions& options) {
     ok &= WriteWholeFile(dir + "bitmap_437.bmp", EncodeBmp24(about));
     std::vector<Image> icons = PaintIcons();
     ok &= WriteWholeFile(dir + "icon_224.ico", EncodeIcon(icons));
+    for (int size : kDesktopIconSizes)
+      ok &= WriteWholeFile(dir + "icon_" + std::to_string(size) + ".png", EncodePng(PaintIcon(size), true));
     pictures.push_back({"bitmap_432", preview});
     pictures.push_back({"bitmap_434", dialog});
     pictures.push_back({"bitmap_437", about});

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "quellorin_version.h"
+
 namespace {
 
 using K = DialogControlKind;
@@ -50,21 +52,25 @@ constexpr DialogControlTemplate kConfigurationControls[] = {
     {K::PushButton, 2, "&Cancel", 293, 232, 50, 14, 0},
 };
 
-// The picture on the left; the product name, the credits and OK on the right.
+// The picture on the left; the product's name, its version, the credits, the licence and OK on
+// the right.
 constexpr DialogControlTemplate kAboutControls[] = {
     {K::Bitmap, S, "", 7, 7, 113, 85, kAboutPictureBitmap},
     {K::Label, S, "Quellorin", 128, 9, 115, 12, 0},
+    {K::WrappedLabel, S, "Version " QUELLORIN_VERSION, 128, 23, 115, 8, 0},
     {K::WrappedLabel, S,
      "A living valley in real time: a waterfall, a river, grass, trees, butterflies and a fish "
      "under a moving sky.\n\nWorld, pictures and music made by Orvandel.",
-     128, 25, 115, 64, 0},
-    {K::DefaultPushButton, 1, "OK", 193, 96, 50, 14, 0},
+     128, 35, 115, 56, 0},
+    {K::WrappedLabel, S, "Free software under the " QUELLORIN_LICENSE " licence.\n" QUELLORIN_HOMEPAGE,
+     7, 97, 236, 18, 0},
+    {K::DefaultPushButton, 1, "OK", 193, 119, 50, 14, 0},
 };
 
 constexpr DialogTemplate kTemplates[] = {
     {kConfigurationDialogTemplate, "Configuration", "MS Sans Serif", 8, 350, 255,
      kConfigurationControls, static_cast<int>(std::size(kConfigurationControls))},
-    {kAboutDialogTemplate, "About", "Comic Sans MS", 9, 250, 117, kAboutControls,
+    {kAboutDialogTemplate, "About", "Comic Sans MS", 9, 250, 140, kAboutControls,
      static_cast<int>(std::size(kAboutControls))},
 };
 

@@ -142,8 +142,8 @@ TEST_F(DaemonSettingsFile, EveryArgumentIsReadAsTheSettingItNames) {
         if (it == e.attributes.end()) continue;
         any = true;
         HackOptions options = Read(it->second);
-        ASSERT_EQ(options.overrides.size(), 1u);
-        offered.insert(options.overrides.begin()->first);
+        ASSERT_FALSE(options.overrides.empty());
+        for (const auto& [name, value] : options.overrides) offered.insert(name);
       }
       // Each choice list has exactly one entry that passes nothing: the stored setting.
       if (!any && e.name == "option") ++defaults;
@@ -182,6 +182,48 @@ TEST_F(DaemonSettingsFile, EveryArgumentIsReadAsTheSettingItNames) {
   const std::set<std::string> settings = {"ShowTime", "DigClock_24H", "ShowFPS",  "Music",
                                           "SFX",      "MusicVolume",  "GmCntrl", "UseMoreGrass"};
   EXPECT_EQ(offered, settings);
+}
+
+TEST_F(DaemonSettingsFile, IsAGlHackWhoseSoundIsOffUnlessTicked) {
+  const Element& top = parsed_.elements.front();
+  ASSERT_EQ(top.attributes.count("gl"), 1u);
+  EXPECT_EQ(top.attributes.at("gl"), "yes");
+  // A boolean with only arg-set is off until ticked: the run then gets no sound option, and a
+  // daemon's run without one is silent.
+  int sound = 0;
+  for (const Element& e : parsed_.elements) {
+    if (e.name != "boolean" || !e.attributes.count("arg-set")) continue;
+    HackOptions options = Read(e.attributes.at("arg-set"));
+    if (!options.overrides.count("Music")) continue;
+    ++sound;
+    EXPECT_EQ(e.attributes.count("arg-unset"), 0u);
+    EXPECT_EQ(options.overrides.at("Music"), 2u);
+    EXPECT_EQ(options.overrides.at("SFX"), 2u);
+  }
+  EXPECT_EQ(sound, 1) << "one checkbox turns music and sounds on";
+}
+
+TEST_F(DaemonSettingsFile, DescriptionParagraphsStartFlushAndEndWithItsAuthor) {
+  // The dialog joins each paragraph's lines: a line that starts with a blank shows as a stray
+  // space at the start of a line or paragraph.
+  std::string text = parsed_.description;
+  std::istringstream lines(text);
+  std::vector<std::string> paragraphLines;
+  for (std::string line; std::getline(lines, line);) {
+    bool closingIndent = line.find_first_not_of(' ') == std::string::npos;
+    if (closingIndent) continue;
+    EXPECT_NE(line[0], ' ') << "\"" << line << "\"";
+    EXPECT_NE(line[0], '\t') << "\"" << line << "\"";
+    EXPECT_NE(line.back(), ' ') << "\"" << line << "\"";
+    paragraphLines.push_back(line);
+  }
+  ASSERT_FALSE(paragraphLines.empty());
+  const std::string& last = paragraphLines.back();
+  EXPECT_EQ(last.rfind("Written by ", 0), 0u) << last;
+  ASSERT_GE(last.size(), 7u);
+  // "...; YEAR."
+  EXPECT_EQ(last.substr(last.size() - 7, 2), "; ") << last;
+  EXPECT_EQ(last.back(), '.');
 }
 
 }  // namespace

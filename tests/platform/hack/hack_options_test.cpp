@@ -40,6 +40,9 @@ TEST(HackOptions, OneLetterSwitchesPassOnAndKeepTheirMeaning) {
       {{"-p", "1234"}, RunMode::Preview, 1234},
       {{"/P1234"}, RunMode::Preview, 1234},
       {{"-p:1234"}, RunMode::Preview, 1234},
+      {{"-p1234"}, RunMode::Preview, 1234},
+      {{"-c:5678"}, RunMode::Configure, 5678},
+      {{"-a:99"}, RunMode::ChangePassword, 99},
       {{"/a", "99"}, RunMode::ChangePassword, 99},
       {{"/x"}, RunMode::Saver, 0},
       {{"foo-bar"}, RunMode::Saver, 0},
@@ -98,6 +101,9 @@ TEST(HackOptions, MalformedValuesAreRefused) {
       {"--gamma="},         {"-window-id"},          {"-window-id", "0"},
       {"-window-id", "x"},  {"-window-id", "0x"},    {"-window-id", "-5"},
       {"-window-id", "0x100000000"}, {"-window-id", "12abc"},
+      // Long options that are none of ours, also with a value or beside a switch.
+      {"--no-such-option"}, {"-no-such-option", "5"}, {"--no-such-option=5"},
+      {"/s", "--no-such-option"}, {"-colour"}, {"--fpsx"}, {"-p12ab"}, {"--clock=yes"},
   };
   for (const auto& arguments : cases) {
     std::string joined;
@@ -156,6 +162,36 @@ TEST(HackOptions, RootTargetPrefersTheDaemonsWindow) {
   EXPECT_EQ(RootTargetWindow(nullptr, 0x50d), 0x50dul);
   EXPECT_EQ(RootTargetWindow("", 0x50d), 0x50dul);
   EXPECT_EQ(RootTargetWindow("garbage", 0x50d), 0x50dul);
+}
+
+TEST(HackOptions, ADaemonRunIsSilentUnlessItsOptionsAskForSound) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool hackRun;
+    DWORD music, sfx;  // 0: not overridden, the stored value applies
+  };
+  const std::vector<Case> cases = {
+      {{"-root"}, true, 1, 1},
+      {{"-root", "-sound"}, true, 2, 2},
+      {{"-root", "-music"}, true, 2, 1},
+      {{"-root", "--sfx"}, true, 1, 2},
+      {{"-root", "-sound", "-no-music"}, true, 1, 2},
+      {{"-root", "-no-sound"}, true, 1, 1},
+      // The saver's own modes keep the stored sound settings.
+      {{"/s"}, false, 0, 0},
+      {{"/t", "-sound"}, false, 2, 2},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.arguments) joined += a + " ";
+    SCOPED_TRACE(joined);
+    HackOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseHackOptions(c.arguments, &options, &error)) << error;
+    RegistryValues values = RunOverrides(options, c.hackRun);
+    EXPECT_EQ(values.count("Music") ? values.at("Music") : 0u, c.music);
+    EXPECT_EQ(values.count("SFX") ? values.at("SFX") : 0u, c.sfx);
+  }
 }
 
 TEST(HackOptions, ADaemonRunKeepsTheMouseFromEndingIt) {

@@ -110,12 +110,17 @@ class HackWindowTest : public ::testing::Test {
     if (!configHome_.empty()) xtest::Capture("rm -rf '" + configHome_ + "'");
   }
 
-  void Start(const std::vector<std::string>& arguments, std::vector<std::string> env = {}) {
+  void Start(const std::vector<std::string>& arguments, std::vector<std::string> env = {},
+             bool keepErrors = false) {
     std::vector<std::string> args = {program_};
+    // Standard error kept in a file: what a daemon's session log would collect.
+    if (keepErrors) args = {"sh", "-c", "exec \"$0\" \"$@\" 2>\"" + ErrorsPath() + "\"", program_};
     args.insert(args.end(), arguments.begin(), arguments.end());
     env.push_back("DISPLAY=" + xtest::XServer::Get().display());
     env.push_back("XDG_CONFIG_HOME=" + configHome_);
-    env.push_back("ALSOFT_DRIVERS=null");
+    bool driverGiven = false;
+    for (const std::string& e : env) driverGiven = driverGiven || e.rfind("ALSOFT_DRIVERS=", 0) == 0;
+    if (!driverGiven) env.push_back("ALSOFT_DRIVERS=null");
     pid_ = xtest::Spawn(args, env);
     ASSERT_GT(pid_, 0);
   }
@@ -150,6 +155,18 @@ class HackWindowTest : public ::testing::Test {
     // The window is the daemon's: it is still there after the run.
     XWindowAttributes attributes{};
     EXPECT_NE(XGetWindowAttributes(display_, window_, &attributes), 0);
+  }
+
+  std::string ErrorsPath() const { return configHome_ + "/stderr.txt"; }
+
+  // Runs until the scene is live, ends the run, and returns what it wrote on standard error.
+  std::string ErrorsOfALiveRun(const std::vector<std::string>& arguments,
+                               std::vector<std::string> env) {
+    Start(arguments, env, true);
+    Picture scene;
+    EXPECT_TRUE(WaitForLiveScene(320, 240, &scene)) << "no live scene in the given window";
+    ExpectCleanEndOnSigterm();
+    return ReadFile(ErrorsPath());
   }
 
   std::string program_;
@@ -245,6 +262,33 @@ TEST_F(HackWindowTest, AWindowThatDoesNotExistIsRefused) {
   pid_ = -1;
   EXPECT_EQ(code, 1);
   EXPECT_EQ(ReadFile(settingsPath_), settingsBefore_);
+}
+
+TEST_F(HackWindowTest, ADefaultRunOpensNoSoundDeviceAndItsOptionsTurnSoundOn) {
+  const std::string window = std::to_string(window_);
+  std::string silent = ErrorsOfALiveRun({"-window-id", window, "--verbose"}, {});
+  EXPECT_NE(silent.find("mode: screensaver daemon's program"), std::string::npos) << silent;
+  EXPECT_EQ(silent.find("audio device"), std::string::npos) << silent;
+  std::string heard = ErrorsOfALiveRun({"-window-id", window, "--verbose", "-sound"}, {});
+  EXPECT_NE(heard.find("info: audio device: "), std::string::npos) << heard;
+}
+
+TEST_F(HackWindowTest, WithoutASoundCardNothingReachesStandardErrorUnlessVerbose) {
+  // OpenAL Soft on ALSA with a configuration that has no device: both libraries complain.
+  const std::string noCard = configHome_ + "/no-sound-card.conf";
+  std::ofstream(noCard) << "";
+  const std::vector<std::string> env = {"ALSOFT_DRIVERS=alsa", "ALSA_CONFIG_PATH=" + noCard};
+  const std::string window = std::to_string(window_);
+  std::string verbose = ErrorsOfALiveRun({"-window-id", window, "-sound", "--verbose"}, env);
+  EXPECT_TRUE(verbose.find("ALSA lib") != std::string::npos ||
+              verbose.find("AL lib") != std::string::npos)
+      << "the libraries said nothing, so the quiet run proves nothing:\n" << verbose;
+  EXPECT_NE(verbose.find("warn: no audio device"), std::string::npos) << verbose;
+  EXPECT_EQ(ErrorsOfALiveRun({"-window-id", window, "-sound"}, env), "");
+  // Warnings asked for are ours alone.
+  std::string warnings = ErrorsOfALiveRun({"-window-id", window, "-sound"},
+                                          {env[0], env[1], "QUELLORIN_LOG=warn"});
+  EXPECT_EQ(warnings, "quellorin: warn: no audio device could be opened; the run is silent\n");
 }
 
 }  // namespace

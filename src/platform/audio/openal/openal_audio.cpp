@@ -17,6 +17,7 @@
 
 #include "platform/audio/openal/ogg_memory_decoder.h"
 #include "platform/audio/riff_wave.h"
+#include "platform/os/diagnostics.h"
 
 namespace {
 
@@ -505,7 +506,10 @@ BOOL AlInit(int device, DWORD frequency, DWORD flags, HWND, const void*) {
                   ALC_FREQUENCY, static_cast<ALCint>(frequency), ALC_HRTF_SOFT, ALC_FALSE, 0};
   } else {
     dev = alcOpenDevice(nullptr);
-    if (dev == nullptr) return Fail(AUDIO_ERROR_DEVICE);
+    if (dev == nullptr) {
+      Diagnose(DiagnosticLevel::Warn, "no audio device could be opened; the run is silent");
+      return Fail(AUDIO_ERROR_DEVICE);
+    }
     attributes = {ALC_FREQUENCY, static_cast<ALCint>(frequency), 0};
   }
   ALCcontext* context = alcCreateContext(dev, attributes.data());
@@ -517,6 +521,9 @@ BOOL AlInit(int device, DWORD frequency, DWORD flags, HWND, const void*) {
   g.device = dev;
   g.context = context;
   g.loopback = g_wantLoopback;
+  const ALCchar* deviceName = alcGetString(dev, ALC_DEVICE_SPECIFIER);
+  Diagnose(DiagnosticLevel::Info, "audio device: %s at %lu Hz%s", deviceName ? deviceName : "(unnamed)",
+           static_cast<unsigned long>(frequency), g_wantLoopback ? " (loopback, for a headless run)" : "");
   g.rate = static_cast<int>(frequency);
   g.volume = 100;
   g.distanceFactor = g.rolloff = g.doppler = 1.0f;

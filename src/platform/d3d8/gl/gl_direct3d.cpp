@@ -6,6 +6,7 @@
 
 #include "platform/d3d8/gl/gl_counters.h"
 #include "platform/d3d8/gl/gl_device.h"
+#include "platform/os/diagnostics.h"
 #include "platform/os/sdl/sdl_window_map.h"
 #include "platform/os/sdl/x_error_trap.h"
 
@@ -280,5 +281,11 @@ HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow
     return D3DERR_OUTOFVIDEOMEMORY;
   }
   *device = created;
+  Diagnose(DiagnosticLevel::Info, "renderer: %s, OpenGL %s",
+           reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+           reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+  Diagnose(DiagnosticLevel::Info, "device: %ux%u %s, multisample %d", p->BackBufferWidth,
+           p->BackBufferHeight, p->Windowed ? "windowed" : "full screen",
+           static_cast<int>(p->MultiSampleType));
   return D3D_OK;
 }

@@ -1,16 +1,18 @@
 #include "platform/os/sdl/hack_options.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-// A flag option and its registry value: "-NAME" stores true, the paired "-no-..." name false.
+// A flag option and its registry values: "-NAME" stores true, the paired "-no-..." name false.
 struct FlagOption {
   const char* on;
   const char* off;
   const char* value;
+  const char* alsoValue = nullptr;  // a second value the same option sets, or null
 };
 
 constexpr FlagOption kFlags[] = {
@@ -20,6 +22,7 @@ constexpr FlagOption kFlags[] = {
     {"music", "no-music", "Music"},
     {"sfx", "no-sfx", "SFX"},
     {"more-grass", "less-grass", "UseMoreGrass"},
+    {"sound", "no-sound", "Music", "SFX"},
 };
 
 // A number option: its registry value and the range the configuration dialog allows.
@@ -42,6 +45,18 @@ const char* LongName(const std::string& argument) {
   if (text[0] != '-') return nullptr;
   text += (text[1] == '-') ? 2 : 1;
   return std::strlen(text) >= 2 ? text : nullptr;
+}
+
+// A one-letter switch of the saver's own written with its number joined on, as in -p1234 or
+// -c:5678: it passes on to the saver's command line like -p or /p.
+bool IsJoinedSaverSwitch(const char* name) {
+  if (!std::isalpha(static_cast<unsigned char>(name[0]))) return false;
+  const char* rest = name + 1;
+  if (*rest == ':') ++rest;
+  if (!*rest && rest == name + 1) return false;
+  for (; *rest; ++rest)
+    if (!std::isdigit(static_cast<unsigned char>(*rest))) return false;
+  return true;
 }
 
 bool ParseRangedNumber(const char* text, long low, long high, long* out) {
@@ -132,6 +147,7 @@ bool ParseHackOptions(const std::vector<std::string>& arguments, HackOptions* op
       if (inlineValue) break;
       if (key == flag.on || key == flag.off) {
         options->overrides[flag.value] = key == flag.on ? 2u : 1u;
+        if (flag.alsoValue) options->overrides[flag.alsoValue] = key == flag.on ? 2u : 1u;
         matched = true;
         break;
       }
@@ -149,7 +165,12 @@ bool ParseHackOptions(const std::vector<std::string>& arguments, HackOptions* op
       options->overrides[number.value] = static_cast<DWORD>(parsed);
       matched = true;
     }
-    if (!matched) options->rest.push_back(argument);
+    if (matched) continue;
+    if (!IsJoinedSaverSwitch(name)) {
+      *error = "unknown option \"" + argument + "\"";
+      return false;
+    }
+    options->rest.push_back(argument);
   }
   return true;
 }

@@ -27,7 +27,9 @@ struct HackOptions {
 };
 
 // Reads argv-style arguments (without the program name). False with a message in *error when
-// an option of ours is malformed (a missing or out-of-range value, an unknown window id).
+// an option of ours is malformed (a missing or out-of-range value, an unknown window id) or a
+// long option is none of ours (a one-letter switch, also with its number joined on as in
+// -p1234, is the saver's and passes on).
 bool ParseHackOptions(const std::vector<std::string>& arguments, HackOptions* options,
                       std::string* error);
 

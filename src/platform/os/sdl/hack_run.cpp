@@ -32,6 +32,12 @@ void OnTerminationSignal(int) { SdlOsHost::RequestTermination(); }
 
 RegistryValues RunOverrides(const HackOptions& options, bool hackRun) {
   RegistryValues values;
+  if (hackRun) {
+    // A daemon's run is silent unless its options ask for sound: the stored settings are made
+    // for the saver's own modes, and a screensaver starting music in an office surprises.
+    values["Music"] = 1;
+    values["SFX"] = 1;
+  }
   for (const auto& [name, value] : options.overrides) values[name] = value;
   if (hackRun) values["ExitOnMouseMove"] = 1;  // stored false
   return values;

@@ -19,7 +19,8 @@ bool PrepareHackRun(SdlOsHost& host, const HackOptions& options, void (*endRun)(
                     std::string* error);
 
 // The overrides a run gets: the options' own and, for a run in the daemon's conventions, the
-// mouse kept from ending it (the daemon watches input and ends the run itself).
+// mouse kept from ending it (the daemon watches input and ends the run itself) and music and
+// effects off unless the options turn them on.
 RegistryValues RunOverrides(const HackOptions& options, bool hackRun);
 
 // SIGTERM and SIGINT only ask the host for the end; the pump does the rest.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/os/desktop_opener.h"
+#include "platform/os/diagnostics.h"
 #include "platform/os/sdl/keyfile_registry.h"
 #include "platform/os/sdl/sdl_window_map.h"
 #include "platform/os/sdl/x_error_trap.h"
@@ -537,13 +538,38 @@ bool SdlOsHost::ExternalClientRect(HWND window, RECT* rect) {
   return true;
 }
 
+namespace {
+
+// Where the settings came from, or why they did not (the defaults apply then).
+void DiagnoseSettingsRead(const std::string& file, LONG result, bool created,
+                          const RegistryValues* values) {
+  static bool told = false;  // the first read says it; later ones read the same file
+  if (told) return;
+  told = true;
+  if (file.empty()) {
+    Diagnose(DiagnosticLevel::Info, "settings: no home folder to find them in; defaults apply");
+  } else if (result == ERROR_FILE_NOT_FOUND || (result == ERROR_SUCCESS && created)) {
+    Diagnose(DiagnosticLevel::Info, "settings: %s did not exist; defaults apply", file.c_str());
+  } else if (result != ERROR_SUCCESS) {
+    Diagnose(DiagnosticLevel::Warn, "settings: %s cannot be read (not a readable key file); defaults apply",
+             file.c_str());
+  } else {
+    Diagnose(DiagnosticLevel::Info, "settings: read %zu values from %s", values ? values->size() : 0,
+             file.c_str());
+  }
+}
+
+}  // namespace
+
 LONG SdlOsHost::LoadKey(const std::string& path, bool create, bool forWrite, RegistryValues* values,
                         bool* created) {
   // Only the settings key exists here; the desktop's own keys do not.
   if (!IsSettingsKeyPath(path)) return create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+  const std::string file = SettingsFilePath();
   std::string failure;
-  LONG result = LoadSettingsFile(SettingsFilePath(), create, forWrite, values, created, &failure);
+  LONG result = LoadSettingsFile(file, create, forWrite, values, created, &failure);
   if (!failure.empty()) NoteRegistryFailure(failure);
+  if (!forWrite) DiagnoseSettingsRead(file, result, created && *created, values);
   // Overrides are laid only over a read: a write's load must not carry them into the file.
   if (result == ERROR_SUCCESS && !forWrite && values)
     for (const auto& [name, value] : overrides_) (*values)[name] = value;
