@@ -42,6 +42,9 @@ class SdlOsHost : public BasicOsHost {
   void Sleep(DWORD ms) override;
   int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) override;
   HWND FindWindow(LPCSTR className, LPCSTR title) override;
+  // Hidden or minimised, an adopted window unmapped, or any window the X server reports
+  // fully covered.
+  bool IsWindowObscured(HWND window) override;
   HINSTANCE ShellExecute(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters,
                          LPCSTR directory, int showCommand) override;
 
@@ -70,12 +73,17 @@ class SdlOsHost : public BasicOsHost {
     unsigned long childXWindow = 0;   // the X window made inside a foreign parent
     unsigned long foreignParent = 0;  // that parent
     bool adopted = false;             // the window is the foreign window itself
+    unsigned long watchedXWindow = 0; // the X window whose visibility is followed
+    bool unmapped = false;            // (adopted) the foreign window is not viewable
+    bool fullyObscured = false;       // the last VisibilityNotify said fully covered
   };
 
   void Translate(const SDL_Event& event);
   HWND HandleOfSdlWindow(unsigned sdlWindowId) const;
   HWND FirstTopLevel() const;
   void CheckForeignParents();
+  void WatchVisibility(Native& native);
+  void ReadXEvents();
   void FollowAdoptedSize(HWND handle, SDL_Window* window, int width, int height);
   void LoadDisplays();
 

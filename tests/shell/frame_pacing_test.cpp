@@ -1,0 +1,132 @@
+// The frame loop's waiting: frames at the target rate with the loop waiting for messages in
+// between, the scene given the real time between frames; no frame while the window cannot be
+// seen, and the time that passed given to the next; a preview that only waits for messages.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <numeric>
+#include <string>
+
+#include "gfx/render_device.h"
+#include "platform/d3d8/trace/trace_environment.h"
+#include "shell_test_support.h"
+
+namespace {
+
+class CountingApp : public RecordingApp {
+ public:
+  int UpdateFrame(IDirect3DDevice8* d, float elapsedMs) override {
+    RecordingApp::UpdateFrame(d, elapsedMs);
+    if (onFrame) onFrame();
+    return 0;
+  }
+  std::function<void()> onFrame;
+};
+
+class FramePacingTest : public ShellTest {
+ protected:
+  ~FramePacingTest() override { SetFrameRateTarget(FrameRateTarget{}); }
+  void RunTestMode() {
+    host.SetCommandLine("quellorin /t");
+    app.CreateSaverWindow(nullptr);
+    ASSERT_TRUE(app.canRun);
+    app.Run();
+  }
+  void EndAfter(std::size_t frames, std::function<void()> also = nullptr) {
+    app.onFrame = [this, frames, also] {
+      if (also) also();
+      if (app.elapsed.size() == frames) PostMessageA(app.mainWindow, WM_CLOSE, 0, 0);
+    };
+  }
+
+  TraceEnvironment trace;
+  CountingApp app;
+};
+
+TEST_F(FramePacingTest, AFixedTargetSpacesTheFramesAndTheSceneGetsTheRealTime) {
+  // The fake clock moves only while the loop waits: every frame's time is the pacer's doing.
+  SetFrameRateTarget(FrameRateTarget{FrameRateTarget::Kind::Fixed, 25.0});
+  EndAfter(60);
+  RunTestMode();
+  ASSERT_EQ(app.elapsed.size(), 60u);
+  for (std::size_t i = 1; i < app.elapsed.size(); ++i) EXPECT_FLOAT_EQ(app.elapsed[i], 40.0f) << i;
+  EXPECT_GT(host.MessageWaits(), 0);
+  // Timer 7 counted the frames of a second at that rate.
+  EXPECT_EQ(app.framesPerSecond, 25);
+}
+
+TEST_F(FramePacingTest, ASlowFrameIsFollowedByTheNextSlotNotABurst) {
+  SetFrameRateTarget(FrameRateTarget{FrameRateTarget::Kind::Fixed, 20.0});
+  EndAfter(8, [this] {
+    if (app.elapsed.size() == 4) host.Advance(130);  // the fourth frame takes 130 ms
+  });
+  RunTestMode();
+  ASSERT_EQ(app.elapsed.size(), 8u);
+  // Frames on slots of 50 ms: the fourth ran until 130 ms into its slot, so the fifth starts
+  // at once (late, in its slot) and the sixth waits for the slot after that.
+  EXPECT_FLOAT_EQ(app.elapsed[3], 50.0f);
+  EXPECT_FLOAT_EQ(app.elapsed[4], 130.0f);
+  EXPECT_FLOAT_EQ(app.elapsed[5], 20.0f);
+  EXPECT_FLOAT_EQ(app.elapsed[6], 50.0f);
+}
+
+TEST_F(FramePacingTest, UnlimitedDrawsWheneverTheQueueIsEmpty) {
+  host.SetIdleStep(7);
+  EndAfter(20);
+  RunTestMode();
+  ASSERT_EQ(app.elapsed.size(), 20u);
+  EXPECT_FLOAT_EQ(app.elapsed[10], 7.0f);
+  EXPECT_EQ(host.MessageWaits(), 0);
+}
+
+TEST_F(FramePacingTest, AnObscuredWindowDrawsNothingAndTheSceneClockRunsOn) {
+  SetFrameRateTarget(FrameRateTarget{FrameRateTarget::Kind::Fixed, 50.0});
+  DWORD coveredAt = 0;
+  std::size_t framesWhileCovered = 0;
+  host.SetIdleHook([&] {
+    if (coveredAt && host.Now() - coveredAt >= 3000) {
+      host.SetObscured(app.mainWindow, false);
+      coveredAt = 0;
+    }
+  });
+  EndAfter(10, [&] {
+    if (coveredAt) ++framesWhileCovered;
+    if (app.elapsed.size() == 3) {
+      host.SetObscured(app.mainWindow, true);
+      coveredAt = host.Now();
+    }
+  });
+  const int waitsBefore = host.MessageWaits();
+  RunTestMode();
+  ASSERT_EQ(app.elapsed.size(), 10u);
+  EXPECT_EQ(framesWhileCovered, 0u);
+  // The first frame after the window shows again is given the three seconds and more.
+  EXPECT_GE(app.elapsed[3], 3000.0f);
+  EXPECT_LT(app.elapsed[3], 3200.0f);
+  EXPECT_FLOAT_EQ(app.elapsed[5], 20.0f);
+  // It waited (in steps of at most a tenth of a second), it did not spin.
+  EXPECT_GE(host.MessageWaits() - waitsBefore, 30);
+  EXPECT_LT(host.MessageWaits() - waitsBefore, 400);
+}
+
+TEST_F(FramePacingTest, ThePreviewWaitsForMessagesInsteadOfSpinning) {
+  std::vector<unsigned char> bmp = MakeBmp(155, 115, 1, 2, 3);
+  host.AddResource("bitmap", kPreviewBitmapId, bmp.data(), bmp.size());
+  HWND area = host.AddForeignWindow(152, 112);
+  host.SetCommandLine("quellorin /p " + std::to_string(reinterpret_cast<std::uintptr_t>(area)));
+  app.CreateSaverWindow(nullptr);
+  ASSERT_EQ(app.mode, RunMode::Preview);
+  // The clock stands still unless the loop waits: a spinning loop would never see the end.
+  int emptyPeeks = 0;
+  host.SetIdleHook([&] { ++emptyPeeks; });
+  host.Script(host.Now() + 10000, app.mainWindow, WM_DESTROY);
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_FALSE(IsWindow(app.mainWindow));
+  // Ten seconds: about one look at the queue per timer tick, not thousands.
+  EXPECT_LT(emptyPeeks, 40);
+  EXPECT_GT(host.MessageWaits(), 0);
+  EXPECT_TRUE(app.elapsed.empty());
+}
+
+}  // namespace
