@@ -16,8 +16,8 @@ FrameObserver g_frameStartObserver = nullptr;
 FrameRateTarget g_frameRateTarget;
 SwapPacingProbe g_swapPacingProbe = nullptr;
 
-// How often an obscured window is looked at again when no message wakes the loop sooner.
-constexpr DWORD kObscuredRecheckMs = 100;
+// How often an idle loop (a preview, an obscured window) looks again when no message wakes it.
+constexpr DWORD kIdleRecheckMs = 100;
 // The automatic target's trial: unpaced frames over this long tell whether the swap waits.
 constexpr DWORD kPacingTrialMs = 1000;
 }  // namespace
@@ -67,7 +67,9 @@ int CSaverApp::RunFrameLoop() {
       TranslateMessage(&msg);
       DispatchMessageA(&msg);
     } else if (mode == RunMode::Preview) {
-      WaitMessage();  // a still picture: nothing to do until the host says something
+      // A still picture: nothing to do until the host says something. The wait is bounded:
+      // the host destroying the window is sent, not queued, and ends the loop by itself.
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, kIdleRecheckMs, QS_ALLINPUT);
     } else if (!WaitForNextFrame()) {
       FrameStep();
       NotePacedFrame();
@@ -109,7 +111,7 @@ bool CSaverApp::WaitForNextFrame() {
   if (mainWindow && IsWindowObscured(mainWindow)) {
     // Nothing drawn would be seen. The scene's clock runs on: the next frame drawn is given
     // all the time since the last one.
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, kObscuredRecheckMs, QS_ALLINPUT);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, kIdleRecheckMs, QS_ALLINPUT);
     return true;
   }
   if (pacer.TargetFps() <= 0.0) return false;

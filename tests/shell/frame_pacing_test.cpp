@@ -123,8 +123,8 @@ TEST_F(FramePacingTest, ThePreviewWaitsForMessagesInsteadOfSpinning) {
   host.Script(host.Now() + 10000, app.mainWindow, WM_DESTROY);
   EXPECT_EQ(app.Run(), 0);
   EXPECT_FALSE(IsWindow(app.mainWindow));
-  // Ten seconds: about one look at the queue per timer tick, not thousands.
-  EXPECT_LT(emptyPeeks, 40);
+  // Ten seconds: a look at the queue every tenth of a second at most, not a spin.
+  EXPECT_LE(emptyPeeks, 120);
   EXPECT_GT(host.MessageWaits(), 0);
   EXPECT_TRUE(app.elapsed.empty());
 }

@@ -72,7 +72,6 @@ DWORD MsgWaitForMultipleObjects(DWORD, const HANDLE*, BOOL, DWORD timeoutMs, DWO
   if (!g_host) return WAIT_TIMEOUT;
   return g_host->WaitMessage(timeoutMs) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
 }
-BOOL WaitMessage() { return g_host && g_host->WaitMessage(INFINITE) ? TRUE : FALSE; }
 BOOL IsWindowObscured(HWND window) { return g_host && g_host->IsWindowObscured(window) ? TRUE : FALSE; }
 BOOL TranslateMessage(const MSG* msg) { return msg != nullptr && msg->message == WM_KEYDOWN; }
 LRESULT DispatchMessageA(const MSG* msg) { return (g_host && msg) ? g_host->DispatchMessage(*msg) : 0; }

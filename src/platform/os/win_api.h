@@ -170,7 +170,6 @@ constexpr DWORD WAIT_TIMEOUT = 258;
 constexpr DWORD QS_ALLINPUT = 0x04FF;
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs,
                                 DWORD wakeMask);
-BOOL WaitMessage();
 // Not in Win32: TRUE when nothing drawn in the window can be seen (unmapped, minimised or
 // covered entirely by other windows), so drawing it is wasted.
 BOOL IsWindowObscured(HWND window);

@@ -320,6 +320,15 @@ GlProgram* GlDevice::BuildProgram() {
                        : 0;
   if (frag.alphaFunc == D3DCMP_ALWAYS) frag.alphaFunc = 0;
   frag.fog = renderStates_[D3DRS_FOGENABLE] ? 1 : 0;
+  {
+    const bool depthWrite = depthStencil_ != nullptr && renderStates_[D3DRS_ZENABLE] != D3DZB_FALSE &&
+                            renderStates_[D3DRS_ZWRITEENABLE] != FALSE;
+    frag.discardZeroAlpha =
+        d3d_->Options().discardNoOpFragments &&
+        NoOpAtZeroAlpha(renderStates_[D3DRS_ALPHABLENDENABLE] != FALSE, renderStates_[D3DRS_SRCBLEND],
+                        renderStates_[D3DRS_DESTBLEND], depthWrite,
+                        renderStates_[D3DRS_STENCILENABLE] != FALSE);
+  }
   // A one-stage cascade's alpha that no alpha test, no blend factor and no target channel
   // takes is never seen, so every program that differs only in stage 0's alpha op draws the
   // same pixels: the current one if it is such (no program switch), else the one made for
@@ -434,8 +443,12 @@ void GlDevice::UploadUniforms(GlProgram& p, bool pretransformed) {
   if (p.viewportVersion != viewportVersion_ && (p.viewport >= 0 || p.halfPixel >= 0)) {
     p.viewportVersion = viewportVersion_;
     if (p.halfPixel >= 0) {
-      GLC(glUniform2f(p.halfPixel, 1.0f / static_cast<float>(std::max<DWORD>(viewport_.Width, 1)),
-                      1.0f / static_cast<float>(std::max<DWORD>(viewport_.Height, 1))));
+      // Half a pixel of the target drawn to, which is smaller while the scene is scaled.
+      GLint r[4];
+      TargetRect(static_cast<LONG>(viewport_.X), static_cast<LONG>(viewport_.Y),
+                 static_cast<LONG>(viewport_.Width), static_cast<LONG>(viewport_.Height), r);
+      GLC(glUniform2f(p.halfPixel, 1.0f / static_cast<float>(std::max<GLint>(r[2], 1)),
+                      1.0f / static_cast<float>(std::max<GLint>(r[3], 1))));
     }
     if (p.viewport >= 0) GLC(glUniform4f(p.viewport, static_cast<float>(viewport_.X), static_cast<float>(viewport_.Y),
                     static_cast<float>(viewport_.Width), static_cast<float>(viewport_.Height)));
@@ -792,6 +805,7 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
   }
   if (cooperative_ != D3D_OK) return D3DERR_DEVICELOST;
   MakeCurrent();
+  UpscaleScene();  // when no overlay was drawn
   ResolveBackBuffer();
   int width = 0, height = 0;
   SDL_GL_GetDrawableSize(window_, &width, &height);
@@ -807,5 +821,6 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
   SDL_GL_SwapWindow(window_);
   if (options.headless) GLC(glFinish());
   ++GlBackendCounters().frames;
+  EndFrameScale();
   return D3D_OK;
 }
