@@ -52,6 +52,7 @@ struct Options {
   std::string outDir;
   std::string audioOut;
   bool stageTimes = false;  // --stage-times: a line per start-up stage with its time
+  float renderScale = 0.0f;  // --render-scale F: the scene's fixed scale; 0: the back end's choice
   std::vector<std::string> saverArguments;  // everything that is not ours
   HackOptions hack;  // the screensaver daemon's conventions, read from saverArguments
 };
@@ -116,6 +117,13 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       options->audioOut = text;
     } else if (arg == "--stage-times") {
       options->stageTimes = true;
+    } else if (arg == "--render-scale") {
+      float scale = 0.0f;
+      char tail = 0;
+      if (!value(&text) || std::sscanf(text, "%f%c", &scale, &tail) != 1 || !(scale >= 0.5f) ||
+          scale > 1.0f)
+        return false;
+      options->renderScale = scale;
     } else {
       options->saverArguments.push_back(arg);
     }
@@ -335,12 +343,13 @@ int main(int argc, char** argv) {
                  "usage: quellorin [/s | /c | /t | /p N | /a N]\n"
                  "       quellorin --headless [--size WxH] [--frames N] [--step MS] [--seed S]\n"
                  "                 [--save-every K] [--out DIR] [--audio-out FILE.wav]\n"
-                 "                 [--stage-times]\n"
+                 "                 [--stage-times] [--render-scale 0.5..1]\n"
                  "       (--seed also starts the clock on screen at 10:00:00)\n"
                  "       quellorin [-root | -window-id ID | -window] [SETTINGS]\n"
                  "SETTINGS override the stored ones for this run: -fps -no-fps -clock -no-clock\n"
                  "       -24h -12h -music -no-music -sfx -no-sfx -more-grass -less-grass\n"
-                 "       -volume 1..100 -gamma 10..200 (one dash or two)\n");
+                 "       -volume 1..100 -gamma 10..200 (one dash or two)\n"
+                 "       -delay MICROSECONDS | -fps-limit N: the frame rate (0: unlimited)\n");
     return 2;
   }
   if (options.seedGiven) SetFixedRandomSeed(options.seed);
@@ -369,10 +378,30 @@ int main(int argc, char** argv) {
     return result;
   };
 
-  auto installDevice = [](bool headless) {
+  // On a display the frames are paced (headless runs keep their virtual clock, unpaced).
+  FrameRateTarget target;
+  target.kind = FrameRateTarget::Kind::Automatic;
+  if (options.hack.frameRateSet) {
+    target.kind = options.hack.frameRateFps > 0.0 ? FrameRateTarget::Kind::Fixed
+                                                  : FrameRateTarget::Kind::Unlimited;
+    target.fps = options.hack.frameRateFps;
+  }
+  auto installDevice = [&options, target](bool headless) {
     GlBackendOptions gl;
     gl.headless = headless;
     gl.vsync = !headless;
+    gl.renderScale = options.renderScale;
+    if (!headless) {
+      SetFrameRateTarget(target);
+      SetSwapPacingProbe(GlSwapPacingRefreshHz);
+      // The automatic target is the default rate wherever the scale adapts (a software
+      // rasteriser never passes for a display-paced swap).
+      gl.targetFps = target.kind == FrameRateTarget::Kind::Fixed       ? target.fps
+                     : target.kind == FrameRateTarget::Kind::Automatic ? kDefaultPacedFps
+                                                                       : 0.0;
+    } else {
+      SetFrameRateTarget(FrameRateTarget{});
+    }
     gl.windowOf = SdlWindowOf;
     if (headless) gl.presentObserver = OnPresented;
     SetDirect3DFactory([gl](UINT) { return CreateGlDirect3D(gl); });
