@@ -53,6 +53,7 @@ struct Options {
   std::string audioOut;
   bool stageTimes = false;  // --stage-times: a line per start-up stage with its time
   float renderScale = 0.0f;  // --render-scale F: the scene's fixed scale; 0: the back end's choice
+  bool noDiscard = false;    // --no-discard: every fragment blends (to compare pictures and costs)
   std::vector<std::string> saverArguments;  // everything that is not ours
   HackOptions hack;  // the screensaver daemon's conventions, read from saverArguments
 };
@@ -117,6 +118,8 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       options->audioOut = text;
     } else if (arg == "--stage-times") {
       options->stageTimes = true;
+    } else if (arg == "--no-discard") {
+      options->noDiscard = true;
     } else if (arg == "--render-scale") {
       float scale = 0.0f;
       char tail = 0;
@@ -344,6 +347,7 @@ int main(int argc, char** argv) {
                  "       quellorin --headless [--size WxH] [--frames N] [--step MS] [--seed S]\n"
                  "                 [--save-every K] [--out DIR] [--audio-out FILE.wav]\n"
                  "                 [--stage-times] [--render-scale 0.5..1]\n"
+                 "                 [--no-discard]\n"
                  "       (--seed also starts the clock on screen at 10:00:00)\n"
                  "       quellorin [-root | -window-id ID | -window] [SETTINGS]\n"
                  "SETTINGS override the stored ones for this run: -fps -no-fps -clock -no-clock\n"
@@ -391,6 +395,7 @@ int main(int argc, char** argv) {
     gl.headless = headless;
     gl.vsync = !headless;
     gl.renderScale = options.renderScale;
+    gl.discardNoOpFragments = !options.noDiscard;
     if (!headless) {
       SetFrameRateTarget(target);
       SetSwapPacingProbe(GlSwapPacingRefreshHz);
