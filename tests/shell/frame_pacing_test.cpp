@@ -24,9 +24,15 @@ class CountingApp : public RecordingApp {
   std::function<void()> onFrame;
 };
 
+double g_probedRefreshHz = 0.0;
+double ProbedRefresh() { return g_probedRefreshHz; }
+
 class FramePacingTest : public ShellTest {
  protected:
-  ~FramePacingTest() override { SetFrameRateTarget(FrameRateTarget{}); }
+  ~FramePacingTest() override {
+    SetFrameRateTarget(FrameRateTarget{});
+    SetSwapPacingProbe(nullptr);
+  }
   void RunTestMode() {
     host.SetCommandLine("quellorin /t");
     app.CreateSaverWindow(nullptr);
@@ -69,6 +75,47 @@ TEST_F(FramePacingTest, ASlowFrameIsFollowedByTheNextSlotNotABurst) {
   EXPECT_FLOAT_EQ(app.elapsed[4], 130.0f);
   EXPECT_FLOAT_EQ(app.elapsed[5], 20.0f);
   EXPECT_FLOAT_EQ(app.elapsed[6], 50.0f);
+}
+
+TEST_F(FramePacingTest, TheAutomaticTargetTrustsTheSwapOnlyWhenThePresentsKeptToTheRefresh) {
+  struct Case {
+    double refreshHz;  // what the back end's probe says
+    DWORD frameMs;     // what a frame takes when nothing waits (the swap included)
+    float pacedMs;     // the frames' time once the trial second is over
+  };
+  const Case cases[] = {
+      {60.0, 2, 33.0f},    // the swap claims to wait but presents 500 a second: paced to 30
+      {60.0, 17, 17.0f},   // the presents keep to the refresh: the swap paces them
+      {0.0, 2, 33.0f},     // no claim: paced to 30 from the first frame
+  };
+  for (const Case& c : cases) {
+    FakeOsHost fresh;
+    SetOsHost(&fresh);
+    CountingApp run;
+    g_probedRefreshHz = c.refreshHz;
+    SetSwapPacingProbe(ProbedRefresh);
+    SetFrameRateTarget(FrameRateTarget{FrameRateTarget::Kind::Automatic, 0.0});
+    fresh.SetIdleStep(c.frameMs);
+    run.onFrame = [&] {
+      if (run.elapsed.size() == 700) PostMessageA(run.mainWindow, WM_CLOSE, 0, 0);
+    };
+    fresh.SetCommandLine("quellorin /t");
+    run.CreateSaverWindow(nullptr);
+    ASSERT_TRUE(run.canRun);
+    run.Run();
+    ASSERT_EQ(run.elapsed.size(), 700u);
+    // Thirty frames a second on a millisecond clock whose idle looks cost a frame time each:
+    // about 33 ms a frame, and 1000 ms every 30 frames.
+    const float last = run.elapsed[690];
+    EXPECT_NEAR(last, c.pacedMs, 1.01f + static_cast<float>(c.frameMs)) << c.refreshHz << " Hz, " << c.frameMs << " ms";
+    if (c.pacedMs != static_cast<float>(c.frameMs)) {
+      float thirty = 0.0f;
+      for (std::size_t i = 670; i < 700; ++i) thirty += run.elapsed[i];
+      EXPECT_NEAR(thirty, 1000.0f, 2.0f + static_cast<float>(c.frameMs));
+    }
+    run.Shutdown();
+  }
+  SetOsHost(&host);
 }
 
 TEST_F(FramePacingTest, UnlimitedDrawsWheneverTheQueueIsEmpty) {
