@@ -129,7 +129,7 @@ bool GlDevice::Initialise() {
   GLC(glUniform1i(glGetUniformLocation(presentProgram_, "uGamma"), 3));
   GLC(glGenTextures(1, &gammaTexture_));
   cache_.SelectTexture(3, gammaTexture_);
-  GLC(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, nullptr));
+  GLC(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 256, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr));
   GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
   GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
   GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));

@@ -742,11 +742,15 @@ std::vector<std::uint8_t> GlDevice::ReadBackBuffer() {
   return pixels;  // rows are stored top first already
 }
 
+// An 8-bit display shows the high byte of a ramp entry, so the identity ramp is 256 x i (as
+// the saver's own identity and 100 % gamma write it), not 257 x i.
+static int RampLevel(WORD entry) { return entry >> 8; }
+
 // True when the ramp maps every 8-bit level to itself, so presenting needs no lookup.
 static bool RampIsIdentity(const D3DGAMMARAMP& ramp) {
   for (int i = 0; i < 256; ++i) {
     for (const WORD* channel : {ramp.red, ramp.green, ramp.blue}) {
-      if (static_cast<int>(std::lround(channel[i] * 255.0 / 65535.0)) != i) return false;
+      if (RampLevel(channel[i]) != i) return false;
     }
   }
   return true;
@@ -756,15 +760,15 @@ void GlDevice::DrawPresentPass(int width, int height) {
   if (gammaDirty_) {
     gammaDirty_ = false;
     gammaIdentity_ = RampIsIdentity(gamma_);
-    WORD rgb[256 * 3];
+    GLubyte rgb[256 * 3];
     for (int i = 0; i < 256; ++i) {
-      rgb[3 * i] = gamma_.red[i];
-      rgb[3 * i + 1] = gamma_.green[i];
-      rgb[3 * i + 2] = gamma_.blue[i];
+      rgb[3 * i] = static_cast<GLubyte>(RampLevel(gamma_.red[i]));
+      rgb[3 * i + 1] = static_cast<GLubyte>(RampLevel(gamma_.green[i]));
+      rgb[3 * i + 2] = static_cast<GLubyte>(RampLevel(gamma_.blue[i]));
     }
     cache_.SelectTexture(3, gammaTexture_);
-    GLC(glPixelStorei(GL_UNPACK_ALIGNMENT, 2));
-    GLC(glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGB, GL_UNSIGNED_SHORT, rgb));
+    GLC(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
+    GLC(glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb));
   }
   const GLsizei w = static_cast<GLsizei>(parameters_.BackBufferWidth);
   const GLsizei h = static_cast<GLsizei>(parameters_.BackBufferHeight);
