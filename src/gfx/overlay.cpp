@@ -125,6 +125,7 @@ void LoadDigitTextures(CSaverApp& app, IDirect3DDevice8* /*device*/) {
 void DrawOverlay(CSaverApp& app, IDirect3DDevice8* device) {
   if (device == nullptr) return;
   OverlayState& overlay = app.overlay;
+  device->BeginScreenOverlay();
   device->SetRenderState(D3DRS_ZENABLE, FALSE);
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
   device->SetTexture(0, nullptr);

@@ -60,6 +60,8 @@ struct Options {
   std::string outDir;
   std::string audioOut;
   bool stageTimes = false;  // --stage-times: a line per start-up stage with its time
+  float renderScale = 0.0f;  // --render-scale F: the scene's fixed scale; 0: the back end's choice
+  bool noDiscard = false;    // --no-discard: every fragment blends (to compare pictures and costs)
   std::vector<std::string> saverArguments;  // everything that is not ours
   HackOptions hack;  // the screensaver daemon's conventions, read from saverArguments
 };
@@ -157,6 +159,15 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
       options->audioOut = text;
     } else if (arg == "--stage-times") {
       options->stageTimes = true;
+    } else if (arg == "--no-discard") {
+      options->noDiscard = true;
+    } else if (arg == "--render-scale") {
+      float scale = 0.0f;
+      char tail = 0;
+      if (!value(&text) || std::sscanf(text, "%f%c", &scale, &tail) != 1 || !(scale >= 0.5f) ||
+          scale > 1.0f)
+        return refuse("a scale from 0.5 to 1");
+      options->renderScale = scale;
     } else {
       options->saverArguments.push_back(arg);
     }
@@ -525,10 +536,31 @@ int main(int argc, char** argv) {
     return result;
   };
 
-  auto installDevice = [](bool headless) {
+  // On a display the frames are paced (headless runs keep their virtual clock, unpaced).
+  FrameRateTarget target;
+  target.kind = FrameRateTarget::Kind::Automatic;
+  if (options.hack.frameRateSet) {
+    target.kind = options.hack.frameRateFps > 0.0 ? FrameRateTarget::Kind::Fixed
+                                                  : FrameRateTarget::Kind::Unlimited;
+    target.fps = options.hack.frameRateFps;
+  }
+  auto installDevice = [&options, target](bool headless) {
     GlBackendOptions gl;
     gl.headless = headless;
     gl.vsync = !headless;
+    gl.renderScale = options.renderScale;
+    gl.discardNoOpFragments = !options.noDiscard;
+    if (!headless) {
+      SetFrameRateTarget(target);
+      SetSwapPacingProbe(GlSwapPacingRefreshHz);
+      // The automatic target is the default rate wherever the scale adapts (a software
+      // rasteriser never passes for a display-paced swap).
+      gl.targetFps = target.kind == FrameRateTarget::Kind::Fixed       ? target.fps
+                     : target.kind == FrameRateTarget::Kind::Automatic ? kDefaultPacedFps
+                                                                       : 0.0;
+    } else {
+      SetFrameRateTarget(FrameRateTarget{});
+    }
     gl.windowOf = SdlWindowOf;
     if (headless) gl.presentObserver = OnPresented;
     SetDirect3DFactory([gl](UINT) { return CreateGlDirect3D(gl); });

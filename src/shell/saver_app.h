@@ -10,6 +10,7 @@
 #include "platform/d3d8/d3d8.h"
 #include "platform/os/win_api.h"
 #include "shell/event_log.h"
+#include "shell/frame_pacer.h"
 #include "shell/monitor_table.h"
 #include "shell/run_mode.h"
 #include "shell/saver_settings.h"
@@ -69,6 +70,12 @@ class CSaverApp {
   LRESULT HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   int RequestEnd();
   int Shutdown();
+  // Between frames: waits for a message until the next frame is due (or while the window shows
+  // nothing). False when it did not wait and a frame may be drawn now.
+  bool WaitForNextFrame();
+  void StartPacing();
+  void NotePacedFrame();
+  double PacingClockMs() const;
 
   // Password, monitors.
   void SetUpPasswordCheck();
@@ -110,6 +117,12 @@ class CSaverApp {
   // The same reading as a whole number: the frame's elapsed time is computed from it, since a
   // float holds whole milliseconds only up to 2^24 (4.6 hours of clock).
   DWORD lastFrameTick = 0;
+  FramePacer pacer;
+  // The automatic target's check: frames counted since the trial began, at that time.
+  bool pacingTrial = false;
+  double trialRefreshHz = 0.0;
+  int trialFrames = 0;
+  DWORD pacingBaseTick = 0;  // the pacing clock counts from here (wrap-safe)
   HBITMAP previewBitmap = nullptr;
   int mouseMoveBudget = kMouseMoveBudget;
   bool logEnabled = false;
@@ -130,6 +143,22 @@ LRESULT SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 using FrameObserver = void (*)(CSaverApp& app);
 void SetFrameObserver(FrameObserver afterFrame);
 void SetFrameStartObserver(FrameObserver beforeFrame);
+
+// How often the frame loop presents. Unlimited (the default, what headless runs and tests
+// keep): a frame whenever the message queue is empty. A fixed rate: at most that many frames a
+// second, the loop waiting for messages in between. Automatic: the display's refresh where the
+// presents really wait for it, else kDefaultPacedFps.
+struct FrameRateTarget {
+  enum class Kind { Unlimited, Fixed, Automatic };
+  Kind kind = Kind::Unlimited;
+  double fps = 0.0;  // for Fixed
+};
+void SetFrameRateTarget(const FrameRateTarget& target);
+// The display's refresh rate in Hz when the back end's presents claim to wait for it (a swap
+// interval that took and a renderer that honours it), else 0. The automatic target checks the
+// claim against the rate the presents are measured at.
+using SwapPacingProbe = double (*)();
+void SetSwapPacingProbe(SwapPacingProbe probe);
 
 // The configuration dialog is shown by the dialog module; until one is installed, Configure
 // mode has nothing to show and ends quietly.

@@ -146,6 +146,11 @@ class IDirect3DDevice8 : public IReferenceCounted8 {
                                           DWORD registerCount) = 0;
   virtual HRESULT GetVertexShaderConstant(DWORD firstRegister, void* data,
                                           DWORD registerCount) = 0;
+
+  // Ours, not Direct3D's: what is drawn from here until Present is the screen overlay (text
+  // over the finished scene). A device that renders the scene at a reduced size scales it up
+  // to the back buffer here, so the overlay is drawn sharp at full size; others do nothing.
+  virtual void BeginScreenOverlay() {}
 };
 
 class IDirect3D8 : public IReferenceCounted8 {

@@ -364,6 +364,30 @@ BOOL BasicOsHost::GetMessage(MSG* msg, HWND window, UINT filterMin, UINT filterM
   }
 }
 
+bool BasicOsHost::MessageWaiting() {
+  MSG peeked{};
+  return TakePosted(&peeked, nullptr, 0, 0, false) || TakeQuit(&peeked, nullptr, 0, 0, false) ||
+         TakePaint(&peeked, nullptr, 0, 0) || TakeTimer(&peeked, nullptr, 0, 0, false);
+}
+
+bool BasicOsHost::WaitMessage(DWORD timeoutMs) {
+  const DWORD start = TimeMs();
+  for (;;) {
+    if (MessageWaiting()) return true;
+    PumpEvents();
+    if (MessageWaiting()) return true;
+    DWORD wait = MsUntilNextTimer();
+    if (timeoutMs != INFINITE) {
+      const DWORD spent = TimeMs() - start;
+      if (spent >= timeoutMs) return false;
+      wait = std::min(wait, timeoutMs - spent);
+    }
+    if (!WaitForEvents(wait)) return false;
+  }
+}
+
+bool BasicOsHost::IsWindowObscured(HWND) { return false; }
+
 LRESULT BasicOsHost::DispatchMessage(const MSG& msg) {
   if (msg.message == WM_TIMER && msg.lParam != 0) {
     reinterpret_cast<TIMERPROC>(msg.lParam)(msg.hwnd, WM_TIMER, msg.wParam, TimeMs());

@@ -83,9 +83,13 @@ class BasicOsHost : public OsHost {
   BOOL SetWindowText(HWND window, LPCSTR text) override;
   BOOL ShowWindow(HWND window, int command) override;
   HWND FindWindow(LPCSTR className, LPCSTR title) override;
+  // Never, here: only a host that hears of covering and unmapping from its windowing system
+  // knows better.
+  bool IsWindowObscured(HWND window) override;
 
   BOOL PeekMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) override;
   BOOL GetMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax) override;
+  bool WaitMessage(DWORD timeoutMs) override;
   LRESULT DispatchMessage(const MSG& msg) override;
   BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -196,6 +200,7 @@ class BasicOsHost : public OsHost {
     RegistryValues values;
   };
 
+  bool MessageWaiting();
   bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax) const;
   bool TakePosted(MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove);
   bool TakeQuit(MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove);

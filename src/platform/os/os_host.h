@@ -20,11 +20,16 @@ class OsHost {
   virtual BOOL SetWindowText(HWND window, LPCSTR text) = 0;
   virtual BOOL ShowWindow(HWND window, int command) = 0;
   virtual HWND FindWindow(LPCSTR className, LPCSTR title) = 0;
+  // Nothing drawn in the window can be seen: unmapped, minimised or covered entirely.
+  virtual bool IsWindowObscured(HWND window) = 0;
 
   // messages
   virtual BOOL PeekMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax,
                            UINT removeFlags) = 0;
   virtual BOOL GetMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax) = 0;
+  // Blocks until a message is queued or timeoutMs passed (INFINITE: no limit); true when one
+  // is there. False at once when nothing can ever arrive.
+  virtual bool WaitMessage(DWORD timeoutMs) = 0;
   virtual LRESULT DispatchMessage(const MSG& msg) = 0;
   virtual BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
   virtual LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;

@@ -68,6 +68,11 @@ BOOL GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
   if (!g_host || !msg) return -1;
   return g_host->GetMessage(msg, window, filterMin, filterMax);
 }
+DWORD MsgWaitForMultipleObjects(DWORD, const HANDLE*, BOOL, DWORD timeoutMs, DWORD) {
+  if (!g_host) return WAIT_TIMEOUT;
+  return g_host->WaitMessage(timeoutMs) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+}
+BOOL IsWindowObscured(HWND window) { return g_host && g_host->IsWindowObscured(window) ? TRUE : FALSE; }
 BOOL TranslateMessage(const MSG* msg) { return msg != nullptr && msg->message == WM_KEYDOWN; }
 LRESULT DispatchMessageA(const MSG* msg) { return (g_host && msg) ? g_host->DispatchMessage(*msg) : 0; }
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

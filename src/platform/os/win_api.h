@@ -161,6 +161,18 @@ constexpr UINT PM_REMOVE = 0x0001;
 // for an invalid window filter. A filter window of null means every window of the thread.
 BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);
 BOOL GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax);
+// Waits until a message is queued (it stays queued) or timeoutMs passed (INFINITE: no limit).
+// Only the form without handles exists: count 0, any wake mask. WAIT_OBJECT_0 when a message
+// is there, WAIT_TIMEOUT when the time ran out.
+constexpr DWORD INFINITE = 0xFFFFFFFFu;
+constexpr DWORD WAIT_OBJECT_0 = 0;
+constexpr DWORD WAIT_TIMEOUT = 258;
+constexpr DWORD QS_ALLINPUT = 0x04FF;
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs,
+                                DWORD wakeMask);
+// Not in Win32: TRUE when nothing drawn in the window can be seen (unmapped, minimised or
+// covered entirely by other windows), so drawing it is wasted.
+BOOL IsWindowObscured(HWND window);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

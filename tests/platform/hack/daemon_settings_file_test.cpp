@@ -162,6 +162,22 @@ TEST_F(DaemonSettingsFile, EveryArgumentIsReadAsTheSettingItNames) {
         text.replace(text.find('%'), 1, std::to_string(value));
         return SplitWords(text);
       };
+      if (e.attributes.at("id") == "delay") {
+        // The frame rate slider is no stored setting: microseconds between frames for this run,
+        // its high end the slowest, its low end 0 (unlimited); the default is 30 a second.
+        for (long value : {low, fallback, high}) {
+          HackOptions options = Read(arg.substr(0, arg.find('%')) + std::to_string(value));
+          EXPECT_TRUE(options.overrides.empty());
+          EXPECT_TRUE(options.frameRateSet);
+          EXPECT_DOUBLE_EQ(options.frameRateFps, value == 0 ? 0.0 : 1e6 / static_cast<double>(value));
+        }
+        EXPECT_NEAR(1e6 / static_cast<double>(fallback), 30.0, 0.01);
+        EXPECT_EQ(e.attributes.count("convert") ? e.attributes.at("convert") : "", "invert");
+        HackOptions options;
+        std::string error;
+        EXPECT_FALSE(ParseHackOptions(with(low - 1), &options, &error));
+        continue;
+      }
       for (long value : {low, fallback, high}) {
         HackOptions options = Read(arg.substr(0, arg.find('%')) + std::to_string(value));
         ASSERT_EQ(options.overrides.size(), 1u);

@@ -207,3 +207,45 @@ TEST(HackOptions, ADaemonRunKeepsTheMouseFromEndingIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HackOptions, DelayAndFpsLimitSetTheFrameRateTarget) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool set;
+    double fps;
+  };
+  const Case cases[] = {
+      {{"-root"}, false, 0.0},                             // unset: the automatic target
+      {{"-root", "-delay", "20000"}, true, 50.0},          // microseconds between frames
+      {{"-root", "--delay=33333"}, true, 1e6 / 33333.0},
+      {{"-root", "-delay", "0"}, true, 0.0},               // 0: unlimited
+      {{"-root", "-fps-limit", "24"}, true, 24.0},
+      {{"-root", "-fps-limit", "0"}, true, 0.0},
+      {{"-root", "-fps-limit", "24", "-delay", "10000"}, true, 100.0},  // the last one given
+      {{"/s", "-fps-limit", "15"}, true, 15.0},            // the saver's own modes take it too
+  };
+  for (const Case& c : cases) {
+    HackOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseHackOptions(c.arguments, &options, &error)) << error;
+    EXPECT_EQ(options.frameRateSet, c.set) << c.arguments.back();
+    EXPECT_DOUBLE_EQ(options.frameRateFps, c.fps) << c.arguments.back();
+    for (const std::string& a : options.rest) EXPECT_EQ(a.find("delay"), std::string::npos);
+  }
+  // A rate alone is a daemon's run, as the setting options are.
+  HackOptions alone;
+  std::string error;
+  ASSERT_TRUE(ParseHackOptions({"-fps-limit", "30"}, &alone, &error));
+  EXPECT_TRUE(IsHackRun(alone));
+  for (const std::vector<std::string>& bad :
+       std::vector<std::vector<std::string>>{{"-delay"}, {"-delay", "-1"}, {"-delay", "fast"},
+                                             {"-fps-limit", "1001"}, {"--fps-limit="}}) {
+    HackOptions options;
+    EXPECT_FALSE(ParseHackOptions(bad, &options, &error)) << bad[0];
+    EXPECT_NE(error.find(bad[0].substr(bad[0].find_first_not_of('-'), 5)), std::string::npos);
+  }
+}
+
+}  // namespace

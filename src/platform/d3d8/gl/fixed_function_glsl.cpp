@@ -41,6 +41,14 @@ std::string Op(std::uint8_t op, const std::string& a1, const std::string& a2, co
 
 }  // namespace
 
+bool NoOpAtZeroAlpha(bool blend, DWORD sourceBlend, DWORD destBlend, bool depthWrite,
+                     bool stencil) {
+  if (!blend || depthWrite || stencil) return false;
+  if (sourceBlend == D3DBLEND_BOTHSRCALPHA) return true;  // source alpha, one minus it
+  if (sourceBlend != D3DBLEND_SRCALPHA) return false;
+  return destBlend == D3DBLEND_INVSRCALPHA || destBlend == D3DBLEND_ONE;
+}
+
 std::string FixedVertexGlsl(const FixedVertexKey& k) {
   const bool rhw = k.pretransformed != 0;
   const bool lit = k.lighting != 0 && !rhw;
@@ -173,6 +181,7 @@ void main() {
     s += "  float a = floor(current.a * 255.0 + 0.5);\n  float ref = uAlphaRef;\n";
     s += std::string("  if (!(") + cmp + ")) discard;\n";
   }
+  if (k.discardZeroAlpha) s += "  if (current.a <= 0.0) discard;  // blending would keep the target\n";
   if (k.fog) {
     s += "  float f = clamp((uFogRange.y - vFogDepth) / max(uFogRange.y - uFogRange.x, 1e-6), 0.0, 1.0);\n";
     s += "  current.rgb = mix(uFogColor.rgb, current.rgb, f);\n";

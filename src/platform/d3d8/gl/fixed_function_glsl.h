@@ -41,8 +41,22 @@ struct FragmentKey {
   std::uint8_t coordSet[2] = {0, 1};  // which of vT0/vT1 a stage samples with
   std::uint8_t alphaFunc = 0;         // 0: alpha test off; else D3DCMPFUNC
   std::uint8_t fog = 0;
+  // The draw's states make a fragment of alpha 0 change nothing (see NoOpAtZeroAlpha): such
+  // fragments are discarded before blending, which then reads and writes nothing for them.
+  std::uint8_t discardZeroAlpha = 0;
   bool operator==(const FragmentKey&) const = default;
 };
+
+// True when a fragment whose final alpha is 0 leaves every target exactly as it was: blending
+// on with a source factor that is the source alpha (so the colour added is 0 x colour = 0) and
+// a destination factor of one or one minus the source alpha (so the target is kept times 1),
+// combined by adding (the only equation the device blends with); no depth written (no depth
+// buffer, depth test off, or depth writes off); no stencil in use. Alpha test, fog and the
+// colour write mask do not matter: the test only removes more fragments, fog leaves alpha
+// alone, and a mask only keeps more of the target. Alpha at or below 0 is clamped to 0 by the
+// fixed-point targets before it blends.
+bool NoOpAtZeroAlpha(bool blend, DWORD sourceBlend, DWORD destBlend, bool depthWrite,
+                     bool stencil);
 
 std::string FixedVertexGlsl(const FixedVertexKey& key);
 std::string FragmentGlsl(const FragmentKey& key);

@@ -36,11 +36,28 @@ struct GlBackendOptions {
   // The SDL window behind a device window; empty: the os layer's SdlWindowOf.
   std::function<SDL_Window*(HWND)> windowOf;
   GlPresentObserver presentObserver;
+  // The frame rate the presents aim at (0: none). A software rasteriser whose frames cost more
+  // than that allows renders the scene smaller (down to half the width and height) and scales
+  // it up before the overlay; a frame's cost there is the larger of its time and the CPU time
+  // the whole process spent on it, so "held" means within one processor's worth of time.
+  double targetFps = 0.0;
+  // A fixed scale for the scene's rendering, 0.5 to 1, on any renderer; 0: chosen as above.
+  float renderScale = 0.0f;
+  // Fragments that cannot change the target are discarded; off only to compare pictures.
+  bool discardNoOpFragments = true;
 };
 
 // A new Direct3D object on OpenGL (one reference), or null when no OpenGL 3.3 core context can
 // be made.
 IDirect3D8* CreateGlDirect3D(const GlBackendOptions& options);
+
+// The display's refresh rate (Hz) when the last device made asked for a swap interval that
+// took (SDL_GL_GetSwapInterval) on a hardware renderer, so its presents should wait for the
+// display; else 0. Software rasterisers are never trusted to: they present at once.
+double GlSwapPacingRefreshHz();
+
+// The scale the last presented frame's scene was rendered at (1: full size).
+float GlLastRenderScale();
 
 // Work counters of the back end, summed over every device.
 struct GlCounters {

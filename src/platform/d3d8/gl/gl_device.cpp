@@ -1,7 +1,12 @@
 #include "platform/d3d8/gl/gl_device.h"
 
+#include <time.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <tuple>
 
 #include "platform/d3d8/device_state_defaults.h"
@@ -21,7 +26,36 @@ void ColorOf(D3DCOLOR c, float out[4]) {
   out[3] = static_cast<float>((c >> 24) & 0xFF) / 255.0f;
 }
 
+double WallMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// CPU time of the whole process, every thread: a software rasteriser's workers included.
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+bool IsSoftwareRenderer(const char* renderer) {
+  if (renderer == nullptr) return false;
+  std::string name(renderer);
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast"})
+    if (name.find(soft) != std::string::npos) return true;
+  return false;
+}
+
+double g_swapPacingRefreshHz = 0.0;
+float g_lastRenderScale = 1.0f;
+
 }  // namespace
+
+double GlSwapPacingRefreshHz() { return g_swapPacingRefreshHz; }
+float GlLastRenderScale() { return g_lastRenderScale; }
 
 GlDevice::GlDevice(GlDirect3D* d3d, SDL_Window* window, bool ownsWindow, SDL_GLContext context,
                    const D3DPRESENT_PARAMETERS& parameters)
@@ -42,6 +76,7 @@ GlDevice::~GlDevice() {
   if (indices_ != nullptr) indices_->Release();
   if (renderTarget_ != nullptr) renderTarget_->Release();
   if (depthStencil_ != nullptr) depthStencil_->Release();
+  DestroySceneTarget();
   DestroyBackBuffer();
   for (auto& entry : framebuffers_) GLC(glDeleteFramebuffers(1, &entry.second));
   for (auto& entry : vertexArrays_) GLC(glDeleteVertexArrays(1, &entry.second.vao));
@@ -94,7 +129,7 @@ bool GlDevice::Initialise() {
   GLC(glUniform1i(glGetUniformLocation(presentProgram_, "uGamma"), 3));
   GLC(glGenTextures(1, &gammaTexture_));
   cache_.SelectTexture(3, gammaTexture_);
-  GLC(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, nullptr));
+  GLC(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 256, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr));
   GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
   GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
   GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
@@ -113,7 +148,133 @@ bool GlDevice::Initialise() {
   constantsUnsure_ = ~std::uint32_t{1u << kAttribDiffuse};
   if (!CreateBackBuffer()) return false;
   ResetStates();
+
+  softwareRenderer_ = IsSoftwareRenderer(reinterpret_cast<const char*>(GLC(glGetString(GL_RENDERER))));
+  const GlBackendOptions& options = d3d_->Options();
+  if (options.renderScale > 0.0f) {
+    scale_ = std::clamp(options.renderScale, 0.5f, 1.0f);
+    if (scale_ < 1.0f && (samples_ != 0 || !PrepareSceneTarget())) scale_ = 1.0f;
+  } else if (softwareRenderer_ && options.targetFps > 0.0) {
+    adaptiveScale_ = true;
+    scaleChooser_.SetBudget(1000.0 / options.targetFps);
+  }
+  // The swap waits for the display only where the interval took and the renderer honours it.
+  int interval = SDL_GL_GetSwapInterval();
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  g_swapPacingRefreshHz = 0.0;
+  if (interval != 0 && !softwareRenderer_ && !options.headless && display >= 0 &&
+      SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+    g_swapPacingRefreshHz = mode.refresh_rate;
   return true;
+}
+
+// ---- render scale ----
+
+bool GlDevice::DrawsScaled() const {
+  return scale_ < 1.0f && scenePhase_ && samples_ == 0 && renderTarget_ == backBuffer_ &&
+         (depthStencil_ == autoDepth_ || depthStencil_ == nullptr) && sceneColor_ != nullptr;
+}
+
+GLuint GlDevice::TargetFramebuffer() {
+  if (!DrawsScaled()) return FramebufferFor(renderTarget_, depthStencil_);
+  return FramebufferFor(sceneColor_, depthStencil_ != nullptr ? sceneDepth_ : nullptr);
+}
+
+// A rectangle of the back buffer in the pixels of the target drawn to: scaled edges, so
+// neighbouring rectangles still meet.
+void GlDevice::TargetRect(LONG x, LONG y, LONG w, LONG h, GLint* out) const {
+  if (!DrawsScaled()) {
+    out[0] = x, out[1] = y, out[2] = w, out[3] = h;
+    return;
+  }
+  const double sx = static_cast<double>(sceneColor_->Desc().Width) / parameters_.BackBufferWidth;
+  const double sy = static_cast<double>(sceneColor_->Desc().Height) / parameters_.BackBufferHeight;
+  const auto edge = [](LONG v, double s) { return static_cast<GLint>(std::lround(v * s)); };
+  out[0] = edge(x, sx);
+  out[1] = edge(y, sy);
+  out[2] = edge(x + w, sx) - out[0];
+  out[3] = edge(y + h, sy) - out[1];
+}
+
+bool GlDevice::PrepareSceneTarget() {
+  const UINT w = std::max<UINT>(1, static_cast<UINT>(std::lround(parameters_.BackBufferWidth * scale_)));
+  const UINT h = std::max<UINT>(1, static_cast<UINT>(std::lround(parameters_.BackBufferHeight * scale_)));
+  if (sceneColor_ != nullptr && sceneColor_->Desc().Width == w && sceneColor_->Desc().Height == h)
+    return true;
+  DestroySceneTarget();
+  D3DSURFACE_DESC desc = backBuffer_->Desc();
+  desc.Width = w;
+  desc.Height = h;
+  desc.MultiSampleType = D3DMULTISAMPLE_NONE;
+  desc.Size = FormatLevelSize(desc.Format, w, h);
+  sceneColor_ = new GlSurface(this, desc, nullptr, 0);
+  sceneColor_->Allocate();
+  if (autoDepth_ != nullptr) {
+    D3DSURFACE_DESC depth = autoDepth_->Desc();
+    depth.Width = w;
+    depth.Height = h;
+    depth.MultiSampleType = D3DMULTISAMPLE_NONE;
+    sceneDepth_ = new GlSurface(this, depth, nullptr, 0);
+    sceneDepth_->Allocate();
+  }
+  if (FramebufferFor(sceneColor_, sceneDepth_) == 0 || FramebufferFor(sceneColor_, nullptr) == 0) {
+    DestroySceneTarget();
+    return false;
+  }
+  return true;
+}
+
+void GlDevice::DestroySceneTarget() {
+  for (GlSurface** surface : {&sceneColor_, &sceneDepth_}) {
+    if (*surface == nullptr) continue;
+    DropFramebuffersOf(*surface);
+    (*surface)->Release();
+    *surface = nullptr;
+  }
+}
+
+void GlDevice::UpscaleScene() {
+  if (!DrawsScaled()) return;
+  const GLint sw = static_cast<GLint>(sceneColor_->Desc().Width);
+  const GLint sh = static_cast<GLint>(sceneColor_->Desc().Height);
+  const GLint w = static_cast<GLint>(parameters_.BackBufferWidth);
+  const GLint h = static_cast<GLint>(parameters_.BackBufferHeight);
+  // Both looked up first: making a framebuffer binds it, which would undo a binding made before.
+  const GLuint from = FramebufferFor(sceneColor_, nullptr);
+  const GLuint to = FramebufferFor(backBuffer_, nullptr);
+  GLC(glBindFramebuffer(GL_READ_FRAMEBUFFER, from));
+  GLC(glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to));
+  cache_.Scissor(false);
+  GLC(glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR));
+  GLC(glBindFramebuffer(GL_FRAMEBUFFER, 0));
+  cache_.BindFramebuffer(0);
+  GLC(glBindFramebuffer(GL_FRAMEBUFFER, 0));
+  scenePhase_ = false;
+  ++viewportVersion_;
+}
+
+void GlDevice::BeginScreenOverlay() {
+  MakeCurrent();
+  UpscaleScene();
+  scenePhase_ = false;
+  ++viewportVersion_;
+}
+
+// After a Present: the frame's cost picks the next frame's scale.
+void GlDevice::EndFrameScale() {
+  g_lastRenderScale = scale_;
+  const double now = WallMs();
+  const double cpu = ProcessCpuMs();
+  if (adaptiveScale_ && frameStartMs_ >= 0.0 && lastCpuMs_ >= 0.0) {
+    const double cost = std::max(now - frameStartMs_, cpu - lastCpuMs_);
+    scale_ = scaleChooser_.AddFrame(cost);
+  }
+  lastCpuMs_ = cpu;
+  frameStartMs_ = -1.0;
+  scenePhase_ = true;
+  ++viewportVersion_;
+  if (scale_ < 1.0f && samples_ == 0 && !PrepareSceneTarget()) scale_ = 1.0f;
 }
 
 bool GlDevice::CreateBackBuffer() {
@@ -292,10 +453,12 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* p) {
   MakeCurrent();
   AssignReference(renderTarget_, static_cast<GlSurface*>(nullptr));
   AssignReference(depthStencil_, static_cast<GlSurface*>(nullptr));
+  DestroySceneTarget();
   DestroyBackBuffer();
   parameters_ = *p;
   if (!CreateBackBuffer()) return D3DERR_OUTOFVIDEOMEMORY;
   ResetStates();
+  if (scale_ < 1.0f && samples_ == 0 && !PrepareSceneTarget()) scale_ = 1.0f;
   cooperative_ = D3D_OK;
   return D3D_OK;
 }
@@ -437,6 +600,7 @@ HRESULT GlDevice::BeginScene() {
   COUNT_CALL();
   if (inScene_) return D3DERR_INVALIDCALL;
   inScene_ = true;
+  if (frameStartMs_ < 0.0) frameStartMs_ = WallMs();
   return D3D_OK;
 }
 
@@ -448,9 +612,11 @@ HRESULT GlDevice::EndScene() {
 }
 
 void GlDevice::ApplyTarget() {
-  cache_.BindFramebuffer(FramebufferFor(renderTarget_, depthStencil_));
-  cache_.Viewport(static_cast<GLint>(viewport_.X), static_cast<GLint>(viewport_.Y),
-                  static_cast<GLsizei>(viewport_.Width), static_cast<GLsizei>(viewport_.Height));
+  cache_.BindFramebuffer(TargetFramebuffer());
+  GLint r[4];
+  TargetRect(static_cast<LONG>(viewport_.X), static_cast<LONG>(viewport_.Y),
+             static_cast<LONG>(viewport_.Width), static_cast<LONG>(viewport_.Height), r);
+  cache_.Viewport(r[0], r[1], r[2], r[3]);
   cache_.DepthRange(viewport_.MinZ, viewport_.MaxZ);
 }
 
@@ -462,7 +628,7 @@ HRESULT GlDevice::Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DC
   }
   if ((flags & D3DCLEAR_ZBUFFER) != 0 && depthStencil_ == nullptr) return D3DERR_INVALIDCALL;
   MakeCurrent();
-  cache_.BindFramebuffer(FramebufferFor(renderTarget_, depthStencil_));
+  cache_.BindFramebuffer(TargetFramebuffer());
   GLbitfield mask = 0;
   if (flags & D3DCLEAR_TARGET) {
     float c[4];
@@ -489,7 +655,9 @@ HRESULT GlDevice::Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DC
       y2 = std::min(y2, rects[i].y2);
       if (x2 <= x1 || y2 <= y1) continue;
     }
-    cache_.ScissorRect(x1, y1, x2 - x1, y2 - y1);
+    GLint r[4];
+    TargetRect(x1, y1, x2 - x1, y2 - y1, r);
+    cache_.ScissorRect(r[0], r[1], r[2], r[3]);
     GLC(glClear(mask));
   }
   cache_.Scissor(false);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/d3d8/gl/gl_objects.h"
+#include "platform/d3d8/gl/render_scale.h"
 
 struct GlProgram {
   GLuint program = 0;
@@ -101,6 +102,7 @@ class GlDevice final : public RefCounted<IDirect3DDevice8> {
   HRESULT DeleteVertexShader(DWORD handle) override;
   HRESULT SetVertexShaderConstant(DWORD firstRegister, const void* data, DWORD count) override;
   HRESULT GetVertexShaderConstant(DWORD firstRegister, void* data, DWORD count) override;
+  void BeginScreenOverlay() override;
 
   GlStateCache& Cache() { return cache_; }
   void Adopt(GlDeviceChild* child) { children_.insert(child); }
@@ -112,6 +114,7 @@ class GlDevice final : public RefCounted<IDirect3DDevice8> {
   // Reads the current back buffer (after resolving) as RGBA rows, top first; for tests.
   std::vector<std::uint8_t> ReadBackBuffer();
   UINT MultisampleSamples() const { return samples_; }
+  float RenderScale() const { return scale_; }
 
  private:
   friend class PresentedFrame;
@@ -137,6 +140,15 @@ class GlDevice final : public RefCounted<IDirect3DDevice8> {
   void BindSamplers();
   void ApplyRasterState();
   void ResolveBackBuffer();
+  // Render scale: while the scene phase lasts, draws aimed at the back buffer (with its own
+  // depth) land in the smaller scene target; UpscaleScene fills the back buffer from it.
+  bool DrawsScaled() const;
+  GLuint TargetFramebuffer();
+  void TargetRect(LONG x, LONG y, LONG w, LONG h, GLint* out) const;
+  void UpscaleScene();
+  void EndFrameScale();
+  bool PrepareSceneTarget();
+  void DestroySceneTarget();
   void DrawPresentPass(int width, int height);
   bool WindowUnusable() const;
 
@@ -205,6 +217,15 @@ class GlDevice final : public RefCounted<IDirect3DDevice8> {
   GLuint presentProgram_ = 0, presentVao_ = 0, gammaTexture_ = 0;
   GLint presentFrameUnit_ = -1, presentGammaUnit_ = -1;
   std::set<GlDeviceChild*> children_;  // live resources, orphaned if the device goes first
+  bool softwareRenderer_ = false;  // llvmpipe, softpipe, swrast
+  bool adaptiveScale_ = false;
+  RenderScaleChooser scaleChooser_;
+  float scale_ = 1.0f;       // this frame's scene scale
+  bool scenePhase_ = true;   // until the overlay or Present
+  GlSurface* sceneColor_ = nullptr;
+  GlSurface* sceneDepth_ = nullptr;
+  double frameStartMs_ = -1.0;  // the frame's first BeginScene, wall clock
+  double lastCpuMs_ = -1.0;     // process CPU time at the last Present
   bool gammaDirty_ = true;
   bool gammaIdentity_ = false;
 };

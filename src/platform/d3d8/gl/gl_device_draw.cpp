@@ -320,6 +320,15 @@ GlProgram* GlDevice::BuildProgram() {
                        : 0;
   if (frag.alphaFunc == D3DCMP_ALWAYS) frag.alphaFunc = 0;
   frag.fog = renderStates_[D3DRS_FOGENABLE] ? 1 : 0;
+  {
+    const bool depthWrite = depthStencil_ != nullptr && renderStates_[D3DRS_ZENABLE] != D3DZB_FALSE &&
+                            renderStates_[D3DRS_ZWRITEENABLE] != FALSE;
+    frag.discardZeroAlpha =
+        d3d_->Options().discardNoOpFragments &&
+        NoOpAtZeroAlpha(renderStates_[D3DRS_ALPHABLENDENABLE] != FALSE, renderStates_[D3DRS_SRCBLEND],
+                        renderStates_[D3DRS_DESTBLEND], depthWrite,
+                        renderStates_[D3DRS_STENCILENABLE] != FALSE);
+  }
   // A one-stage cascade's alpha that no alpha test, no blend factor and no target channel
   // takes is never seen, so every program that differs only in stage 0's alpha op draws the
   // same pixels: the current one if it is such (no program switch), else the one made for
@@ -434,8 +443,12 @@ void GlDevice::UploadUniforms(GlProgram& p, bool pretransformed) {
   if (p.viewportVersion != viewportVersion_ && (p.viewport >= 0 || p.halfPixel >= 0)) {
     p.viewportVersion = viewportVersion_;
     if (p.halfPixel >= 0) {
-      GLC(glUniform2f(p.halfPixel, 1.0f / static_cast<float>(std::max<DWORD>(viewport_.Width, 1)),
-                      1.0f / static_cast<float>(std::max<DWORD>(viewport_.Height, 1))));
+      // Half a pixel of the target drawn to, which is smaller while the scene is scaled.
+      GLint r[4];
+      TargetRect(static_cast<LONG>(viewport_.X), static_cast<LONG>(viewport_.Y),
+                 static_cast<LONG>(viewport_.Width), static_cast<LONG>(viewport_.Height), r);
+      GLC(glUniform2f(p.halfPixel, 1.0f / static_cast<float>(std::max<GLint>(r[2], 1)),
+                      1.0f / static_cast<float>(std::max<GLint>(r[3], 1))));
     }
     if (p.viewport >= 0) GLC(glUniform4f(p.viewport, static_cast<float>(viewport_.X), static_cast<float>(viewport_.Y),
                     static_cast<float>(viewport_.Width), static_cast<float>(viewport_.Height)));
@@ -729,11 +742,15 @@ std::vector<std::uint8_t> GlDevice::ReadBackBuffer() {
   return pixels;  // rows are stored top first already
 }
 
+// An 8-bit display shows the high byte of a ramp entry, so the identity ramp is 256 x i (as
+// the saver's own identity and 100 % gamma write it), not 257 x i.
+static int RampLevel(WORD entry) { return entry >> 8; }
+
 // True when the ramp maps every 8-bit level to itself, so presenting needs no lookup.
 static bool RampIsIdentity(const D3DGAMMARAMP& ramp) {
   for (int i = 0; i < 256; ++i) {
     for (const WORD* channel : {ramp.red, ramp.green, ramp.blue}) {
-      if (static_cast<int>(std::lround(channel[i] * 255.0 / 65535.0)) != i) return false;
+      if (RampLevel(channel[i]) != i) return false;
     }
   }
   return true;
@@ -743,15 +760,15 @@ void GlDevice::DrawPresentPass(int width, int height) {
   if (gammaDirty_) {
     gammaDirty_ = false;
     gammaIdentity_ = RampIsIdentity(gamma_);
-    WORD rgb[256 * 3];
+    GLubyte rgb[256 * 3];
     for (int i = 0; i < 256; ++i) {
-      rgb[3 * i] = gamma_.red[i];
-      rgb[3 * i + 1] = gamma_.green[i];
-      rgb[3 * i + 2] = gamma_.blue[i];
+      rgb[3 * i] = static_cast<GLubyte>(RampLevel(gamma_.red[i]));
+      rgb[3 * i + 1] = static_cast<GLubyte>(RampLevel(gamma_.green[i]));
+      rgb[3 * i + 2] = static_cast<GLubyte>(RampLevel(gamma_.blue[i]));
     }
     cache_.SelectTexture(3, gammaTexture_);
-    GLC(glPixelStorei(GL_UNPACK_ALIGNMENT, 2));
-    GLC(glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGB, GL_UNSIGNED_SHORT, rgb));
+    GLC(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
+    GLC(glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb));
   }
   const GLsizei w = static_cast<GLsizei>(parameters_.BackBufferWidth);
   const GLsizei h = static_cast<GLsizei>(parameters_.BackBufferHeight);
@@ -792,6 +809,7 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
   }
   if (cooperative_ != D3D_OK) return D3DERR_DEVICELOST;
   MakeCurrent();
+  UpscaleScene();  // when no overlay was drawn
   ResolveBackBuffer();
   int width = 0, height = 0;
   SDL_GL_GetDrawableSize(window_, &width, &height);
@@ -807,5 +825,6 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
   SDL_GL_SwapWindow(window_);
   if (options.headless) GLC(glFinish());
   ++GlBackendCounters().frames;
+  EndFrameScale();
   return D3D_OK;
 }

@@ -4,6 +4,7 @@
 // can be made to fail, and records of message boxes, blits and shell opens.
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,18 @@ class FakeOsHost : public BasicOsHost {
   void SetIdleHook(std::function<void()> hook) { idleHook_ = std::move(hook); }
   // Every read of the clock returns the next of these values first (for wrap-around tests).
   void QueueClockReadings(std::vector<DWORD> readings) { readings_ = std::move(readings); }
+
+  // Windows reported as obscured (covered or unmapped) until cleared again.
+  void SetObscured(HWND window, bool obscured) {
+    if (obscured) obscured_.insert(window); else obscured_.erase(window);
+  }
+  bool IsWindowObscured(HWND window) override { return obscured_.count(window) != 0; }
+  // How many waits for a message the host was asked for (the loop's idle waits).
+  int MessageWaits() const { return messageWaits_; }
+  bool WaitMessage(DWORD timeoutMs) override {
+    ++messageWaits_;
+    return BasicOsHost::WaitMessage(timeoutMs);
+  }
 
   // A message delivered once the clock reaches atTime.
   void Script(DWORD atTime, HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -94,6 +107,8 @@ class FakeOsHost : public BasicOsHost {
   LONG StoreKey(const std::string& path, const RegistryValues& values) override;
 
  private:
+  std::set<HWND> obscured_;
+  int messageWaits_ = 0;
   HWND FirstTopLevel() const;
 
   DWORD now_ = 0;

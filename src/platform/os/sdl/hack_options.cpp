@@ -142,6 +142,23 @@ bool ParseHackOptions(const std::vector<std::string>& arguments, HackOptions* op
       options->target = HackTarget::GivenWindow;
       continue;
     }
+    // The frame rate: a daemon's -delay between frames, or a rate; 0 is unlimited either way.
+    if (key == "delay" || key == "fps-limit") {
+      const bool delay = key == "delay";
+      const char* value = takeValue();
+      long parsed = 0;
+      const long high = delay ? 10000000 : 1000;
+      if (!ParseRangedNumber(value, 0, high, &parsed)) {
+        *error = std::string("-") + key + " needs a number from 0 to " + std::to_string(high) +
+                 (delay ? " (microseconds)" : " (frames a second)") + ", not \"" +
+                 (value ? value : "") + "\"";
+        return false;
+      }
+      options->frameRateSet = true;
+      options->frameRateFps = parsed == 0 ? 0.0 : delay ? 1e6 / static_cast<double>(parsed)
+                                                        : static_cast<double>(parsed);
+      continue;
+    }
     bool matched = false;
     for (const FlagOption& flag : kFlags) {
       if (inlineValue) break;
@@ -183,5 +200,5 @@ bool HasSaverSwitch(const std::vector<std::string>& rest) {
 
 bool IsHackRun(const HackOptions& options) {
   if (options.target != HackTarget::None) return true;
-  return !options.overrides.empty() && !HasSaverSwitch(options.rest);
+  return (!options.overrides.empty() || options.frameRateSet) && !HasSaverSwitch(options.rest);
 }

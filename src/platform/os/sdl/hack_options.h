@@ -24,6 +24,10 @@ struct HackOptions {
   // settings when they are read for this run; never written.
   std::map<std::string, DWORD> overrides;
   std::vector<std::string> rest;  // the arguments that are not ours, in order
+  // -delay MICROSECONDS (between frames) or -fps-limit N, the last one given: the frame rate
+  // target of this run, 0 for unlimited. Unset: the saver's automatic target.
+  bool frameRateSet = false;
+  double frameRateFps = 0.0;
 };
 
 // Reads argv-style arguments (without the program name). False with a message in *error when

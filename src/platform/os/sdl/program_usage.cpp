@@ -32,6 +32,9 @@ const char* ProgramUsage() {
          "  -volume N                  music volume, 1 to 100\n"
          "  -gamma N                   gamma in percent, 10 (darker) to 200 (brighter)\n"
          "  -more-grass, -less-grass   denser or sparser grass\n"
+         "  -delay MICROSECONDS        time between frames (33333: 30 a second; 0: unlimited)\n"
+         "  -fps-limit N               frames a second at most (0: unlimited); without either,\n"
+         "                             the display's refresh where the swap waits for it, else 30\n"
          "  A daemon's run (-root, -window-id, -window) is silent unless -music, -sfx or\n"
          "  -sound says otherwise; the switches above keep the stored sound settings.\n"
          "\n"
@@ -44,6 +47,8 @@ const char* ProgramUsage() {
          "  --out DIR          the folder for the PNG frames (and DIR/loading_NN.png)\n"
          "  --audio-out FILE   the mixed sound as a 16-bit stereo WAV file\n"
          "  --stage-times      first print each start-up stage with its time\n"
+         "  --render-scale F   draw the scene at F (0.5 to 1) of the size, scaled up to it\n"
+         "  --no-discard       blend every fragment (to compare pictures and costs)\n"
          "\n"
          "Diagnostics and information:\n"
          "  --verbose          say on standard error what the saver does (as QUELLORIN_LOG=info)\n"
@@ -59,5 +64,6 @@ const char* ProgramUsage() {
          "  DISPLAY              the X display\n"
          "\n"
          "Exit status: 0 when a run ends (by a signal too); 1 when the window to draw into does\n"
-         "not exist or a headless run drew nothing; 2 for an option that cannot be read.\n";
+         "not exist, no graphics device could be made, or a headless run drew nothing or could\n"
+         "not write its pictures or sound; 2 for an option that cannot be read.\n";
 }

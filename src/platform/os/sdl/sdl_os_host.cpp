@@ -349,6 +349,7 @@ void SdlOsHost::CheckForeignParents() {
       orphans.push_back(handle);
     } else if (native.adopted) {
       FollowAdoptedSize(handle, native.window, attributes.width, attributes.height);
+      natives_[handle].unmapped = attributes.map_state != IsViewable;
     }
   }
   // The host destroyed its area, and our child with it.
@@ -369,6 +370,48 @@ void SdlOsHost::FollowAdoptedSize(HWND handle, SDL_Window* window, int width, in
   MarkNeedsPaint(handle);
 }
 
+// Covering is heard of on our own connection: each client selects its own events on a window,
+// so SDL's selection on the same window stays as it was.
+void SdlOsHost::WatchVisibility(Native& native) {
+  if (!xDisplay_ || !native.window) return;
+  unsigned long xWindow = native.adopted ? adoptWindow_ : native.childXWindow;
+  if (!xWindow) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(native.window, &info) && info.subsystem == SDL_SYSWM_X11)
+      xWindow = info.info.x11.window;
+  }
+  if (!xWindow) return;
+  Display* display = static_cast<Display*>(xDisplay_);
+  XErrorTrap trap(display);
+  XSelectInput(display, static_cast<::Window>(xWindow), VisibilityChangeMask);
+  XFlush(display);
+  if (!trap.Failed()) native.watchedXWindow = xWindow;
+}
+
+void SdlOsHost::ReadXEvents() {
+  if (!xDisplay_) return;
+  Display* display = static_cast<Display*>(xDisplay_);
+  while (XPending(display) > 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type != VisibilityNotify) continue;
+    for (auto& [handle, native] : natives_)
+      if (native.watchedXWindow == event.xvisibility.window)
+        native.fullyObscured = event.xvisibility.state == VisibilityFullyObscured;
+  }
+}
+
+bool SdlOsHost::IsWindowObscured(HWND window) {
+  if (offscreen_) return false;
+  auto it = natives_.find(window);
+  if (it == natives_.end() || !it->second.window) return false;
+  const Native& native = it->second;
+  if (native.fullyObscured || (native.adopted && native.unmapped)) return true;
+  if (native.adopted || native.childXWindow) return false;  // SDL's flags do not follow these
+  return (SDL_GetWindowFlags(native.window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+}
+
 void SdlOsHost::PumpEvents() {
   if (g_terminationRequested && terminationHandler_) {
     g_terminationRequested = 0;
@@ -383,6 +426,7 @@ void SdlOsHost::PumpEvents() {
     if (HWND main = FirstTopLevel()) PostMessage(main, WM_ACTIVATEAPP, 0, 0);
   }
   CheckForeignParents();
+  ReadXEvents();
   if (suspend_ && suspend_->TakePending()) {
     if (HWND main = FirstTopLevel()) PostMessage(main, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
   }
@@ -471,6 +515,7 @@ bool SdlOsHost::CreateNativeWindow(WindowRecord& record) {
         SDL_SetWindowFullscreen(native.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
   }
+  WatchVisibility(native);
   natives_[record.handle] = native;
   return true;
 }

@@ -45,6 +45,9 @@ class SdlOsHost : public BasicOsHost {
   void Sleep(DWORD ms) override;
   int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) override;
   HWND FindWindow(LPCSTR className, LPCSTR title) override;
+  // Hidden or minimised, an adopted window unmapped, or any window the X server reports
+  // fully covered.
+  bool IsWindowObscured(HWND window) override;
   HINSTANCE ShellExecute(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters,
                          LPCSTR directory, int showCommand) override;
 
@@ -77,12 +80,17 @@ class SdlOsHost : public BasicOsHost {
     // which comes when the window maps under a pointer that did not move.
     bool pointerKnown = false;
     int pointerX = 0, pointerY = 0;
+    unsigned long watchedXWindow = 0; // the X window whose visibility is followed
+    bool unmapped = false;            // (adopted) the foreign window is not viewable
+    bool fullyObscured = false;       // the last VisibilityNotify said fully covered
   };
 
   void Translate(const SDL_Event& event);
   HWND HandleOfSdlWindow(unsigned sdlWindowId) const;
   HWND FirstTopLevel() const;
   void CheckForeignParents();
+  void WatchVisibility(Native& native);
+  void ReadXEvents();
   void FollowAdoptedSize(HWND handle, SDL_Window* window, int width, int height);
   void LoadDisplays();
 
