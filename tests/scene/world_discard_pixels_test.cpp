@@ -54,6 +54,7 @@ std::vector<Image> SeededRun(bool discard, int updates, int every, bool* ran) {
   if (d3d) {
     saver->SetDefaults();
     saver->settings = kDefaultSettings;
+    d3d->AddRef();  // the list's own reference; the test keeps its own
     saver->deviceList.d3d = d3d;
     D3DPRESENT_PARAMETERS& p = saver->presentParameters;
     p.BackBufferWidth = kWidth;
