@@ -24,8 +24,10 @@ unsigned ChooseSlot(const ValleyLayout& v, double x, double y, double z, double 
   if (dP < 6.5 && x < v.CliffFootX(z) + 0.5) return kSlotWetStones;
   if (x < v.CliffFootX(z) && dR < 4.2) return kSlotRiverBed;
   if (plateau && dU < 2.9) return kSlotRiverBed;
-  if (slope > 1.4) return kSlotRock;
-  if (slope > 0.95 + 0.1 * wobble) return kSlotScree;
+  // Faces are rock; the apron of fallen rock lies under them.
+  if (slope > 1.0 + 0.1 * wobble) return kSlotRock;
+  if (slope > 0.6 || (!plateau && x > v.CliffFootX(z) - 4 - 2 * wobble && x < v.CliffTopX(z) && y > 1.0))
+    return kSlotScree;
   if (!plateau && dR < 7.8 + 1.5 * wobble && y < 2.2) return x > 4 ? kSlotGravel : kSlotSand;
   if (v.WoodWeight(x, z) > 0.5) return kSlotForestFloor;
   if (v.MeadowWeight(x, z) > 0.45) return kSlotMeadow;
@@ -36,19 +38,48 @@ unsigned ChooseSlot(const ValleyLayout& v, double x, double y, double z, double 
 }
 }  // namespace
 
+namespace {
+// x where the cliff profile reaches `share` of its climb (it rises monotonically).
+double ProfileX(const ValleyLayout& layout, double z, double share) {
+  double lo = layout.CliffFootX(z), hi = layout.CliffTopX(z);
+  for (int i = 0; i < 40; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (layout.CliffProfile(mid, z) < share ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+}  // namespace
+
 TerrainGrid::TerrainGrid(const ValleyLayout& layout) : cells_(kColumns * kRows) {
   const double stepX = kSizeX / (kColumns - 1), stepZ = kSizeZ / (kRows - 1);
-  for (int r = 0; r < kRows; ++r)
+  for (int r = 0; r < kRows; ++r) {
+    const double z = valley::kMaxZ - r * stepZ;
+    std::vector<double> xs(kColumns);
+    for (int c = 0; c < kColumns; ++c) xs[c] = valley::kMinX + c * stepX;
+    const double top = layout.CliffTopX(z), foot = layout.CliffFootX(z);
+    if (std::fabs(z + 4.5) < 9) {
+      // At the fall the face is nearly vertical. The program lays one texture repeat over three
+      // columns whatever their spacing, so one cell over the whole face would stretch the rock
+      // six times up the face: columns are gathered onto it instead, spaced by equal shares of
+      // the climb, and the cells beside it widen gradually to make room.
+      const int cFoot = static_cast<int>((30.0 - valley::kMinX) / stepX);  // the column at x = 30
+      const int cTop = cFoot + kFallFaceCells, cValley = cFoot - 3, cPlateau = cTop + 4;
+      xs[cFoot] = foot - 0.3;
+      for (int k = 1; k < kFallFaceCells; ++k)
+        xs[cFoot + k] = ProfileX(layout, z, static_cast<double>(k) / kFallFaceCells);
+      xs[cTop] = top + 0.05;
+      for (int c = cValley + 1; c < cFoot; ++c)
+        xs[c] = xs[cValley] + (xs[cFoot] - xs[cValley]) * (c - cValley) / (cFoot - cValley);
+      for (int c = cTop + 1; c < cPlateau; ++c)
+        xs[c] = xs[cTop] + (xs[cPlateau] - xs[cTop]) * (c - cTop) / (cPlateau - cTop);
+    } else if (top < 70) {
+      // Elsewhere the column nearest the lip moves onto it, so the edge is one sharp line that
+      // follows the bays and spurs instead of a slope smeared over a cell.
+      const int c = static_cast<int>(std::lround((top - valley::kMinX) / stepX));
+      if (c > 0 && c + 1 < kColumns && top + 0.05 > xs[c - 1] + 0.5 && top + 0.05 < xs[c + 1] - 0.5) xs[c] = top + 0.05;
+    }
     for (int c = 0; c < kColumns; ++c) {
-      double x = valley::kMinX + c * stepX;
-      double z = valley::kMaxZ - r * stepZ;
-      // At the fall the regular grid would smear the cliff over a whole cell: move the column
-      // nearest the lip onto it and the one before onto the cliff's foot.
-      if (std::fabs(z + 4.5) < 9) {
-        const double top = layout.CliffTopX(z), foot = layout.CliffFootX(z);
-        if (std::fabs(x - top) < stepX / 2) x = top + 0.05;
-        else if (std::fabs(x - foot) < stepX / 2 + 0.5 && x < foot) x = foot - 0.3;
-      }
+      const double x = xs[c];
       const double y = layout.GroundHeight(x, z);
       const double gx = (layout.GroundHeight(x + 2.5, z) - layout.GroundHeight(x - 2.5, z)) / 5;
       const double gz = (layout.GroundHeight(x, z + 2.5) - layout.GroundHeight(x, z - 2.5)) / 5;
@@ -58,11 +89,12 @@ TerrainGrid::TerrainGrid(const ValleyLayout& layout) : cells_(kColumns * kRows) 
       v.z = static_cast<float>(z);
       v.slot = ChooseSlot(layout, x, y, z, std::hypot(gx, gz));
     }
+  }
   // Cliff vertices at the fall are rock whatever the slope sampling found.
   for (int r = 0; r < kRows; ++r)
     for (int c = 1; c + 1 < kColumns; ++c) {
       TerrainVertex& v = cells_[r * kColumns + c];
-      if (std::fabs(v.z + 4.5) < 9 && std::fabs(v.x - layout.CliffTopX(v.z)) < 0.2 &&
+      if (std::fabs(v.z + 4.5) < 9 && v.x > layout.CliffFootX(v.z) && v.x < layout.CliffTopX(v.z) + 0.2 &&
           layout.UpperRiverDistance(v.x, v.z) > 2.9)
         v.slot = kSlotRock;
     }
@@ -103,8 +135,9 @@ double TerrainGrid::MeshHeight(double x, double z) const {
   int c = std::clamp(static_cast<int>((x - valley::kMinX) / stepX), 0, kColumns - 2);
   int r = std::clamp(static_cast<int>((valley::kMaxZ - z) / stepZ), 0, kRows - 2);
   double y = 0;
-  for (int dc : {0, -1, 1})
-    for (int dr : {0, -1, 1})
+  // Columns gathered onto the fall's face lie up to a few cells from their regular places.
+  for (int dr : {0, -1, 1})
+    for (int dc : {0, -1, 1, -2, 2, -3, 3, -4, 4})
       if (TriangleHeight(c + dc, r + dr, x, z, y)) return y;
   return At(c, r).y;
 }

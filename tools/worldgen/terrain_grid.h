@@ -38,6 +38,8 @@ class TerrainGrid {
   static constexpr int kColumns = 31;  // x from -75 to 75 in steps of 5
   static constexpr int kRows = 41;     // z from 100 down to -100 in steps of 5
   static constexpr float kSizeX = 150.0f, kSizeZ = 200.0f;
+  // Cells up the cliff face behind the fall (from the column at x = 30 onward).
+  static constexpr int kFallFaceCells = 3;
 
   explicit TerrainGrid(const ValleyLayout& layout);
 

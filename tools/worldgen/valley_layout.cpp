@@ -122,8 +122,21 @@ ValleyLayout::ValleyLayout(unsigned long long seed) : noise_(seed) {
 }
 
 double ValleyLayout::CliffTopX(double z) const {
-  double d = z + 4.5;
-  return std::min(70.0, valley::kLipX + 0.0045 * d * d);
+  const double d = z + 4.5;
+  // Bays and spurs along the lip, away from the fall itself, whose lip stays where the spray
+  // leaves it.
+  const double notches = 2.2 * noise_.Fractal2(z / 11.0 + 7.5, 3.3, 2) * SmoothStep(9, 16, std::fabs(d));
+  return std::min(70.0, valley::kLipX + 0.0045 * d * d + notches);
+}
+
+double ValleyLayout::CliffProfile(double x, double z) const {
+  const double top = CliffTopX(z), foot = CliffFootX(z);
+  if (x <= foot) return 0;
+  if (x >= top) return 1;
+  // Steepest just under the lip, so the edge is crisp and the face seems to lean out, easing
+  // into a slope of fallen rock at the foot.
+  const double t = (x - foot) / (top - foot);
+  return 1 - std::pow(1 - t, 0.8) * (1 - 0.35 * t * (1 - t));
 }
 
 double ValleyLayout::CliffFootX(double z) const {
@@ -194,8 +207,8 @@ double ValleyLayout::GroundHeight(double x, double z) const {
     valleyY -= 4.5 * (1 - SmoothStep(6, 28, std::hypot(x - b.x, z - b.z)));
   }
   // The plateau and its escarpment.
-  const double top = CliffTopX(z), foot = CliffFootX(z);
-  const double s = SmoothStep(foot, top, x);
+  const double foot = CliffFootX(z);
+  const double s = CliffProfile(x, z);
   const double dU = UpperRiverDistance(x, z);
   double plateauY = valley::kPlateauY + 0.9 * n * SmoothStep(3, 9, dU) +
                     9.0 * SmoothStep(63, 75, x) * SmoothStep(5, 16, dU);
