@@ -10,13 +10,23 @@ constexpr double kDeg = 0.017453292519943;
 constexpr double kTile = 15.0;  // world units per ground texture repeat (3 cells of 5)
 
 Colour GroundColour(const LandscapeAssets& a, double x, double z) {
-  const double stepX = TerrainGrid::kSizeX / (TerrainGrid::kColumns - 1);
   const double stepZ = TerrainGrid::kSizeZ / (TerrainGrid::kRows - 1);
-  // Blend the four surrounding vertices' textures, as the terrain's layers do.
-  double fc = std::clamp((x - valley::kMinX) / stepX, 0.0, TerrainGrid::kColumns - 1.001);
+  // Blend the four surrounding vertices' textures, as the terrain's layers do. Columns are
+  // spaced differently in every row: find the one whose span holds x.
   double fr = std::clamp((valley::kMaxZ - z) / stepZ, 0.0, TerrainGrid::kRows - 1.001);
-  int c = static_cast<int>(fc), r = static_cast<int>(fr);
-  double tc = fc - c, tr = fr - r;
+  int r = static_cast<int>(fr);
+  double tr = fr - r;
+  int c = 0;
+  double tc = 0;
+  for (int k = 0; k + 1 < TerrainGrid::kColumns; ++k) {
+    const double x0 = a.grid.At(k, r).x * (1 - tr) + a.grid.At(k, r + 1).x * tr;
+    const double x1 = a.grid.At(k + 1, r).x * (1 - tr) + a.grid.At(k + 1, r + 1).x * tr;
+    if (x <= x1 || k + 2 == TerrainGrid::kColumns) {
+      c = k;
+      tc = std::clamp((x - x0) / std::max(1e-6, x1 - x0), 0.0, 1.0);
+      break;
+    }
+  }
   Colour acc{0, 0, 0, 1};
   const double weights[4] = {(1 - tc) * (1 - tr), tc * (1 - tr), (1 - tc) * tr, tc * tr};
   const int cs[4] = {c, c + 1, c, c + 1}, rs[4] = {r, r, r + 1, r + 1};

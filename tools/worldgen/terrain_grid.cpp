@@ -39,44 +39,62 @@ unsigned ChooseSlot(const ValleyLayout& v, double x, double y, double z, double 
 }  // namespace
 
 namespace {
-// x where the cliff profile reaches `share` of its climb (it rises monotonically).
-double ProfileX(const ValleyLayout& layout, double z, double share) {
-  double lo = layout.CliffFootX(z), hi = layout.CliffTopX(z);
-  for (int i = 0; i < 40; ++i) {
-    const double mid = 0.5 * (lo + hi);
-    (layout.CliffProfile(mid, z) < share ? lo : hi) = mid;
+// The columns' x along one row (z fixed), spaced by equal lengths of the ground's profile rather
+// than equal steps of x. The program lays one texture repeat over three columns whatever their
+// spacing, so on a steep face whose dominant horizontal axis is x (the escarpment) equal steps would stretch the rock up the face many times over; spaced by the length of
+// the slope, a cell on a face carries no more ground than kToleratedStretch level cells. The first and
+// the last column stay on the grid's borders.
+constexpr double kToleratedStretch = 1.2;
+
+std::vector<double> ColumnsBySlopeLength(const ValleyLayout& layout, double z, int columns) {
+  const double step = 0.25;
+  const int samples = static_cast<int>((valley::kMaxX - valley::kMinX) / step);
+  std::vector<double> length(samples + 1, 0.0);
+  double previous = layout.GroundHeight(valley::kMinX, z);
+  for (int i = 1; i <= samples; ++i) {
+    const double y = layout.GroundHeight(valley::kMinX + i * step, z);
+    // Slopes that stretch the texture less than kToleratedStretch count as level, so columns
+    // leave the valley floor only for faces that need them.
+    // Only the plateau's escarpment and its fall gather columns: the valley floor and the west
+    // hills keep the regular spacing their river bed and woods were laid out on.
+    const double x = valley::kMinX + i * step;
+    const double excess = std::max(0.0, std::hypot(step, y - previous) / kToleratedStretch - step);
+    length[i] = length[i - 1] + step + excess * SmoothStep(-35, -20, x);
+    previous = y;
   }
-  return 0.5 * (lo + hi);
+  std::vector<double> xs(columns);
+  int i = 0;
+  for (int c = 0; c < columns; ++c) {
+    const double want = length[samples] * c / (columns - 1);
+    while (i + 1 < samples && length[i + 1] < want) ++i;
+    const double t = std::clamp((want - length[i]) / std::max(1e-9, length[i + 1] - length[i]), 0.0, 1.0);
+    xs[c] = valley::kMinX + (i + t) * step;
+  }
+  xs.front() = valley::kMinX;
+  xs.back() = valley::kMaxX;
+  return xs;
+}
+
+// Moves the column nearest `x` onto it when that keeps the row in order with room to spare.
+void SnapColumn(std::vector<double>& xs, double x) {
+  std::size_t best = 1;
+  for (std::size_t c = 1; c + 1 < xs.size(); ++c)
+    if (std::fabs(xs[c] - x) < std::fabs(xs[best] - x)) best = c;
+  if (x > xs[best - 1] + 0.3 && x < xs[best + 1] - 0.3) xs[best] = x;
 }
 }  // namespace
 
 TerrainGrid::TerrainGrid(const ValleyLayout& layout) : cells_(kColumns * kRows) {
-  const double stepX = kSizeX / (kColumns - 1), stepZ = kSizeZ / (kRows - 1);
+  const double stepZ = kSizeZ / (kRows - 1);
   for (int r = 0; r < kRows; ++r) {
     const double z = valley::kMaxZ - r * stepZ;
-    std::vector<double> xs(kColumns);
-    for (int c = 0; c < kColumns; ++c) xs[c] = valley::kMinX + c * stepX;
-    const double top = layout.CliffTopX(z), foot = layout.CliffFootX(z);
-    if (std::fabs(z + 4.5) < 9) {
-      // At the fall the face is nearly vertical. The program lays one texture repeat over three
-      // columns whatever their spacing, so one cell over the whole face would stretch the rock
-      // six times up the face: columns are gathered onto it instead, spaced by equal shares of
-      // the climb, and the cells beside it widen gradually to make room.
-      const int cFoot = static_cast<int>((30.0 - valley::kMinX) / stepX);  // the column at x = 30
-      const int cTop = cFoot + kFallFaceCells, cValley = cFoot - 3, cPlateau = cTop + 4;
-      xs[cFoot] = foot - 0.3;
-      for (int k = 1; k < kFallFaceCells; ++k)
-        xs[cFoot + k] = ProfileX(layout, z, static_cast<double>(k) / kFallFaceCells);
-      xs[cTop] = top + 0.05;
-      for (int c = cValley + 1; c < cFoot; ++c)
-        xs[c] = xs[cValley] + (xs[cFoot] - xs[cValley]) * (c - cValley) / (cFoot - cValley);
-      for (int c = cTop + 1; c < cPlateau; ++c)
-        xs[c] = xs[cTop] + (xs[cPlateau] - xs[cTop]) * (c - cTop) / (cPlateau - cTop);
-    } else if (top < 70) {
-      // Elsewhere the column nearest the lip moves onto it, so the edge is one sharp line that
-      // follows the bays and spurs instead of a slope smeared over a cell.
-      const int c = static_cast<int>(std::lround((top - valley::kMinX) / stepX));
-      if (c > 0 && c + 1 < kColumns && top + 0.05 > xs[c - 1] + 0.5 && top + 0.05 < xs[c + 1] - 0.5) xs[c] = top + 0.05;
+    std::vector<double> xs = ColumnsBySlopeLength(layout, z, kColumns);
+    const double top = layout.CliffTopX(z);
+    if (top < 70) {
+      // The lip is one sharp line that follows its bays and spurs, not a slope smeared over a
+      // cell; at the fall the foot is sharp too.
+      SnapColumn(xs, top + 0.05);
+      if (std::fabs(z + 4.5) < 9) SnapColumn(xs, layout.CliffFootX(z) - 0.3);
     }
     for (int c = 0; c < kColumns; ++c) {
       const double x = xs[c];
@@ -129,17 +147,19 @@ bool TerrainGrid::TriangleHeight(int c, int r, double x, double z, double& y) co
 }
 
 double TerrainGrid::MeshHeight(double x, double z) const {
-  const double stepX = kSizeX / (kColumns - 1), stepZ = kSizeZ / (kRows - 1);
+  const double stepZ = kSizeZ / (kRows - 1);
   x = std::clamp(x, valley::kMinX, valley::kMaxX);
   z = std::clamp(z, valley::kMinZ, valley::kMaxZ);
-  int c = std::clamp(static_cast<int>((x - valley::kMinX) / stepX), 0, kColumns - 2);
-  int r = std::clamp(static_cast<int>((valley::kMaxZ - z) / stepZ), 0, kRows - 2);
+  const int r = std::clamp(static_cast<int>((valley::kMaxZ - z) / stepZ), 0, kRows - 2);
+  // Rows keep their z, but columns are spaced by the slope, differently in every row: look for
+  // the cells of this row whose x range holds the point.
   double y = 0;
-  // Columns gathered onto the fall's face lie up to a few cells from their regular places.
-  for (int dr : {0, -1, 1})
-    for (int dc : {0, -1, 1, -2, 2, -3, 3, -4, 4})
-      if (TriangleHeight(c + dc, r + dr, x, z, y)) return y;
-  return At(c, r).y;
+  for (int c = 0; c + 1 < kColumns; ++c) {
+    const double lo = std::min(At(c, r).x, At(c, r + 1).x), hi = std::max(At(c + 1, r).x, At(c + 1, r + 1).x);
+    if (x < lo - 1e-6 || x > hi + 1e-6) continue;
+    if (TriangleHeight(c, r, x, z, y)) return y;
+  }
+  return At(0, r).y;
 }
 
 FileBytes TerrainGrid::EncodeLandFile() const {

@@ -1,7 +1,8 @@
 #pragma once
 // The terrain as the land file holds it: a grid of vertices with explicit positions and one
-// ground texture slot each, sampled from the design surface, with the vertices at the fall
-// moved onto the lip and the foot of the cliff so the edge is sharp.
+// ground texture slot each, sampled from the design surface. Along each row the columns are
+// spaced by the length of the slope, so steep faces carry as many cells (and texture) as their
+// height needs, and one column sits on the cliff's lip so the edge is sharp.
 
 #include <string>
 #include <vector>
@@ -38,8 +39,6 @@ class TerrainGrid {
   static constexpr int kColumns = 31;  // x from -75 to 75 in steps of 5
   static constexpr int kRows = 41;     // z from 100 down to -100 in steps of 5
   static constexpr float kSizeX = 150.0f, kSizeZ = 200.0f;
-  // Cells up the cliff face behind the fall (from the column at x = 30 onward).
-  static constexpr int kFallFaceCells = 3;
 
   explicit TerrainGrid(const ValleyLayout& layout);
 
