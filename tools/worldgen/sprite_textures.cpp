@@ -90,7 +90,10 @@ Image PaintWater(int variant, unsigned long long seed) {
       // Streaks stretched along the flow (u), periodic in u.
       double n = noise.Fractal2(u * 4, v * 16, 4, 0.55, 4, 0);
       double ripple = noise.Fractal2(u * 6 + 3, v * 22, 3, 0.5, 6, 0);
-      double bank = SmoothStep(0.0, 0.2, v) * SmoothStep(1.0, 0.8, v);
+      // The pool fades out over a wide shallow margin, tinted like the pebbles under it, so its
+      // shore is soft; the river's banks are narrower.
+      const double margin = variant == 1 ? 0.38 : 0.2;
+      double bank = SmoothStep(0.0, margin, v) * SmoothStep(1.0, 1.0 - margin, v);
       Colour c = Mix(deep[variant], light[variant], Clamp01(0.5 + 0.9 * n));
       double a;
       if (variant == 2) {
@@ -101,6 +104,7 @@ Image PaintWater(int variant, unsigned long long seed) {
         double sparkle = SmoothStep(0.45, 0.7, ripple);
         c = Mix(c, {0.85, 0.92, 0.95}, 0.5 * sparkle);
         a = baseAlpha[variant] + 0.12 * n + 0.15 * sparkle;
+        if (variant == 1) c = Mix({0.42, 0.44, 0.36}, c, SmoothStep(0.0, 1.0, bank));
       }
       c.a = Clamp01(a * bank);
       img.At(x, y) = c;

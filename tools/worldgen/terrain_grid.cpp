@@ -21,7 +21,7 @@ unsigned ChooseSlot(const ValleyLayout& v, double x, double y, double z, double 
   const double dR = v.RiverDistance(x, z), dP = v.PoolDistance(x, z),
                dU = v.UpperRiverDistance(x, z);
   const bool plateau = v.OnPlateau(x, z);
-  if (dP < 6.5 && x < v.CliffFootX(z) + 0.5) return kSlotWetStones;
+  if (dP < 7.0 + 1.5 * wobble && x < v.CliffFootX(z) + 0.5) return kSlotWetStones;
   if (x < v.CliffFootX(z) && dR < 4.2) return kSlotRiverBed;
   if (plateau && dU < 2.9) return kSlotRiverBed;
   // Faces are rock; the apron of fallen rock lies under them.
@@ -44,7 +44,7 @@ namespace {
 // spacing, so on a steep face whose dominant horizontal axis is x (the escarpment) equal steps would stretch the rock up the face many times over; spaced by the length of
 // the slope, a cell on a face carries no more ground than kToleratedStretch level cells. The first and
 // the last column stay on the grid's borders.
-constexpr double kToleratedStretch = 1.2;
+constexpr double kToleratedStretch = 1.1;
 
 std::vector<double> ColumnsBySlopeLength(const ValleyLayout& layout, double z, int columns) {
   const double step = 0.25;

@@ -74,9 +74,9 @@ ValleyLayout::ValleyLayout(unsigned long long seed) : noise_(seed) {
   lowerRipples.textureLength = 15.0f;
   // The pool under the fall, wide and calm.
   WaterStripPlan pool = Strip("water2.tga", 10.0f, static_cast<float>(kRiverWaterY) + 0.02f,
-                              {{30.6f, -4.5f, 5.0f}, {28.4f, -4.5f, 0}, {26.2f, -4.5f, 0},
-                               {24, -4.5f, 6.8f}, {22.3f, -4.6f, 0}, {20.7f, -4.7f, 0},
-                               {18.5f, -4.8f, 5.0f}});
+                              {{30.6f, -4.5f, 4.8f}, {28.4f, -4.5f, 0}, {26.2f, -4.5f, 0},
+                               {24, -4.5f, 6.2f}, {22.3f, -4.6f, 0}, {20.7f, -4.7f, 0},
+                               {18.5f, -4.8f, 4.8f}});
   // The upper river across the plateau to the lip of the fall; it fades as it pours over.
   WaterStripPlan upper = Strip("water.tga", 10.0f, static_cast<float>(valley::kUpperWaterY),
                                {{80, -1.5f, 2.2f}, {70, -1.5f, 0}, {63, -8, 0},
@@ -219,6 +219,9 @@ double ValleyLayout::GroundHeight(double x, double z) const {
   if (x < foot) y += (-1.2 - y) * (1 - SmoothStep(3.0, 6.5, dR)) * SmoothStep(foot, foot - 3, x);
   // The pool at the foot of the fall.
   const double dP = PoolDistance(x, z);
-  if (x < foot + 0.3) y += (-1.6 - y) * (1 - SmoothStep(4.5, 8.5, dP));
+  // Its basin reaches beyond the water's soft edge, in a shore that wanders, so the waterline
+  // the mesh cuts lies under the faded water and never draws the grid's polygon.
+  const double shore = 1.2 * noise_.Value2(x / 3.5 + 41, z / 3.5 + 17);
+  if (x < foot + 0.3) y += (-1.6 - y) * (1 - SmoothStep(5.5, 10.5, dP + shore));
   return y;
 }
