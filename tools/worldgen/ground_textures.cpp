@@ -182,8 +182,8 @@ Image PaintGroundTexture(unsigned slot, unsigned long long seed) {
       }
   }
   if (slot == kSlotScree) {
-    PaintFragments(img, rnd, 2200, 2.0, 7.0);
-    PaintFragments(img, rnd, 160, 9.0, 20.0);
+    PaintFragments(img, rnd, 700, 2.0, 6.0);
+    PaintFragments(img, rnd, 200, 8.0, 24.0);
   }
   // Grass strokes: short slanted lines, darker at the root.
   for (int i = 0; i < st.blades * 4; ++i) {

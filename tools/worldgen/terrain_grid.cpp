@@ -24,10 +24,13 @@ unsigned ChooseSlot(const ValleyLayout& v, double x, double y, double z, double 
   if (dP < 7.0 + 1.5 * wobble && x < v.CliffFootX(z) + 0.5) return kSlotWetStones;
   if (x < v.CliffFootX(z) && dR < 4.2) return kSlotRiverBed;
   if (plateau && dU < 2.9) return kSlotRiverBed;
-  // Faces are rock; the apron of fallen rock lies under them.
+  // Faces are rock, the escarpment's lower slopes too; a narrow apron of fallen rock lies at
+  // its foot.
   if (slope > 1.0 + 0.1 * wobble) return kSlotRock;
-  if (slope > 0.6 || (!plateau && x > v.CliffFootX(z) - 4 - 2 * wobble && x < v.CliffTopX(z) && y > 1.0))
-    return kSlotScree;
+  const double foot = v.CliffFootX(z);
+  if (!plateau && y > 1.0 && x > foot - 2.5 - 1.5 * wobble && x < v.CliffTopX(z))
+    return x > foot + 1.5 && slope > 0.45 ? kSlotRock : kSlotScree;
+  if (slope > 0.95 + 0.1 * wobble) return kSlotScree;
   if (!plateau && dR < 7.8 + 1.5 * wobble && y < 2.2) return x > 4 ? kSlotGravel : kSlotSand;
   if (v.WoodWeight(x, z) > 0.5) return kSlotForestFloor;
   if (v.MeadowWeight(x, z) > 0.45) return kSlotMeadow;
