@@ -128,8 +128,8 @@ Colour SkyModel::Look(P3 d) const {
     // Their density a step toward the sun says how much of the cloud lies between a point and
     // the light: tops and sunward edges are lit, bellies grey-blue.
     const double lift = 1.0 / std::max(0.1, d.y + 0.08);
-    const double qx = d.x * lift * 0.9, qz = d.z * lift * 0.9;
-    auto density = [&](double x, double z) { return noise_.Fractal3(x, z, 1.7, 6, 0.55); };
+    const double qx = d.x * lift * 1.5, qz = d.z * lift * 1.5;
+    auto density = [&](double x, double z) { return noise_.Fractal3(x, z, 1.7, 7, 0.55); };
     const double n = density(qx, qz);
     const double cover = SmoothStep(0.08, 0.5, n) * SmoothStep(-0.5, 9.0, elevation);
     if (cover > 0) {
