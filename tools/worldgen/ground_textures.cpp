@@ -77,7 +77,7 @@ Colour RockTexel(const Noise& noise, double u, double v) {
   const double crackDist = std::fabs(crackPath - std::floor(crackPath) - 0.5);
   const double crackAlive = SmoothStep(-0.05, 0.25, noise.Fractal2(u * 5 + 2, std::floor(crackPath) + 0.5, 2, 0.5, 5, 6));
   const double crack = SmoothStep(0.035, 0.0, crackDist * (1.2 - 0.4 * phase)) * crackAlive;
-  c = Scale(c, 1.0 - (0.25 + 0.2 * crackAlive) * crack);
+  c = Scale(c, 1.0 - (0.18 + 0.14 * crackAlive) * crack);
   // The crack's lit lip on the sun's side.
   c = Scale(c, 1.0 + 0.12 * SmoothStep(0.07, 0.035, crackDist) * (1 - crack) * crackAlive);
   return c;
