@@ -23,8 +23,8 @@ struct GroundStyle {
 GroundStyle StyleOf(unsigned slot) {
   switch (slot) {
     // Greens stay below about 55 % saturation, from yellow-green to blue-green.
-    case kSlotMeadow: return {{0.27, 0.4, 0.17}, {0.5, 0.62, 0.3}, 0.08, 0, 0, {}, 2600, {0.56, 0.68, 0.33}};
-    case kSlotGrass: return {{0.21, 0.32, 0.15}, {0.4, 0.5, 0.24}, 0.08, 0, 0, {}, 2200, {0.45, 0.56, 0.26}};
+    case kSlotMeadow: return {{0.24, 0.4, 0.17}, {0.45, 0.62, 0.29}, 0.08, 0, 0, {}, 2600, {0.52, 0.68, 0.32}};
+    case kSlotGrass: return {{0.18, 0.32, 0.15}, {0.35, 0.5, 0.24}, 0.08, 0, 0, {}, 2200, {0.41, 0.56, 0.26}};
     case kSlotDryGrass: return {{0.42, 0.4, 0.2}, {0.64, 0.58, 0.32}, 0.1, 30, 3, {0.55, 0.52, 0.46}, 1800, {0.72, 0.66, 0.38}};
     case kSlotForestFloor: return {{0.18, 0.14, 0.08}, {0.34, 0.28, 0.15}, 0.14, 40, 2.5, {0.42, 0.36, 0.24}, 500, {0.25, 0.36, 0.12}};
     case kSlotMoss: return {{0.16, 0.3, 0.1}, {0.3, 0.46, 0.14}, 0.12, 25, 4, {0.4, 0.42, 0.36}, 700, {0.34, 0.52, 0.18}};
