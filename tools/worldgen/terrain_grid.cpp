@@ -39,14 +39,13 @@ unsigned ChooseSlot(const ValleyLayout& v, double x, double y, double z, double 
   if (wobble > 0.38) return kSlotDirt;
   return kSlotGrass;
 }
-}  // namespace
 
-namespace {
-// The columns' x along one row (z fixed), spaced by equal lengths of the ground's profile rather
-// than equal steps of x. The program lays one texture repeat over three columns whatever their
-// spacing, so on a steep face whose dominant horizontal axis is x (the escarpment) equal steps would stretch the rock up the face many times over; spaced by the length of
-// the slope, a cell on a face carries no more ground than kToleratedStretch level cells. The first and
-// the last column stay on the grid's borders.
+// The columns' x along one row (z fixed), spaced by lengths of the ground's profile rather than
+// equal steps of x. The program lays one texture repeat over three columns whatever their
+// spacing, so on a steep face whose dominant horizontal axis is x (the escarpment) equal steps
+// would stretch the rock up the face many times over; spaced by the slope's length, a cell on a
+// face carries no more ground than kToleratedStretch level cells. The first and the last column
+// stay on the grid's borders.
 constexpr double kToleratedStretch = 1.1;
 
 std::vector<double> ColumnsBySlopeLength(const ValleyLayout& layout, double z, int columns) {
@@ -57,9 +56,9 @@ std::vector<double> ColumnsBySlopeLength(const ValleyLayout& layout, double z, i
   for (int i = 1; i <= samples; ++i) {
     const double y = layout.GroundHeight(valley::kMinX + i * step, z);
     // Slopes that stretch the texture less than kToleratedStretch count as level, so columns
-    // leave the valley floor only for faces that need them.
-    // Only the plateau's escarpment and its fall gather columns: the valley floor and the west
-    // hills keep the regular spacing their river bed and woods were laid out on.
+    // leave level ground only for faces that need them; and only the plateau's escarpment and
+    // its fall gather columns: the west hills keep the regular spacing their river gorge and
+    // woods were laid out on.
     const double x = valley::kMinX + i * step;
     const double excess = std::max(0.0, std::hypot(step, y - previous) / kToleratedStretch - step);
     length[i] = length[i - 1] + step + excess * SmoothStep(-35, -20, x);
