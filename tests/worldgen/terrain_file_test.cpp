@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "platform/d3d8/trace/trace_resources.h"
 #include "scene_device_fixture.h"
 
 namespace {
@@ -91,6 +95,59 @@ TEST_F(TerrainFileTest, WaterfallPoursOverACliffIntoAPool) {
   EXPECT_LT(y, -0.5);
   ASSERT_TRUE(MeshHeight(t, 27.5, -4.5, y));
   EXPECT_LT(y, 0.0);
+}
+
+// World units covered by one texture repeat along u and along v on a drawn triangle: the
+// lengths of dP/du and dP/dv.
+struct TexelSpan {
+  double u, v;
+};
+bool SpanOf(const SceneVertex* t, TexelSpan& span) {
+  const double du1 = t[1].u - t[0].u, dv1 = t[1].v - t[0].v, du2 = t[2].u - t[0].u, dv2 = t[2].v - t[0].v;
+  const double det = du1 * dv2 - du2 * dv1;
+  if (std::fabs(det) < 1e-9) return false;
+  const Vec3 e1 = Vec3Subtract(t[1].position, t[0].position), e2 = Vec3Subtract(t[2].position, t[0].position);
+  const double pu[3] = {(e1.x * dv2 - e2.x * dv1) / det, (e1.y * dv2 - e2.y * dv1) / det, (e1.z * dv2 - e2.z * dv1) / det};
+  const double pv[3] = {(e2.x * du1 - e1.x * du2) / det, (e2.y * du1 - e1.y * du2) / det, (e2.z * du1 - e1.z * du2) / det};
+  span.u = std::sqrt(pu[0] * pu[0] + pu[1] * pu[1] + pu[2] * pu[2]);
+  span.v = std::sqrt(pv[0] * pv[0] + pv[1] * pv[1] + pv[2] * pv[2]);
+  return true;
+}
+
+TEST_F(TerrainFileTest, SteepFacesAreNotStretchedByTheirTextureCoordinates) {
+  Terrain t;
+  LoadGeneratedTerrain(t);
+  // One repeat covers 15 units on level ground (three cells of 5). On the triangles the program
+  // draws, a face's rock may stretch, but not into smears: at most 2.5 times that up the face,
+  // and the stretch along the face and across it within 2.5 of each other.
+  const double level = 15.0, bound = 2.5;
+  int steep = 0;
+  double worst = 0, worstAnisotropy = 0;
+  for (int s = 0; s < t.layerCount; ++s)
+    for (IDirect3DVertexBuffer8* buffer : {t.layers[s].solidVertices, t.layers[s].blendVertices}) {
+      const int count = buffer == t.layers[s].solidVertices ? t.layers[s].solidCount : t.layers[s].blendCount;
+      const auto& bytes = static_cast<TraceVertexBuffer*>(buffer)->Bytes();
+      std::vector<SceneVertex> v(bytes.size() / sizeof(SceneVertex));
+      std::memcpy(v.data(), bytes.data(), v.size() * sizeof(SceneVertex));
+      for (int k = 0; k < count; ++k) {
+        const SceneVertex* tri = &v[3 * k];
+        const Vec3 e1 = Vec3Subtract(tri[1].position, tri[0].position), e2 = Vec3Subtract(tri[2].position, tri[0].position);
+        const Vec3 n = Vec3Cross(e1, e2);
+        const double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        // Faces steeper than 60 degrees whose dominant horizontal axis is x on the plateau's
+        // escarpment and at the fall (east of x = 0), laid along the grid's columns. (The west
+        // border hills keep the regular spacing the river's gorge is laid out on.)
+        if (len < 1e-9 || std::fabs(n.y) / len > 0.5 || std::fabs(n.x) < std::fabs(n.z) || tri[0].position.x < 0) continue;
+        TexelSpan span;
+        if (!SpanOf(tri, span)) continue;
+        ++steep;
+        worst = std::max(worst, std::max(span.u, span.v) / level);
+        worstAnisotropy = std::max(worstAnisotropy, std::max(span.u / span.v, span.v / span.u));
+      }
+    }
+  EXPECT_GT(steep, 10) << "the valley has cliffs";
+  EXPECT_LE(worst, bound);
+  EXPECT_LE(worstAnisotropy, bound);
 }
 
 TEST_F(TerrainFileTest, BirdsSingInTheTreesAboveTheGround) {

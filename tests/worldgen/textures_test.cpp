@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -195,6 +196,104 @@ TEST(GeneratedTextures, SkyFacesMeetWithoutSeams) {
       }
   }
   EXPECT_LT(worst, 24.0);
+}
+
+// The texel of the sky box's walls seen in direction (azimuth, elevation), in degrees; the walls
+// cover every direction within 28 degrees of the horizon.
+const std::uint8_t* WallTexel(const DecodedImage* walls, double azimuthDeg, double elevationDeg) {
+  const double a = azimuthDeg * 0.017453292, e = elevationDeg * 0.017453292;
+  const double d[3] = {std::cos(e) * std::cos(a), std::sin(e), std::cos(e) * std::sin(a)};
+  int face;
+  double x, k;
+  if (std::fabs(d[2]) >= std::fabs(d[0])) {
+    face = d[2] > 0 ? 0 : 1;
+    k = 1000 / std::fabs(d[2]);
+    x = (face == 0 ? -d[0] : d[0]) * k / 1000;
+  } else {
+    face = d[0] > 0 ? 3 : 2;
+    k = 1000 / std::fabs(d[0]);
+    x = (face == 3 ? d[2] : -d[2]) * k / 1000;
+  }
+  const double y = d[1] * k / 750;
+  const DecodedImage& im = walls[face];
+  const int px = std::clamp(static_cast<int>((x + 1) / 2 * im.width), 0, static_cast<int>(im.width) - 1);
+  const int py = std::clamp(static_cast<int>((1 - y) / 2 * im.height), 0, static_cast<int>(im.height) - 1);
+  return Px(im, px, py);
+}
+
+TEST(GeneratedTextures, LandBeyondTheValleyIsNeverAFlatBand) {
+  const char* faces[4] = {"bk", "ft", "rt", "lf"};
+  DecodedImage walls[4];
+  for (int f = 0; f < 4; ++f) walls[f] = Decode(453, std::string("Texture\\SkyBox\\valley_") + faces[f] + ".jpg");
+  // Around the horizon, above it (distant ridges) and below it (hills seen from the plateau),
+  // the land changes along the azimuth: ridges, folds, woods; a band of one colour does not.
+  for (double elevation : {-8.0, -4.0, -1.0, 1.0, 2.5}) {
+    double sum = 0, sum2 = 0;
+    const int n = 720;
+    for (int i = 0; i < n; ++i) {
+      const double l = Luma(WallTexel(walls, i * 0.5, elevation));
+      sum += l;
+      sum2 += l * l;
+    }
+    const double mean = sum / n, deviation = std::sqrt(std::max(0.0, sum2 / n - mean * mean));
+    EXPECT_GT(deviation, 3.0) << "a flat band at elevation " << elevation;
+  }
+}
+
+TEST(GeneratedTextures, DistantRidgesGrowPalerAndBluerWithDistance) {
+  const char* faces[4] = {"bk", "ft", "rt", "lf"};
+  DecodedImage walls[4];
+  for (int f = 0; f < 4; ++f) walls[f] = Decode(453, std::string("Texture\\SkyBox\\valley_") + faces[f] + ".jpg");
+  // The higher a range stands above the horizon, the farther it is: over the azimuths where land
+  // shows at both heights, the land at 3.5 degrees is lighter and bluer than at 0.5 degrees, and
+  // below the horizon (the nearest hills) greener and darker still.
+  auto mean = [&](double elevation, double out[3]) {
+    out[0] = out[1] = out[2] = 0;
+    for (int i = 0; i < 720; ++i) {
+      const std::uint8_t* p = WallTexel(walls, i * 0.5, elevation);
+      for (int c = 0; c < 3; ++c) out[c] += p[c] / 720.0;
+    }
+  };
+  double nearest[3], low[3], high[3];
+  mean(-10.0, nearest);
+  mean(0.5, low);
+  mean(3.5, high);
+  auto luma = [](const double* c) { return 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2]; };
+  EXPECT_GT(luma(high), luma(low) + 10);
+  EXPECT_GT(luma(low), luma(nearest) + 10);
+  // Blueness: blue over green grows with distance.
+  EXPECT_GT(high[2] - high[1], low[2] - low[1]);
+  EXPECT_GT(low[2] - low[1], nearest[2] - nearest[1]);
+}
+
+// The waterfall's particle: the program draws each as a camera-facing square of half-size
+// (3f + 1) x 1.5 centred on its place y = 28 - theta^2 on the fall (f the share of the fall done,
+// theta = 5.5135 f), leaving the water of the river above at height 28.
+TEST(GeneratedTextures, SprayParticleFillsItsQuadAndShowsNothingAboveTheLip) {
+  DecodedImage im = Decode(453, "Texture\\smoke.tga");
+  const int w = im.width, h = im.height;
+  int firstRow = h;
+  for (int y = 0; y < h && firstRow == h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (Px(im, x, y)[3] > 0) { firstRow = y; break; }
+  double highest = -1e9;
+  for (double f = 0; f < 1; f += 0.001) {
+    const double theta = 5.5134954 * f, half = (3 * f + 1) * 1.5;
+    highest = std::max(highest, 28 - theta * theta + half * (1 - 2.0 * firstRow / h));
+  }
+  EXPECT_LE(highest, 28.25) << "water drawn above the lip";
+  // Below its top edge the water fills the square: the quads' fill buys curtain, not a
+  // transparent border (nearly all texels drawn, the edge columns and bottom rows included).
+  int drawn = 0, all = 0;
+  for (int y = firstRow + h / 10; y < h * 95 / 100; ++y)
+    for (int x = 0; x < w; ++x) {
+      ++all;
+      drawn += Px(im, x, y)[3] > 25;
+    }
+  EXPECT_GT(drawn, all * 9 / 10);
+  int edge = 0;
+  for (int y = firstRow + h / 10; y < h * 95 / 100; ++y) edge += Px(im, w / 40, y)[3] > 25 && Px(im, w - 1 - w / 40, y)[3] > 25;
+  EXPECT_GT(edge, (h * 95 / 100 - firstRow - h / 10) * 8 / 10);
 }
 
 TEST(GeneratedTextures, ClockGlyphsAreWhiteOnBlack) {

@@ -1,5 +1,6 @@
 #pragma once
-// The ground textures of the terrain slots: tileable, 256 x 256, one per slot.
+// The ground textures of the terrain slots: tileable, 512 x 512, one per slot, with variation
+// over the whole tile under the detail so the repeats do not show.
 
 #include "image.h"
 

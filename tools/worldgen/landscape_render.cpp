@@ -9,20 +9,31 @@ namespace {
 constexpr double kDeg = 0.017453292519943;
 constexpr double kTile = 15.0;  // world units per ground texture repeat (3 cells of 5)
 
-Colour GroundColour(const LandscapeAssets& a, double x, double z) {
-  const double stepX = TerrainGrid::kSizeX / (TerrainGrid::kColumns - 1);
+// The blended ground textures at (x, z), sampled at texture position (su, sv) in world units.
+Colour GroundColour(const LandscapeAssets& a, double x, double z, double su, double sv) {
   const double stepZ = TerrainGrid::kSizeZ / (TerrainGrid::kRows - 1);
-  // Blend the four surrounding vertices' textures, as the terrain's layers do.
-  double fc = std::clamp((x - valley::kMinX) / stepX, 0.0, TerrainGrid::kColumns - 1.001);
+  // Blend the four surrounding vertices' textures, as the terrain's layers do. Columns are
+  // spaced differently in every row: find the one whose span holds x.
   double fr = std::clamp((valley::kMaxZ - z) / stepZ, 0.0, TerrainGrid::kRows - 1.001);
-  int c = static_cast<int>(fc), r = static_cast<int>(fr);
-  double tc = fc - c, tr = fr - r;
+  int r = static_cast<int>(fr);
+  double tr = fr - r;
+  int c = 0;
+  double tc = 0;
+  for (int k = 0; k + 1 < TerrainGrid::kColumns; ++k) {
+    const double x0 = a.grid.At(k, r).x * (1 - tr) + a.grid.At(k, r + 1).x * tr;
+    const double x1 = a.grid.At(k + 1, r).x * (1 - tr) + a.grid.At(k + 1, r + 1).x * tr;
+    if (x <= x1 || k + 2 == TerrainGrid::kColumns) {
+      c = k;
+      tc = std::clamp((x - x0) / std::max(1e-6, x1 - x0), 0.0, 1.0);
+      break;
+    }
+  }
   Colour acc{0, 0, 0, 1};
   const double weights[4] = {(1 - tc) * (1 - tr), tc * (1 - tr), (1 - tc) * tr, tc * tr};
   const int cs[4] = {c, c + 1, c, c + 1}, rs[4] = {r, r, r + 1, r + 1};
   for (int i = 0; i < 4; ++i) {
     const Image& tex = a.ground[a.grid.At(std::min(cs[i], TerrainGrid::kColumns - 1), std::min(rs[i], TerrainGrid::kRows - 1)).slot];
-    Colour t = tex.Sample(x / kTile * tex.Width(), z / kTile * tex.Height(), true);
+    Colour t = tex.Sample(su / kTile * tex.Width(), sv / kTile * tex.Height(), true);
     acc.r += t.r * weights[i];
     acc.g += t.g * weights[i];
     acc.b += t.b * weights[i];
@@ -62,6 +73,8 @@ Image RenderLandscape(const LandscapeAssets& a, const ViewSpec& view, int width,
       int row = static_cast<int>(std::floor(horizon - (y - view.eye.y) / dp * f));
       if (row >= lowest) continue;
       Colour c;
+      bool face = false;
+      double lit = 1;
       if (water) {
         // The sky's reflection over a dark green-blue body, brighter at grazing angles.
         double grazing = Clamp01(1 - (view.eye.y - y) / (dp + 1) * 3);
@@ -71,11 +84,20 @@ Image RenderLandscape(const LandscapeAssets& a, const ViewSpec& view, int width,
         double gx = a.grid.MeshHeight(x + 0.6, z) - a.grid.MeshHeight(x - 0.6, z);
         double gz = a.grid.MeshHeight(x, z + 0.6) - a.grid.MeshHeight(x, z - 0.6);
         P3 n = Normalised({-gx / 1.2, 1.0, -gz / 1.2});
-        double lit = 0.55 + 0.6 * std::max(0.0, n.x * light.x + n.y * light.y + n.z * light.z);
-        c = Scale(GroundColour(a, x, z), lit);
+        lit = 0.55 + 0.6 * std::max(0.0, n.x * light.x + n.y * light.y + n.z * light.z);
+        // Like the program's mesh, a steep face facing along x takes its texture up the face
+        // (u from the height) and along it, not from the ground plan, which would smear it.
+        face = std::fabs(n.x) > std::max(n.y, std::fabs(n.z));
+        c = Scale(GroundColour(a, x, z, face ? y : x, z), lit);
       }
-      c = Mix(c, haze, Clamp01(1 - std::exp(-d / 260)));
+      const double fog = Clamp01(1 - std::exp(-d / 260));
+      c = Mix(c, haze, fog);
       for (int py = std::max(0, row); py < lowest; ++py) {
+        if (face) {
+          // One step of the march covers many rows of a face: each row takes its own height.
+          const double rowY = view.eye.y + (horizon - py - 0.5) * dp / f;
+          c = Mix(Scale(GroundColour(a, x, z, rowY, z), lit), haze, fog);
+        }
         img.At(px, py) = c;
         depth[static_cast<std::size_t>(py) * width + px] = dp;
       }

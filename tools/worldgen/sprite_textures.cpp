@@ -43,20 +43,36 @@ Image PaintFlareRing() {
   });
 }
 
-Image PaintSprayPuff(unsigned long long seed) {
+Image PaintSprayStreaks(unsigned long long seed) {
+  // One particle of the falling curtain. The program draws every particle as a camera-facing
+  // square centred on its place on the curve, so the picture's top edge would show above the lip
+  // for particles that have only just left it: the water starts a little above the centre row
+  // and fills the width and the bottom nearly to the edge. Falling streaks run top to bottom,
+  // with bright crests where the sheet catches the light and thinner gaps between them.
+  const int size = kSprayTextureSize;
   Noise noise(seed ^ 0x7370ull);
-  Image img(128, 128, {0.95, 0.97, 1.0, 0});
-  for (int y = 0; y < 128; ++y)
-    for (int x = 0; x < 128; ++x) {
-      double dx = (x + 0.5) / 64 - 1, dy = (y + 0.5) / 64 - 1;
-      double r = std::hypot(dx, dy);
-      double n = noise.Fractal2(dx * 3 + 5, dy * 3 + 5, 4);
-      double a = std::pow(std::max(0.0, 1 - r * (1.0 - 0.25 * n)), 1.2) * (1.1 + 0.4 * n);
-      a *= SmoothStep(1.0, 0.85, r);
+  Image img(size, size, {0.9, 0.94, 0.97, 0});
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const double u = (x + 0.5) / size, v = (y + 0.5) / size;
+      // Streaks: noise stretched along the fall, bent a little so they are not ruled lines.
+      const double bend = 0.04 * noise.Fractal2(v * 3 + 11, u * 2, 2);
+      const double streak = noise.Fractal2((u + bend) * 14, v * 1.6, 4, 0.55);
+      const double fine = noise.Fractal2((u + bend) * 40 + 7, v * 3, 2);
+      const double crest = SmoothStep(0.15, 0.55, streak + 0.25 * fine);
+      // Where the sheet breaks up toward the bottom: puffs of foam.
+      const double foam = noise.Fractal2(u * 6 + 3, v * 6 + 9, 3) * SmoothStep(0.55, 1.0, v);
+      const double body = 0.5 + 0.3 * streak + 0.25 * fine + 0.45 * crest + 0.3 * foam;
+      const double top = SmoothStep(kSprayTopRow, kSprayTopRow + 0.1 + 0.05 * fine, v);
+      const double sides = SmoothStep(0.0, 0.06, u) * SmoothStep(1.0, 0.94, u);
+      const double bottom = SmoothStep(1.0, 0.95, v);
       Colour& c = img.At(x, y);
-      c.a = Clamp01(a);
-      double shade = 0.92 + 0.08 * n;
-      c.r *= shade; c.g *= shade; c.b *= shade;
+      c.a = Clamp01(body) * top * sides * bottom;
+      // White crests over a faintly blue-grey sheet.
+      const double light = Clamp01(0.55 + 0.45 * crest + 0.2 * foam + 0.1 * fine);
+      c.r = 0.74 + 0.26 * light;
+      c.g = 0.8 + 0.2 * light;
+      c.b = 0.85 + 0.15 * light;
     }
   return img;
 }
@@ -74,7 +90,10 @@ Image PaintWater(int variant, unsigned long long seed) {
       // Streaks stretched along the flow (u), periodic in u.
       double n = noise.Fractal2(u * 4, v * 16, 4, 0.55, 4, 0);
       double ripple = noise.Fractal2(u * 6 + 3, v * 22, 3, 0.5, 6, 0);
-      double bank = SmoothStep(0.0, 0.2, v) * SmoothStep(1.0, 0.8, v);
+      // The pool fades out over a wide shallow margin, tinted like the pebbles under it, so its
+      // shore is soft; the river's banks are narrower.
+      const double margin = variant == 1 ? 0.38 : 0.2;
+      double bank = SmoothStep(0.0, margin, v) * SmoothStep(1.0, 1.0 - margin, v);
       Colour c = Mix(deep[variant], light[variant], Clamp01(0.5 + 0.9 * n));
       double a;
       if (variant == 2) {
@@ -85,6 +104,7 @@ Image PaintWater(int variant, unsigned long long seed) {
         double sparkle = SmoothStep(0.45, 0.7, ripple);
         c = Mix(c, {0.85, 0.92, 0.95}, 0.5 * sparkle);
         a = baseAlpha[variant] + 0.12 * n + 0.15 * sparkle;
+        if (variant == 1) c = Mix({0.42, 0.44, 0.36}, c, SmoothStep(0.0, 1.0, bank));
       }
       c.a = Clamp01(a * bank);
       img.At(x, y) = c;

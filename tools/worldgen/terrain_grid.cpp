@@ -21,10 +21,15 @@ unsigned ChooseSlot(const ValleyLayout& v, double x, double y, double z, double 
   const double dR = v.RiverDistance(x, z), dP = v.PoolDistance(x, z),
                dU = v.UpperRiverDistance(x, z);
   const bool plateau = v.OnPlateau(x, z);
-  if (dP < 6.5 && x < v.CliffFootX(z) + 0.5) return kSlotWetStones;
+  if (dP < 7.0 + 1.5 * wobble && x < v.CliffFootX(z) + 0.5) return kSlotWetStones;
   if (x < v.CliffFootX(z) && dR < 4.2) return kSlotRiverBed;
   if (plateau && dU < 2.9) return kSlotRiverBed;
-  if (slope > 1.4) return kSlotRock;
+  // Faces are rock, the escarpment's lower slopes too; a narrow apron of fallen rock lies at
+  // its foot.
+  if (slope > 1.0 + 0.1 * wobble) return kSlotRock;
+  const double foot = v.CliffFootX(z);
+  if (!plateau && y > 1.0 && x > foot - 2.5 - 1.5 * wobble && x < v.CliffTopX(z))
+    return x > foot + 1.5 && slope > 0.45 ? kSlotRock : kSlotScree;
   if (slope > 0.95 + 0.1 * wobble) return kSlotScree;
   if (!plateau && dR < 7.8 + 1.5 * wobble && y < 2.2) return x > 4 ? kSlotGravel : kSlotSand;
   if (v.WoodWeight(x, z) > 0.5) return kSlotForestFloor;
@@ -34,21 +39,67 @@ unsigned ChooseSlot(const ValleyLayout& v, double x, double y, double z, double 
   if (wobble > 0.38) return kSlotDirt;
   return kSlotGrass;
 }
+
+// The columns' x along one row (z fixed), spaced by lengths of the ground's profile rather than
+// equal steps of x. The program lays one texture repeat over three columns whatever their
+// spacing, so on a steep face whose dominant horizontal axis is x (the escarpment) equal steps
+// would stretch the rock up the face many times over; spaced by the slope's length, a cell on a
+// face carries no more ground than kToleratedStretch level cells. The first and the last column
+// stay on the grid's borders.
+constexpr double kToleratedStretch = 1.1;
+
+std::vector<double> ColumnsBySlopeLength(const ValleyLayout& layout, double z, int columns) {
+  const double step = 0.25;
+  const int samples = static_cast<int>((valley::kMaxX - valley::kMinX) / step);
+  std::vector<double> length(samples + 1, 0.0);
+  double previous = layout.GroundHeight(valley::kMinX, z);
+  for (int i = 1; i <= samples; ++i) {
+    const double y = layout.GroundHeight(valley::kMinX + i * step, z);
+    // Slopes that stretch the texture less than kToleratedStretch count as level, so columns
+    // leave level ground only for faces that need them; and only the plateau's escarpment and
+    // its fall gather columns: the west hills keep the regular spacing their river gorge and
+    // woods were laid out on.
+    const double x = valley::kMinX + i * step;
+    const double excess = std::max(0.0, std::hypot(step, y - previous) / kToleratedStretch - step);
+    length[i] = length[i - 1] + step + excess * SmoothStep(-35, -20, x);
+    previous = y;
+  }
+  std::vector<double> xs(columns);
+  int i = 0;
+  for (int c = 0; c < columns; ++c) {
+    const double want = length[samples] * c / (columns - 1);
+    while (i + 1 < samples && length[i + 1] < want) ++i;
+    const double t = std::clamp((want - length[i]) / std::max(1e-9, length[i + 1] - length[i]), 0.0, 1.0);
+    xs[c] = valley::kMinX + (i + t) * step;
+  }
+  xs.front() = valley::kMinX;
+  xs.back() = valley::kMaxX;
+  return xs;
+}
+
+// Moves the column nearest `x` onto it when that keeps the row in order with room to spare.
+void SnapColumn(std::vector<double>& xs, double x) {
+  std::size_t best = 1;
+  for (std::size_t c = 1; c + 1 < xs.size(); ++c)
+    if (std::fabs(xs[c] - x) < std::fabs(xs[best] - x)) best = c;
+  if (x > xs[best - 1] + 0.3 && x < xs[best + 1] - 0.3) xs[best] = x;
+}
 }  // namespace
 
 TerrainGrid::TerrainGrid(const ValleyLayout& layout) : cells_(kColumns * kRows) {
-  const double stepX = kSizeX / (kColumns - 1), stepZ = kSizeZ / (kRows - 1);
-  for (int r = 0; r < kRows; ++r)
+  const double stepZ = kSizeZ / (kRows - 1);
+  for (int r = 0; r < kRows; ++r) {
+    const double z = valley::kMaxZ - r * stepZ;
+    std::vector<double> xs = ColumnsBySlopeLength(layout, z, kColumns);
+    const double top = layout.CliffTopX(z);
+    if (top < 70) {
+      // The lip is one sharp line that follows its bays and spurs, not a slope smeared over a
+      // cell; at the fall the foot is sharp too.
+      SnapColumn(xs, top + 0.05);
+      if (std::fabs(z + 4.5) < 9) SnapColumn(xs, layout.CliffFootX(z) - 0.3);
+    }
     for (int c = 0; c < kColumns; ++c) {
-      double x = valley::kMinX + c * stepX;
-      double z = valley::kMaxZ - r * stepZ;
-      // At the fall the regular grid would smear the cliff over a whole cell: move the column
-      // nearest the lip onto it and the one before onto the cliff's foot.
-      if (std::fabs(z + 4.5) < 9) {
-        const double top = layout.CliffTopX(z), foot = layout.CliffFootX(z);
-        if (std::fabs(x - top) < stepX / 2) x = top + 0.05;
-        else if (std::fabs(x - foot) < stepX / 2 + 0.5 && x < foot) x = foot - 0.3;
-      }
+      const double x = xs[c];
       const double y = layout.GroundHeight(x, z);
       const double gx = (layout.GroundHeight(x + 2.5, z) - layout.GroundHeight(x - 2.5, z)) / 5;
       const double gz = (layout.GroundHeight(x, z + 2.5) - layout.GroundHeight(x, z - 2.5)) / 5;
@@ -58,11 +109,12 @@ TerrainGrid::TerrainGrid(const ValleyLayout& layout) : cells_(kColumns * kRows) 
       v.z = static_cast<float>(z);
       v.slot = ChooseSlot(layout, x, y, z, std::hypot(gx, gz));
     }
+  }
   // Cliff vertices at the fall are rock whatever the slope sampling found.
   for (int r = 0; r < kRows; ++r)
     for (int c = 1; c + 1 < kColumns; ++c) {
       TerrainVertex& v = cells_[r * kColumns + c];
-      if (std::fabs(v.z + 4.5) < 9 && std::fabs(v.x - layout.CliffTopX(v.z)) < 0.2 &&
+      if (std::fabs(v.z + 4.5) < 9 && v.x > layout.CliffFootX(v.z) && v.x < layout.CliffTopX(v.z) + 0.2 &&
           layout.UpperRiverDistance(v.x, v.z) > 2.9)
         v.slot = kSlotRock;
     }
@@ -97,16 +149,19 @@ bool TerrainGrid::TriangleHeight(int c, int r, double x, double z, double& y) co
 }
 
 double TerrainGrid::MeshHeight(double x, double z) const {
-  const double stepX = kSizeX / (kColumns - 1), stepZ = kSizeZ / (kRows - 1);
+  const double stepZ = kSizeZ / (kRows - 1);
   x = std::clamp(x, valley::kMinX, valley::kMaxX);
   z = std::clamp(z, valley::kMinZ, valley::kMaxZ);
-  int c = std::clamp(static_cast<int>((x - valley::kMinX) / stepX), 0, kColumns - 2);
-  int r = std::clamp(static_cast<int>((valley::kMaxZ - z) / stepZ), 0, kRows - 2);
+  const int r = std::clamp(static_cast<int>((valley::kMaxZ - z) / stepZ), 0, kRows - 2);
+  // Rows keep their z, but columns are spaced by the slope, differently in every row: look for
+  // the cells of this row whose x range holds the point.
   double y = 0;
-  for (int dc : {0, -1, 1})
-    for (int dr : {0, -1, 1})
-      if (TriangleHeight(c + dc, r + dr, x, z, y)) return y;
-  return At(c, r).y;
+  for (int c = 0; c + 1 < kColumns; ++c) {
+    const double lo = std::min(At(c, r).x, At(c, r + 1).x), hi = std::max(At(c + 1, r).x, At(c + 1, r + 1).x);
+    if (x < lo - 1e-6 || x > hi + 1e-6) continue;
+    if (TriangleHeight(c, r, x, z, y)) return y;
+  }
+  return At(0, r).y;
 }
 
 FileBytes TerrainGrid::EncodeLandFile() const {

@@ -1,7 +1,8 @@
 #pragma once
 // The terrain as the land file holds it: a grid of vertices with explicit positions and one
-// ground texture slot each, sampled from the design surface, with the vertices at the fall
-// moved onto the lip and the foot of the cliff so the edge is sharp.
+// ground texture slot each, sampled from the design surface. Along each row the columns are
+// spaced by the length of the slope, so steep faces carry as many cells (and texture) as their
+// height needs, and one column sits on the cliff's lip so the edge is sharp.
 
 #include <string>
 #include <vector>

@@ -74,9 +74,9 @@ ValleyLayout::ValleyLayout(unsigned long long seed) : noise_(seed) {
   lowerRipples.textureLength = 15.0f;
   // The pool under the fall, wide and calm.
   WaterStripPlan pool = Strip("water2.tga", 10.0f, static_cast<float>(kRiverWaterY) + 0.02f,
-                              {{30.6f, -4.5f, 5.0f}, {28.4f, -4.5f, 0}, {26.2f, -4.5f, 0},
-                               {24, -4.5f, 6.8f}, {22.3f, -4.6f, 0}, {20.7f, -4.7f, 0},
-                               {18.5f, -4.8f, 5.0f}});
+                              {{30.6f, -4.5f, 4.8f}, {28.4f, -4.5f, 0}, {26.2f, -4.5f, 0},
+                               {24, -4.5f, 6.2f}, {22.3f, -4.6f, 0}, {20.7f, -4.7f, 0},
+                               {18.5f, -4.8f, 4.8f}});
   // The upper river across the plateau to the lip of the fall; it fades as it pours over.
   WaterStripPlan upper = Strip("water.tga", 10.0f, static_cast<float>(valley::kUpperWaterY),
                                {{80, -1.5f, 2.2f}, {70, -1.5f, 0}, {63, -8, 0},
@@ -122,8 +122,21 @@ ValleyLayout::ValleyLayout(unsigned long long seed) : noise_(seed) {
 }
 
 double ValleyLayout::CliffTopX(double z) const {
-  double d = z + 4.5;
-  return std::min(70.0, valley::kLipX + 0.0045 * d * d);
+  const double d = z + 4.5;
+  // Bays and spurs along the lip, away from the fall itself, whose lip stays where the spray
+  // leaves it.
+  const double notches = 2.2 * noise_.Fractal2(z / 11.0 + 7.5, 3.3, 2) * SmoothStep(9, 16, std::fabs(d));
+  return std::min(70.0, valley::kLipX + 0.0045 * d * d + notches);
+}
+
+double ValleyLayout::CliffProfile(double x, double z) const {
+  const double top = CliffTopX(z), foot = CliffFootX(z);
+  if (x <= foot) return 0;
+  if (x >= top) return 1;
+  // Steepest just under the lip, so the edge is crisp and the face seems to lean out, easing
+  // into a slope of fallen rock at the foot.
+  const double t = (x - foot) / (top - foot);
+  return 1 - std::pow(1 - t, 0.8) * (1 - 0.35 * t * (1 - t));
 }
 
 double ValleyLayout::CliffFootX(double z) const {
@@ -194,8 +207,8 @@ double ValleyLayout::GroundHeight(double x, double z) const {
     valleyY -= 4.5 * (1 - SmoothStep(6, 28, std::hypot(x - b.x, z - b.z)));
   }
   // The plateau and its escarpment.
-  const double top = CliffTopX(z), foot = CliffFootX(z);
-  const double s = SmoothStep(foot, top, x);
+  const double foot = CliffFootX(z);
+  const double s = CliffProfile(x, z);
   const double dU = UpperRiverDistance(x, z);
   double plateauY = valley::kPlateauY + 0.9 * n * SmoothStep(3, 9, dU) +
                     9.0 * SmoothStep(63, 75, x) * SmoothStep(5, 16, dU);
@@ -206,6 +219,9 @@ double ValleyLayout::GroundHeight(double x, double z) const {
   if (x < foot) y += (-1.2 - y) * (1 - SmoothStep(3.0, 6.5, dR)) * SmoothStep(foot, foot - 3, x);
   // The pool at the foot of the fall.
   const double dP = PoolDistance(x, z);
-  if (x < foot + 0.3) y += (-1.6 - y) * (1 - SmoothStep(4.5, 8.5, dP));
+  // Its basin reaches beyond the water's soft edge, in a shore that wanders, so the waterline
+  // the mesh cuts lies under the faded water and never draws the grid's polygon.
+  const double shore = 1.2 * noise_.Value2(x / 3.5 + 41, z / 3.5 + 17);
+  if (x < foot + 0.3) y += (-1.6 - y) * (1 - SmoothStep(5.5, 10.5, dP + shore));
   return y;
 }

@@ -76,6 +76,8 @@ class ValleyLayout {
   double CliffTopX(double z) const;
   double CliffFootX(double z) const;
   bool OnPlateau(double x, double z) const { return x > CliffTopX(z) + 0.5; }
+  // 0 at the foot to 1 at the lip: the share of the climb from the valley floor to the plateau.
+  double CliffProfile(double x, double z) const;
 
   // 0..1 weights that decide textures and vegetation.
   double WoodWeight(double x, double z) const;

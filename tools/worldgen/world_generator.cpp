@@ -67,7 +67,7 @@ bool WriteScene(PackFolder& pack, const ValleyLayout& layout, const TerrainGrid&
   tga("Texture\\corona.tga", PaintCoronaGlow());
   tga("Texture\\coronacircle.tga", PaintFlareCircle());
   tga("Texture\\coronaringa.tga", PaintFlareRing());
-  tga("Texture\\smoke.tga", PaintSprayPuff(seed));
+  tga("Texture\\smoke.tga", PaintSprayStreaks(seed));
   const char* water[3] = {"Texture\\water.tga", "Texture\\water2.tga", "Texture\\water3.tga"};
   for (int i = 0; i < 3; ++i) tga(water[i], PaintWater(i, seed));
   tga("Texture\\grass5.tga", PaintGrassBlades(seed));
