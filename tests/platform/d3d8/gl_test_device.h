@@ -21,11 +21,12 @@ class GlTestDevice {
   // windowHeight when given.
   explicit GlTestDevice(UINT width = 64, UINT height = 64,
                         D3DMULTISAMPLE_TYPE samples = D3DMULTISAMPLE_NONE, UINT windowWidth = 0,
-                        UINT windowHeight = 0)
+                        UINT windowHeight = 0, int trilinearAnisotropy = 0)
       : width_(width), height_(height) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     GlBackendOptions options;
     options.headless = true;
+    options.trilinearAnisotropy = trilinearAnisotropy;
     options.vsync = false;
     options.windowOf = [this](HWND) { return window_; };
     options.presentObserver = [this](const GlPresentedFrame& frame) {

@@ -47,6 +47,10 @@ bool ProbeCaps(GlCaps& caps) {
     GLC(glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most));
     caps.maxAnisotropy = std::max(1.0f, most);
   }
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  caps.softwareRenderer = renderer != nullptr && (std::strstr(renderer, "llvmpipe") != nullptr ||
+                                                  std::strstr(renderer, "softpipe") != nullptr ||
+                                                  std::strstr(renderer, "swrast") != nullptr);
   SDL_GL_MakeCurrent(window, nullptr);
   SDL_GL_DeleteContext(context);
   SDL_DestroyWindow(window);

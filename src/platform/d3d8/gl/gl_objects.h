@@ -39,6 +39,7 @@ struct GlCaps {
   // The largest anisotropy a sampler may ask for; 1 when the context offers no anisotropic
   // filtering (GL 4.6 core or GL_EXT/ARB_texture_filter_anisotropic).
   GLfloat maxAnisotropy = 1;
+  bool softwareRenderer = false;  // llvmpipe, softpipe or swrast
 };
 
 class GlDirect3D final : public RefCounted<IDirect3D8> {
