@@ -143,8 +143,21 @@ void Blades(Canvas& c, RandomStream& rnd, int count, double spreadX, double heig
 }
 
 void Trunk(Canvas& c, double baseX, double baseY, double topX, double topY, double w0, double w1,
-           Colour bark) {
+           Colour bark, RandomStream& rnd) {
   c.Stroke(baseX, baseY, topX, topY, w0, w1, Scale(bark, 0.7), bark);
+  // Bark furrows: thin darker and lighter streaks running up the trunk.
+  for (int i = 0; i < 9; ++i) {
+    const double across = rnd.Range(-0.38, 0.38), from = rnd.Range(0.0, 0.6), to = from + rnd.Range(0.15, 0.4);
+    const double k = rnd.Unit() < 0.6 ? rnd.Range(0.55, 0.75) : rnd.Range(1.1, 1.25);
+    auto at = [&](double t, double& x, double& y) {
+      x = baseX + (topX - baseX) * t + across * (w0 + (w1 - w0) * t);
+      y = baseY + (topY - baseY) * t;
+    };
+    double x0, y0, x1, y1;
+    at(from, x0, y0);
+    at(std::min(1.0, to), x1, y1);
+    c.Stroke(x0, y0, x1, y1, w0 * 0.1, w1 * 0.1, Scale(bark, 0.7 * k), Scale(bark, k));
+  }
   // A lit stripe on the sun's side, and a flare into the ground.
   c.Stroke(baseX + w0 * 0.2, baseY, topX + w1 * 0.2, topY, w0 * 0.3, w1 * 0.3, Scale(bark, 1.1), Scale(bark, 1.25));
   c.Stroke(baseX - w0 * 0.45, baseY, baseX, baseY - w0 * 1.1, w0 * 0.45, w0 * 0.6, Scale(bark, 0.6), Scale(bark, 0.7));
@@ -262,18 +275,18 @@ Image PaintBillboardPlant(int kind, unsigned long long seed) {
       }
       break;
     case 3:
-      Trunk(c, S / 2.0, foot, S / 2.0 + 4, foot - S * 0.5, 16, 7, bark);
+      Trunk(c, S / 2.0, foot, S / 2.0 + 4, foot - S * 0.5, 16, 7, bark, rnd);
       Crown(c, rnd, S / 2.0, S * 0.42, S * 0.24, S * 0.25, 60, S * 0.06, kLeafGreen);
       break;
     case 4:
-      Trunk(c, S / 2.0, foot, S / 2.0 - 6, foot - S * 0.55, 34, 16, bark);
+      Trunk(c, S / 2.0, foot, S / 2.0 - 6, foot - S * 0.55, 34, 16, bark, rnd);
       c.Stroke(S / 2.0, foot - S * 0.35, S * 0.32, S * 0.38, 12, 5, bark, bark);
       c.Stroke(S / 2.0, foot - S * 0.4, S * 0.68, S * 0.34, 12, 5, bark, bark);
       Crown(c, rnd, S / 2.0, S * 0.40, S * 0.32, S * 0.25, 140, S * 0.07, kDeepGreen);
       break;
     case 5:
       // A spruce: tiers of drooping branches narrowing to the top.
-      Trunk(c, S / 2.0, foot, S / 2.0, S * 0.05, 20, 4, {0.3, 0.23, 0.17, 1});
+      Trunk(c, S / 2.0, foot, S / 2.0, S * 0.05, 20, 4, {0.3, 0.23, 0.17, 1}, rnd);
       for (int tier = 0; tier < 26; ++tier) {
         double t = tier / 26.0;
         double y = foot - S * 0.08 - t * S * 0.82;
@@ -288,7 +301,7 @@ Image PaintBillboardPlant(int kind, unsigned long long seed) {
       }
       break;
     case 6:
-      Trunk(c, S / 2.0, foot, S / 2.0 + 10, S * 0.12, 18, 6, {0.84, 0.82, 0.77, 1});
+      Trunk(c, S / 2.0, foot, S / 2.0 + 10, S * 0.12, 18, 6, {0.84, 0.82, 0.77, 1}, rnd);
       for (int i = 0; i < 14; ++i) {  // dark bark marks
         double y = foot - rnd.Unit() * S * 0.7;
         c.Stroke(S / 2.0 - 7, y, S / 2.0 + 7, y + 2, 4, 4, {0.2, 0.2, 0.18, 1}, {0.2, 0.2, 0.18, 1});
@@ -296,12 +309,12 @@ Image PaintBillboardPlant(int kind, unsigned long long seed) {
       Crown(c, rnd, S / 2.0 + 6, S * 0.36, S * 0.26, S * 0.25, 110, S * 0.045, kYellowGreen);
       break;
     case 7:
-      Trunk(c, S / 2.0, foot, S / 2.0, S * 0.1, 22, 6, bark);
+      Trunk(c, S / 2.0, foot, S / 2.0, S * 0.1, 22, 6, bark, rnd);
       Crown(c, rnd, S / 2.0, S * 0.42, S * 0.15, S * 0.3, 120, S * 0.05, kLeafGreen);
       break;
     case 8:
       // A pine: a long bare trunk and a flat, broken crown.
-      Trunk(c, S / 2.0, foot, S / 2.0 - 10, S * 0.25, 24, 10, {0.48, 0.32, 0.22, 1});
+      Trunk(c, S / 2.0, foot, S / 2.0 - 10, S * 0.25, 24, 10, {0.48, 0.32, 0.22, 1}, rnd);
       for (int i = 0; i < 5; ++i) {
         double cx = S / 2.0 + (rnd.Unit() - 0.5) * S * 0.45, cy = S * (0.16 + 0.14 * rnd.Unit());
         c.Stroke(S / 2.0 - 8, S * 0.3, cx, cy + 10, 9, 4, {0.44, 0.3, 0.2, 1}, {0.44, 0.3, 0.2, 1});
@@ -311,7 +324,7 @@ Image PaintBillboardPlant(int kind, unsigned long long seed) {
     case 9:
     default:
       // A willow: a short trunk, a dome of foliage and a curtain of hanging strands.
-      Trunk(c, S / 2.0, foot, S / 2.0 + 8, foot - S * 0.45, 30, 14, {0.34, 0.3, 0.24, 1});
+      Trunk(c, S / 2.0, foot, S / 2.0 + 8, foot - S * 0.45, 30, 14, {0.34, 0.3, 0.24, 1}, rnd);
       WillowStrands(c, rnd, S / 2.0, S * 0.3, S * 0.36, 70);
       Crown(c, rnd, S / 2.0, S * 0.27, S * 0.34, S * 0.09, 70, S * 0.034, kLeafGreen);
       WillowStrands(c, rnd, S / 2.0, S * 0.26, S * 0.38, 90);
