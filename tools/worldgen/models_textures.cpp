@@ -128,8 +128,8 @@ Image PaintLeafSprays(unsigned long long seed, int variant) {
   const double kW = kLeafSprayWidth;
   Image big(512 * factor, 256 * factor, Colour{0.2, 0.3, 0.15, 0.0});
   const Colour twig{0.25, 0.2, 0.13, 1};
-  const Colour greens[2][4] = {{{0.14, 0.23, 0.17, 1}, {0.2, 0.32, 0.18, 1}, {0.28, 0.4, 0.2, 1}, {0.44, 0.52, 0.28, 1}},
-                               {{0.16, 0.24, 0.15, 1}, {0.24, 0.35, 0.18, 1}, {0.34, 0.44, 0.22, 1}, {0.5, 0.56, 0.32, 1}}};
+  const Colour greens[2][4] = {{{0.2, 0.31, 0.2, 1}, {0.26, 0.38, 0.2, 1}, {0.33, 0.45, 0.22, 1}, {0.45, 0.54, 0.29, 1}},
+                               {{0.22, 0.32, 0.18, 1}, {0.29, 0.4, 0.2, 1}, {0.37, 0.48, 0.23, 1}, {0.5, 0.57, 0.32, 1}}};
   for (int spray = 0; spray < 4; ++spray) {
     const double ox = (spray * kW + kW / 2) * factor, oy = 250.0 * factor;
     const double topX = ox + rnd.Range(-30, 30) * factor, topY = 14.0 * factor;

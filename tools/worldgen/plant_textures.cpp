@@ -128,8 +128,8 @@ void Blades(Canvas& c, RandomStream& rnd, int count, double spreadX, double heig
     const int parts = 10;
     // Blades behind are darker; each takes its own green of the family.
     const double depth = rnd.Unit();
-    Colour tc = Scale(Mix(Jitter(rnd, tip, 0.2), GreenOf(rnd.Unit()), 0.35), 0.8 + 0.3 * depth);
-    Colour rc = Scale(root, 0.85 + 0.2 * depth);
+    Colour tc = Scale(Mix(Jitter(rnd, tip, 0.2), GreenOf(0.4 + 0.6 * rnd.Unit()), 0.25), 0.9 + 0.2 * depth);
+    Colour rc = Scale(root, 0.9 + 0.2 * depth);
     for (int k = 1; k <= parts; ++k) {
       double t = static_cast<double>(k) / parts;
       double nx = bx + lean * hgt * t * t, ny = s - 2 - hgt * t;
@@ -236,7 +236,8 @@ const char* BillboardKindName(int kind) {
 Image PaintGrassBlades(unsigned long long seed) {
   RandomStream rnd = RandomStream(seed).Fork("grass5");
   Canvas c(512, 1.0);
-  Blades(c, rnd, 70, 0.4, 0.62, 7, {0.2, 0.29, 0.13, 1}, {0.47, 0.57, 0.3, 1}, false);
+  // The grass shader lights the blades at 0.6 to 0.9: the texture is painted brighter for it.
+  Blades(c, rnd, 70, 0.4, 0.62, 7, {0.31, 0.4, 0.21, 1}, {0.62, 0.7, 0.38, 1}, false);
   return Finish(c, 2);
 }
 
@@ -250,7 +251,7 @@ Image PaintBillboardPlant(int kind, unsigned long long seed) {
   const Colour bark{0.36, 0.29, 0.21, 1};
   switch (kind) {
     case 0:
-      Blades(c, rnd, 110, 0.7, 0.75, 8, {0.2, 0.29, 0.12, 1}, {0.48, 0.56, 0.3, 1}, false);
+      Blades(c, rnd, 110, 0.7, 0.75, 8, {0.28, 0.36, 0.2, 1}, {0.56, 0.64, 0.35, 1}, false);
       break;
     case 1:
       Blades(c, rnd, 70, 0.5, 0.84, 7, {0.27, 0.32, 0.16, 1}, {0.56, 0.57, 0.36, 1}, true);
