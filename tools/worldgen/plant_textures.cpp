@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "random_stream.h"
@@ -241,7 +243,8 @@ Image PaintGrassBlades(unsigned long long seed) {
   return Finish(c, 2);
 }
 
-Image PaintBillboardPlant(int kind, unsigned long long seed) {
+namespace {
+Image PaintPlant(int kind, unsigned long long seed) {
   RandomStream rnd = RandomStream(seed).Fork(BillboardKindName(kind));
   // Drawn in a 512-unit square at two texels a unit, then halved: 512 x 512 texels.
   const double S = 512;
@@ -332,4 +335,14 @@ Image PaintBillboardPlant(int kind, unsigned long long seed) {
       break;
   }
   return Finish(c, 2);
+}
+}  // namespace
+
+Image PaintBillboardPlant(int kind, unsigned long long seed) {
+  // The pack, the loading picture and the program's bitmaps show the same plants: each is
+  // painted once a run.
+  static std::map<std::pair<int, unsigned long long>, Image> painted;
+  auto it = painted.find({kind, seed});
+  if (it == painted.end()) it = painted.emplace(std::make_pair(kind, seed), PaintPlant(kind, seed)).first;
+  return it->second;
 }
