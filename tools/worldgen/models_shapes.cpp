@@ -233,7 +233,7 @@ ModelData BuildBush(RandomStream rnd, int variant) {
   ModelMeshData mesh;
   mesh.name = "bush";
   mesh.material = 0;
-  AddLeafCards(mesh, rnd, 70, 0, 1.0, 0, 1.6, 1.1, 1.5, 0.8);
+  AddLeafCards(mesh, rnd, 110, 0, 1.0, 0, 1.6, 1.1, 1.5, 0.62);
   for (auto& p : mesh.positions) p[1] = std::max(p[1], 0.0f);
   model.meshes = {mesh};
   return model;

@@ -128,8 +128,8 @@ Image PaintLeafSprays(unsigned long long seed, int variant) {
   const double kW = kLeafSprayWidth;
   Image big(512 * factor, 256 * factor, Colour{0.2, 0.3, 0.15, 0.0});
   const Colour twig{0.25, 0.2, 0.13, 1};
-  const Colour greens[2][4] = {{{0.2, 0.31, 0.2, 1}, {0.26, 0.38, 0.2, 1}, {0.33, 0.45, 0.22, 1}, {0.45, 0.54, 0.29, 1}},
-                               {{0.22, 0.32, 0.18, 1}, {0.29, 0.4, 0.2, 1}, {0.37, 0.48, 0.23, 1}, {0.5, 0.57, 0.32, 1}}};
+  const Colour greens[2][4] = {{{0.15, 0.26, 0.15, 1}, {0.19, 0.32, 0.15, 1}, {0.25, 0.39, 0.18, 1}, {0.35, 0.47, 0.22, 1}},
+                               {{0.17, 0.27, 0.13, 1}, {0.22, 0.34, 0.16, 1}, {0.29, 0.42, 0.19, 1}, {0.4, 0.5, 0.24, 1}}};
   for (int spray = 0; spray < 4; ++spray) {
     const double ox = (spray * kW + kW / 2) * factor, oy = 250.0 * factor;
     const double topX = ox + rnd.Range(-30, 30) * factor, topY = 14.0 * factor;
@@ -150,7 +150,7 @@ Image PaintLeafSprays(unsigned long long seed, int variant) {
       if (rnd.Unit() < 0.15) c = Scale(c, 1.2);  // leaves catching the light
       Line(big, bx, by, lx, ly, 1.2 * factor, twig);
       Colour rim = c;
-      rim.a = 0.7;
+      rim.a = 0.85;
       Ellipse(big, lx, ly, length * 0.5, length * 0.22, angle, rim);
       Ellipse(big, lx, ly, length * 0.42, length * 0.16, angle, c);
     }

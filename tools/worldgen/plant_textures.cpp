@@ -239,7 +239,7 @@ Image PaintGrassBlades(unsigned long long seed) {
   RandomStream rnd = RandomStream(seed).Fork("grass5");
   Canvas c(512, 1.0);
   // The grass shader lights the blades at 0.6 to 0.9: the texture is painted brighter for it.
-  Blades(c, rnd, 70, 0.4, 0.62, 7, {0.31, 0.4, 0.21, 1}, {0.62, 0.7, 0.38, 1}, false);
+  Blades(c, rnd, 70, 0.4, 0.62, 7, {0.27, 0.38, 0.18, 1}, {0.56, 0.67, 0.32, 1}, false);
   return Finish(c, 2);
 }
 
@@ -305,7 +305,7 @@ Image PaintPlant(int kind, unsigned long long seed) {
       }
       break;
     case 6:
-      Trunk(c, S / 2.0, foot, S / 2.0 + 10, S * 0.12, 18, 6, {0.84, 0.82, 0.77, 1}, rnd);
+      Trunk(c, S / 2.0, foot, S / 2.0 + 8, S * 0.24, 18, 7, {0.84, 0.82, 0.77, 1}, rnd);
       for (int i = 0; i < 14; ++i) {  // dark bark marks
         double y = foot - rnd.Unit() * S * 0.7;
         c.Stroke(S / 2.0 - 7, y, S / 2.0 + 7, y + 2, 4, 4, {0.2, 0.2, 0.18, 1}, {0.2, 0.2, 0.18, 1});
