@@ -145,7 +145,7 @@ std::vector<GrassPatchPlan> PlanGrass(const ValleyLayout& layout, const TerrainG
     double roll = rnd.Unit(), countRoll = rnd.Unit();
     double m = layout.MeadowWeight(px, pz);
     // Meadows first; open valley ground away from the woods takes grass too.
-    double want = m > 0.2 ? 0.8 : (layout.WoodWeight(px, pz) < 0.2 && !layout.OnPlateau(px, pz) ? 0.3 : 0.004);
+    double want = m > 0.2 ? 0.8 : (layout.WoodWeight(px, pz) < 0.2 && !layout.OnPlateau(px, pz) ? 0.1 : 0.004);
     if (roll > want) continue;
     // The blades scatter up to 3.75 units from the centre: keep that far from the water.
     if (layout.InWater(px, pz, 4.5)) continue;
@@ -159,7 +159,7 @@ std::vector<GrassPatchPlan> PlanGrass(const ValleyLayout& layout, const TerrainG
     for (const GrassPatchPlan& g : out)
       if (std::hypot(g.centre.x - px, g.centre.z - pz) < 4.0) clear = false;
     if (!clear) continue;
-    out.push_back({{px, grid.MeshHeight(px, pz), pz}, 16 + static_cast<int>(countRoll * 14)});
+    out.push_back({{px, grid.MeshHeight(px, pz), pz}, 14 + static_cast<int>(countRoll * 12)});
   }
   return out;
 }
