@@ -116,8 +116,11 @@ void AddFlaredTrunk(ModelMeshData& mesh, RandomStream& rnd, int sides, double y0
 // both sides, with normals pointing away from the crown's centre so light falls on the sunny
 // side. A card takes one of the leaf texture's four sprays by where it sits: deep inside and
 // low down the shaded spray, high on the outside the sunlit one.
+// `maxTilt` bounds how far a card leans out of upright (a low bush seen from eye height wants
+// its cards upright, or they show edge-on as streaks); `lightBias` shifts every card toward
+// the sunlit sprays.
 void AddLeafCards(ModelMeshData& mesh, RandomStream& rnd, int cards, double cx, double cy, double cz, double rx,
-                  double ry, double rz, double cardSize) {
+                  double ry, double rz, double cardSize, double maxTilt = 0.9, double lightBias = 0) {
   for (int k = 0; k < cards; ++k) {
     // Points spread evenly over the sphere (golden-angle spiral), then jittered; one card in
     // five fills the inside.
@@ -133,10 +136,10 @@ void AddLeafCards(ModelMeshData& mesh, RandomStream& rnd, int cards, double cx, 
     // Card axes: one horizontal across the outward direction, one tilted upward.
     const double yaw = std::atan2(dir[2], dir[0]) + kPi / 2 + rnd.Range(-0.4, 0.4);
     const V3 across = Make(std::cos(yaw) * s, 0, std::sin(yaw) * s);
-    const double tilt = rnd.Range(0.2, 0.9);
+    const double tilt = rnd.Range(0.2, 0.9) * maxTilt / 0.9;
     const V3 up = Make(dir[0] * s * tilt, s * (1 - 0.5 * tilt), dir[2] * s * tilt);
     const V3 n = Normalise(Make(px - cx, (py - cy) * 0.7 + 0.6 * ry, pz - cz));
-    const double light = 0.6 * (depth - 0.2) / 0.8 + 0.4 * (dir[1] + 1) / 2 + rnd.Range(-0.12, 0.12);
+    const double light = 0.6 * (depth - 0.2) / 0.8 + 0.4 * (dir[1] + 1) / 2 + rnd.Range(-0.12, 0.12) + lightBias;
     const int spray = std::clamp(static_cast<int>(light * 4), 0, 3);
     const float u0 = 0.25f * spray;
     const int a = mesh.Vertex(Make(px - across[0] - up[0], py - across[1] - up[1], pz - across[2] - up[2]), n, {u0, 1});
@@ -233,7 +236,7 @@ ModelData BuildBush(RandomStream rnd, int variant) {
   ModelMeshData mesh;
   mesh.name = "bush";
   mesh.material = 0;
-  AddLeafCards(mesh, rnd, 110, 0, 1.0, 0, 1.6, 1.1, 1.5, 0.62);
+  AddLeafCards(mesh, rnd, 110, 0, 1.0, 0, 1.6, 1.1, 1.5, 0.62, 0.4, 0.35);
   for (auto& p : mesh.positions) p[1] = std::max(p[1], 0.0f);
   model.meshes = {mesh};
   return model;

@@ -126,21 +126,21 @@ Image PaintLeafSprays(unsigned long long seed, int variant) {
   RandomStream rnd(seed);
   const int factor = 4;
   const double kW = kLeafSprayWidth;
-  Image big(512 * factor, 256 * factor, Colour{0.2, 0.3, 0.15, 0.0});
+  Image big(512 * factor, 128 * factor, Colour{0.2, 0.3, 0.15, 0.0});
   const Colour twig{0.25, 0.2, 0.13, 1};
   const Colour greens[2][4] = {{{0.15, 0.26, 0.15, 1}, {0.19, 0.32, 0.15, 1}, {0.25, 0.39, 0.18, 1}, {0.35, 0.47, 0.22, 1}},
                                {{0.17, 0.27, 0.13, 1}, {0.22, 0.34, 0.16, 1}, {0.29, 0.42, 0.19, 1}, {0.4, 0.5, 0.24, 1}}};
   for (int spray = 0; spray < 4; ++spray) {
-    const double ox = (spray * kW + kW / 2) * factor, oy = 250.0 * factor;
-    const double topX = ox + rnd.Range(-30, 30) * factor, topY = 14.0 * factor;
-    Line(big, ox, oy, topX, topY, 2.6 * factor, twig);
+    const double ox = (spray * kW + kW / 2) * factor, oy = 125.0 * factor;
+    const double topX = ox + rnd.Range(-20, 20) * factor, topY = 8.0 * factor;
+    Line(big, ox, oy, topX, topY, 1.8 * factor, twig);
     const Colour base = greens[variant % 2][spray];
-    for (int leaf = 0; leaf < 80; ++leaf) {
+    for (int leaf = 0; leaf < 44; ++leaf) {
       const double t = rnd.Range(0.05, 1.0);
       const double bx = ox + (topX - ox) * t, by = oy + (topY - oy) * t;
       const double side = rnd.Below(2) ? 1 : -1;
       const double angle = -kPi / 2 + side * rnd.Range(0.5, 1.45);
-      double length = rnd.Range(40, 66) * factor * (1.1 - 0.4 * t);
+      double length = rnd.Range(18, 30) * factor * (1.1 - 0.4 * t);
       // Each spray keeps to its own quarter: a leaf reaching past it is shortened.
       const double room = side > 0 ? (spray + 1) * kW * factor - 4 * factor - bx : bx - (spray * kW + 4) * factor;
       length = std::min(length, room / std::max(0.2, std::fabs(std::cos(angle))));
@@ -148,7 +148,7 @@ Image PaintLeafSprays(unsigned long long seed, int variant) {
       const double shade = rnd.Range(-0.1, 0.1);
       Colour c{base.r * (1 + shade), base.g * (1 + shade), base.b * (1 + shade * 0.5), 1};
       if (rnd.Unit() < 0.15) c = Scale(c, 1.2);  // leaves catching the light
-      Line(big, bx, by, lx, ly, 1.2 * factor, twig);
+      Line(big, bx, by, lx, ly, 0.8 * factor, twig);
       Colour rim = c;
       rim.a = 0.85;
       Ellipse(big, lx, ly, length * 0.5, length * 0.22, angle, rim);

@@ -11,7 +11,7 @@ constexpr double kBarkCollarV = kBarkTileRows / 512.0;
 Image PaintBark(unsigned long long seed);
 Image PaintEndGrain(unsigned long long seed);                // stumptop.jpg, 128 x 128
 Image PaintStone(unsigned long long seed);                   // stone.jpg, 256 x 256
-// leaves1.tga, leaves2.tga, 512 x 256: four sprays side by side (u quarters), from a crown's
+// leaves1.tga, leaves2.tga, 512 x 128: four square sprays side by side (u quarters), from a crown's
 // shaded inside (u 0 .. 0.25) to its sunlit outside (u 0.75 .. 1).
 constexpr double kLeafSprayWidth = 128;
 Image PaintLeafSprays(unsigned long long seed, int variant);
