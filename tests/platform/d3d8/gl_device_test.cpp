@@ -280,7 +280,8 @@ TEST(GlAnisotropyTest, TrilinearSamplingTakesTheBackEndsAnisotropyAndTheStagesFi
                         {8, D3DTEXF_ANISOTROPIC, 1, false},
                         {1, D3DTEXF_ANISOTROPIC, 16, true}};
   for (const Case& c : cases) {
-    GlTestDevice gl(64, 64, D3DMULTISAMPLE_NONE, 0, 0, c.trilinear);
+    GlTestDevice gl(64, 64, D3DMULTISAMPLE_NONE, 0, 0,
+                    [&](GlBackendOptions& options) { options.trilinearAnisotropy = c.trilinear; });
     ASSERT_TRUE(gl.Ok());
     D3DCAPS8 caps{};
     ASSERT_EQ(gl->GetDeviceCaps(&caps), D3D_OK);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
@@ -18,15 +19,15 @@ struct Rgba {
 class GlTestDevice {
  public:
   // A back buffer of width x height in a window of the same size, or of windowWidth x
-  // windowHeight when given.
+  // windowHeight when given; `tune` changes the back end's options before it starts.
   explicit GlTestDevice(UINT width = 64, UINT height = 64,
                         D3DMULTISAMPLE_TYPE samples = D3DMULTISAMPLE_NONE, UINT windowWidth = 0,
-                        UINT windowHeight = 0, int trilinearAnisotropy = 0)
+                        UINT windowHeight = 0,
+                        const std::function<void(GlBackendOptions&)>& tune = nullptr)
       : width_(width), height_(height) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     GlBackendOptions options;
     options.headless = true;
-    options.trilinearAnisotropy = trilinearAnisotropy;
     options.vsync = false;
     options.windowOf = [this](HWND) { return window_; };
     options.presentObserver = [this](const GlPresentedFrame& frame) {
@@ -34,6 +35,7 @@ class GlTestDevice {
       frameHeight_ = frame.height;
       frame_ = frame.ReadRgba();
     };
+    if (tune) tune(options);
     d3d_ = CreateGlDirect3D(options);
     if (d3d_ == nullptr) return;
     window_ = SDL_CreateWindow("test", 0, 0, static_cast<int>(windowWidth ? windowWidth : width),
