@@ -1,5 +1,7 @@
 // The generated models, animations and map, read by the program's own loaders.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 #include "scene/elements/scene_map.h"
@@ -99,6 +101,40 @@ TEST_F(GeneratedMapTest, StaticModelsStandOnDryGround) {
     EXPECT_GT(ground, 0.15) << "entry " << i << " stands in the water";
   }
   EXPECT_GE(statics, 20);
+}
+
+// The trees' trunks in model units (a tree is 10 tall, its foot at y = 0): wide at the foot,
+// sunk into the ground, and textured with the bark's collar (v from 0.75 down to 1, the rows
+// darkened by the ground) only where they meet the ground.
+TEST_F(GeneratedMapTest, TreeTrunksFlareIntoTheGroundOverTheBarksCollar) {
+  int trees = 0;
+  for (int i = 0; i < map->modelCount; ++i) {
+    const std::string path = map->models[i].modelPath;
+    if (path.find("TREE") == std::string::npos) continue;
+    ++trees;
+    SCOPED_TRACE(path);
+    const ModelMesh& trunk = map->models[i].model.meshes.at(0);
+    ASSERT_STREQ(trunk.name, "trunk");
+    auto widest = [&](float lo, float hi) {
+      double cx = 0, cz = 0, n = 0, r = 0;
+      for (const SceneVertex2& v : trunk.unique)
+        if (v.position.y >= lo && v.position.y <= hi) cx += v.position.x, cz += v.position.z, ++n;
+      for (const SceneVertex2& v : trunk.unique)
+        if (v.position.y >= lo && v.position.y <= hi) r = std::max(r, std::hypot(v.position.x - cx / n, v.position.z - cz / n));
+      return n > 0 ? r : 0.0;
+    };
+    const double foot = widest(-0.05f, 0.15f), stem = widest(1.8f, 3.5f);
+    ASSERT_GT(stem, 0.0);
+    EXPECT_GT(foot, 1.6 * stem) << "foot " << foot << " stem " << stem;
+    float lowest = 0;
+    for (const SceneVertex2& v : trunk.unique) {
+      lowest = std::min(lowest, v.position.y);
+      if (v.position.y < 0.2f) EXPECT_GE(v.v0, 0.75f) << "at y " << v.position.y;
+      if (v.position.y > 2.0f) EXPECT_LE(v.v0, 0.75f) << "at y " << v.position.y;
+    }
+    EXPECT_LT(lowest, -0.3f) << "the trunk must reach into the ground on a slope";
+  }
+  EXPECT_GE(trees, 2);
 }
 
 }  // namespace

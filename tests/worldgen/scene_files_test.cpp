@@ -277,6 +277,21 @@ TEST_F(SceneFilesTest, BillboardsStandOnTheGroundOutOfTheWater) {
   for (int k = 0; k < 10; ++k) EXPECT_GT(perKind[k], 0) << "kind " << k << " unused";
 }
 
+TEST_F(SceneFilesTest, WillowsAreSmallEnoughToSwayInTheWind) {
+  // The program holds a billboard of kind 3 or above still from scale 5 on: a willow's hanging
+  // strands have to move, so every willow (kind 9) stays below it.
+  std::vector<std::uint8_t> file = Pack(453).Extract("Data/Billboard.ebl");
+  LoadBillboards(device_, "Data/Billboard.ebl", file.data(), static_cast<std::uint32_t>(file.size()));
+  int willows = 0;
+  for (int i = 0; i < g_billboards.count; ++i) {
+    const BillboardRecord& b = g_billboards.records[i];
+    if (b.kind != 9) continue;
+    ++willows;
+    EXPECT_LT(b.scale, 5.0f) << "willow " << i;
+  }
+  EXPECT_GT(willows, 0);
+}
+
 TEST_F(SceneFilesTest, SkyBoxNamesSixFacesThatThePackHolds) {
   std::vector<std::uint8_t> file = Pack(453).Extract("Data/SkyBox.esb");
   ASSERT_FALSE(file.empty());

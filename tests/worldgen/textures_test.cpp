@@ -30,7 +30,7 @@ bool PowerOfTwo(std::uint32_t v) { return v && !(v & (v - 1)); }
 
 const char* const kCutOuts[] = {"grass5.tga", "tree00.tga", "tree01.tga", "tree02.tga", "tree03.tga",
                                 "tree04.tga", "tree05.tga", "tree06.tga", "tree07.tga", "tree08.tga",
-                                "tree09.tga"};
+                                "tree09.tga", "leaves1.tga", "leaves2.tga"};
 
 TEST(GeneratedTextures, EveryScenePictureDecodesAtAPowerOfTwoSize) {
   std::vector<std::string> names = {"Texture\\corona.tga", "Texture\\coronacircle.tga", "Texture\\coronaringa.tga",
@@ -77,11 +77,39 @@ TEST(GeneratedTextures, CutOutsHaveNoDarkFringesAndStayInsideTheQuad) {
     if (name >= "tree00.tga" && name <= "tree03.tga") EXPECT_GT(crisp, opaque * 9 / 10);
     // Nothing is drawn where the quad would cut it: the billboards' inset of 7/256 (their foot
     // at the bottom excepted), the grass quad's sides.
+    if (name.rfind("leaves", 0) == 0) continue;  // leaf cards show their whole texture
     const int inset = name == "grass5.tga" ? 1 : w * 7 / 256;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
         if (x < inset || x >= w - inset || (y < inset && name != "grass5.tga")) ASSERT_LT(Px(im, x, y)[3], 128) << x << ", " << y;
   }
+}
+
+TEST(GeneratedTextures, BarkTilesUpTheTrunkAndDarkensInTheCollar) {
+  DecodedImage im = Decode(453, "Texture\\bark.jpg");
+  ASSERT_EQ(im.width, 256u);
+  ASSERT_EQ(im.height, 512u);
+  auto rowLuma = [&](int y) {
+    double sum = 0;
+    for (std::uint32_t x = 0; x < im.width; ++x) sum += Luma(Px(im, x, y));
+    return sum / im.width;
+  };
+  auto rowDifference = [&](int a, int b) {
+    double sum = 0;
+    for (std::uint32_t x = 0; x < im.width; ++x) sum += std::fabs(Luma(Px(im, x, a)) - Luma(Px(im, x, b)));
+    return sum / im.width;
+  };
+  // Rows 0..383 repeat up the trunk: the last row leads into the first as a neighbour does,
+  // and the collar's first row continues the last one.
+  const double neighbours = rowDifference(100, 101);
+  EXPECT_LT(rowDifference(383, 0), 3 * neighbours + 2);
+  EXPECT_LT(rowDifference(383, 384), 3 * neighbours + 2);
+  EXPECT_GT(rowDifference(0, 192), rowDifference(383, 0));
+  // The ground's occlusion: the bottom rows are far darker than the tiling bark.
+  double tile = 0, bottom = 0;
+  for (int y = 0; y < 384; ++y) tile += rowLuma(y) / 384;
+  for (int y = 496; y < 512; ++y) bottom += rowLuma(y) / 16;
+  EXPECT_LT(bottom, 0.6 * tile);
 }
 
 TEST(GeneratedTextures, GrassBladesRiseFromTheBottom) {

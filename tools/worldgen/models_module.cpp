@@ -132,6 +132,7 @@ class ModelsModule final : public WorldModule {
     ok &= context.pack453.Add("Models\\fish.ESA", FishAnimation(1200));
     const RandomStream paint = rnd.Fork("textures");
     ok &= context.pack453.Add("Texture\\bark.jpg", EncodeJpeg(PaintBark(paint.Fork("bark").Next()), 90));
+    ok &= context.pack453.Add("Texture\\stumptop.jpg", EncodeJpeg(PaintEndGrain(paint.Fork("endgrain").Next()), 90));
     ok &= context.pack453.Add("Texture\\stone.jpg", EncodeJpeg(PaintStone(paint.Fork("stone").Next()), 90));
     ok &= context.pack453.Add("Texture\\leaves1.tga", EncodeTga(PaintLeafSprays(paint.Fork("leaves1").Next(), 0)));
     ok &= context.pack453.Add("Texture\\leaves2.tga", EncodeTga(PaintLeafSprays(paint.Fork("leaves2").Next(), 1)));

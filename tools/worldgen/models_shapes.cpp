@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "models_textures.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -14,7 +16,8 @@ V3 Normalise(V3 v) {
   return l > 0 ? Make(v[0] / l, v[1] / l, v[2] / l) : V3{0, 1, 0};
 }
 
-// A tapered, gently bent tube from y0 to y1 with `sides` faces around: the trunk and the stump.
+// A tapered, gently bent tube from y0 to y1 with `sides` faces around (a bough), its bark from
+// the tiling rows of the texture.
 void AddTube(ModelMeshData& mesh, RandomStream& rnd, int sides, int rings, double y0, double y1, double r0,
              double r1, double bend, double uRepeat) {
   const double bendAngle = rnd.Range(0, 2 * kPi);
@@ -30,7 +33,7 @@ void AddTube(ModelMeshData& mesh, RandomStream& rnd, int sides, int rings, doubl
       const double wobble = 1.0 + 0.08 * std::sin(3 * a + 5 * t + bendAngle);
       const double x = cx + std::cos(a) * r * wobble, z = cz + std::sin(a) * r * wobble;
       ring[j].push_back(mesh.Vertex(Make(x, y, z), Make(std::cos(a), 0.15, std::sin(a)),
-                                    {static_cast<float>(uRepeat * i / sides), static_cast<float>((y - y0) / (2 * r0 * kPi) * uRepeat)}));
+                                    {static_cast<float>(uRepeat * i / sides), static_cast<float>(kBarkCollarV * (1 - t))}));
     }
   }
   for (int j = 0; j < rings; ++j) {
@@ -41,31 +44,107 @@ void AddTube(ModelMeshData& mesh, RandomStream& rnd, int sides, int rings, doubl
   }
 }
 
-// Leaf cards: crossed quads scattered over an ellipsoid shell, each facing roughly outward and
-// drawn from both sides, with normals pointing away from the crown's centre so light falls on
-// the sunny side.
+// A trunk from below the ground (y0) to y1 that flares into the ground: its radius swells
+// toward the foot and roots stand out of it as buttresses. The collar of the bark texture
+// (darkened by the ground's occlusion) runs from the ground up to `collar`; above, the bark's
+// tiling rows repeat up the trunk, each repeat starting on a ring of its own.
+void AddFlaredTrunk(ModelMeshData& mesh, RandomStream& rnd, int sides, double y0, double y1, double r0,
+                    double r1, double bend, double collar, double flare, int roots) {
+  const double bendAngle = rnd.Range(0, 2 * kPi), rootPhase = rnd.Range(0, 2 * kPi);
+  const double flareHeight = std::max(0.2, collar * 0.55);
+  const double uRepeat = 2.0;
+  // The bark texture's tile is 256 x 384 texels: a repeat as tall as 1.5 of its widths.
+  const double tileHeight = 1.5 * (2 * kPi * r0 / uRepeat);
+  struct Ring {
+    double y, vBelow, vAbove;
+  };
+  std::vector<Ring> rings;
+  // Dense rings through the flare, where the shape changes fastest.
+  const int collarRings = 6;
+  for (int j = 0; j <= collarRings; ++j) {
+    const double t = std::pow(static_cast<double>(j) / collarRings, 1.5);
+    const double y = y0 + (collar - y0) * t;
+    const double v = 1.0 - (1.0 - kBarkCollarV) * (y - y0) / (collar - y0);
+    rings.push_back({y, v, v});
+  }
+  for (double y = collar; y < y1 - 1e-6;) {
+    const double next = std::min(y1, y + tileHeight);
+    const double span = next - y;
+    const int steps = std::max(1, static_cast<int>(std::ceil(span / 1.0)));
+    for (int k = 1; k <= steps; ++k) {
+      const double yk = y + span * k / steps;
+      const double v = kBarkCollarV * (1 - (yk - y) / tileHeight);
+      rings.push_back({yk, v, k == steps && next < y1 ? kBarkCollarV : v});
+    }
+    y = next;
+  }
+  auto radiusAt = [&](double y, double a) {
+    const double t = Clamp01((y - y0) / (y1 - y0));
+    const double base = r0 + (r1 - r0) * t;
+    const double h = std::max(0.0, y);
+    const double swell = std::exp(-h / flareHeight);
+    const double buttress = std::pow(std::max(0.0, std::cos(roots * a + rootPhase)), 3);
+    return base * (1 + flare * swell * (0.55 + 0.9 * buttress)) * (1.0 + 0.05 * std::sin(3 * a + 5 * t + bendAngle));
+  };
+  std::vector<std::vector<int>> below(rings.size()), above(rings.size());
+  for (std::size_t j = 0; j < rings.size(); ++j) {
+    const double y = rings[j].y;
+    const double t = Clamp01((y - y0) / (y1 - y0));
+    const double off = bend * t * t;
+    const double cx = off * std::cos(bendAngle), cz = off * std::sin(bendAngle);
+    for (int i = 0; i <= sides; ++i) {
+      const double a = 2 * kPi * i / sides;
+      const double r = radiusAt(y, a);
+      // The normal leans outward where the radius shrinks with height (the flare).
+      const double dr = (radiusAt(y + 0.05, a) - radiusAt(y - 0.05, a)) / 0.1;
+      const V3 n = Normalise(Make(std::cos(a), 0.15 - dr, std::sin(a)));
+      const V3 p = Make(cx + std::cos(a) * r, y, cz + std::sin(a) * r);
+      const float u = static_cast<float>(uRepeat * i / sides);
+      below[j].push_back(mesh.Vertex(p, n, {u, static_cast<float>(rings[j].vBelow)}));
+      above[j].push_back(rings[j].vAbove == rings[j].vBelow ? below[j].back()
+                                                             : mesh.Vertex(p, n, {u, static_cast<float>(rings[j].vAbove)}));
+    }
+  }
+  for (std::size_t j = 0; j + 1 < rings.size(); ++j)
+    for (int i = 0; i < sides; ++i) {
+      const double a = 2 * kPi * (i + 0.5) / sides;
+      mesh.Quad(above[j][i], above[j][i + 1], below[j + 1][i + 1], below[j + 1][i], Make(std::cos(a), 0, std::sin(a)), false);
+    }
+}
+
+// Leaf cards scattered through an ellipsoid crown, each facing roughly outward and drawn from
+// both sides, with normals pointing away from the crown's centre so light falls on the sunny
+// side. A card takes one of the leaf texture's four sprays by where it sits: deep inside and
+// low down the shaded spray, high on the outside the sunlit one.
+// `maxTilt` bounds how far a card leans out of upright (a low bush seen from eye height wants
+// its cards upright, or they show edge-on as streaks); `lightBias` shifts every card toward
+// the sunlit sprays.
 void AddLeafCards(ModelMeshData& mesh, RandomStream& rnd, int cards, double cx, double cy, double cz, double rx,
-                  double ry, double rz, double cardSize) {
+                  double ry, double rz, double cardSize, double maxTilt = 0.9, double lightBias = 0) {
   for (int k = 0; k < cards; ++k) {
-    // Points spread evenly over the sphere (golden-angle spiral), then jittered.
+    // Points spread evenly over the sphere (golden-angle spiral), then jittered; one card in
+    // five fills the inside.
     const double v = (k + 0.5) / cards;
     const double phi = std::acos(1 - 2 * v);
     const double theta = k * 2.399963229728653 + rnd.Range(-0.3, 0.3);
-    const double depth = rnd.Range(0.55, 1.0);
+    const bool inner = k % 5 == 4;
+    const double depth = inner ? rnd.Range(0.2, 0.55) : rnd.Range(0.55, 1.0);
     const V3 dir = Make(std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta));
     const double px = cx + dir[0] * rx * depth, py = cy + dir[1] * ry * depth, pz = cz + dir[2] * rz * depth;
     if (py < cy - ry * 0.75) continue;  // no cards hanging below the crown
-    const double s = cardSize * rnd.Range(0.75, 1.25);
+    const double s = cardSize * rnd.Range(0.75, 1.25) * (inner ? 1.2 : 1.0);
     // Card axes: one horizontal across the outward direction, one tilted upward.
     const double yaw = std::atan2(dir[2], dir[0]) + kPi / 2 + rnd.Range(-0.4, 0.4);
     const V3 across = Make(std::cos(yaw) * s, 0, std::sin(yaw) * s);
-    const double tilt = rnd.Range(0.2, 0.9);
+    const double tilt = rnd.Range(0.2, 0.9) * maxTilt / 0.9;
     const V3 up = Make(dir[0] * s * tilt, s * (1 - 0.5 * tilt), dir[2] * s * tilt);
     const V3 n = Normalise(Make(px - cx, (py - cy) * 0.7 + 0.6 * ry, pz - cz));
-    const float u0 = rnd.Below(2) ? 0.5f : 0.0f;  // two leaf sprays in one texture
+    const double light = 0.6 * (depth - 0.2) / 0.8 + 0.4 * (dir[1] + 1) / 2 + rnd.Range(-0.12, 0.12) + lightBias;
+    const int spray = std::clamp(static_cast<int>(light * 4), 0, 3);
+    const float u0 = 0.25f * spray;
     const int a = mesh.Vertex(Make(px - across[0] - up[0], py - across[1] - up[1], pz - across[2] - up[2]), n, {u0, 1});
-    const int b = mesh.Vertex(Make(px + across[0] - up[0], py + across[1] - up[1], pz + across[2] - up[2]), n, {u0 + 0.5f, 1});
-    const int c = mesh.Vertex(Make(px + across[0] + up[0], py + across[1] + up[1], pz + across[2] + up[2]), n, {u0 + 0.5f, 0});
+    const int b = mesh.Vertex(Make(px + across[0] - up[0], py + across[1] - up[1], pz + across[2] - up[2]), n, {u0 + 0.25f, 1});
+    const int c = mesh.Vertex(Make(px + across[0] + up[0], py + across[1] + up[1], pz + across[2] + up[2]), n, {u0 + 0.25f, 0});
     const int d = mesh.Vertex(Make(px - across[0] + up[0], py - across[1] + up[1], pz - across[2] + up[2]), n, {u0, 0});
     mesh.Quad(a, b, c, d, n, true);
   }
@@ -95,7 +174,7 @@ ModelData BuildTree(RandomStream rnd, int variant) {
   ModelMeshData trunk;
   trunk.name = "trunk";
   trunk.material = 0;
-  AddTube(trunk, rnd, 9, 6, -0.2, trunkTop, 0.42 + 0.08 * variant, 0.12, rnd.Range(0.2, 0.7), 2.0);
+  AddFlaredTrunk(trunk, rnd, 12, -0.6, trunkTop, 0.36 + 0.07 * variant, 0.12, rnd.Range(0.2, 0.7), 1.3, 0.9, 4 + variant % 2);
   // Two boughs leaving the trunk into the crown.
   for (int b = 0; b < 2; ++b) {
     ModelMeshData bough;
@@ -119,28 +198,35 @@ ModelData BuildTree(RandomStream rnd, int variant) {
   crown.material = 1;
   const double crownHeight = height - crownBase;
   const double radius = rnd.Range(2.4, 3.2) + 0.3 * variant;
-  AddLeafCards(crown, rnd, 150, 0, crownBase + crownHeight * 0.5, 0, radius, crownHeight * 0.5, radius * rnd.Range(0.85, 1.1), 1.15);
+  AddLeafCards(crown, rnd, 190, 0, crownBase + crownHeight * 0.5, 0, radius, crownHeight * 0.5, radius * rnd.Range(0.85, 1.1), 1.15);
   model.meshes = {trunk, crown};
   return model;
 }
 
 ModelData BuildStump(RandomStream rnd) {
   ModelData model;
-  model.materials = {Bark()};
+  ModelMaterialData top;
+  top.texture = "stumptop.jpg";
+  model.materials = {Bark(), top};
   ModelMeshData mesh;
   mesh.name = "stump";
   mesh.material = 0;
-  AddTube(mesh, rnd, 10, 2, -0.2, 0.9, 0.6, 0.5, 0.05, 2.0);
-  // The cut top: a fan with the bark texture's pale end grain at the centre.
-  const int centre = mesh.Vertex(Make(0, 0.9, 0), {0, 1, 0}, {0.5f, 0.98f});
+  // All collar: the stump is as tall as the part of a trunk that flares into the ground.
+  AddFlaredTrunk(mesh, rnd, 14, -0.4, 0.9, 0.55, 0.5, 0.05, 0.9, 0.6, 5);
+  // The cut top: a fan with the growth rings, slightly uneven.
+  ModelMeshData cut;
+  cut.name = "stump_top";
+  cut.material = 1;
+  float topY = 0.9f;
+  const int centre = cut.Vertex(Make(0, topY + 0.02, 0), {0, 1, 0}, {0.5f, 0.5f});
   std::vector<int> rim;
-  for (int i = 0; i <= 10; ++i) {
-    const double a = 2 * kPi * i / 10;
-    rim.push_back(mesh.Vertex(Make(std::cos(a) * 0.5, 0.9 + 0.03 * std::sin(5 * a), std::sin(a) * 0.5), {0, 1, 0},
-                              {static_cast<float>(0.5 + 0.4 * std::cos(a)), 0.9f}));
+  for (int i = 0; i <= 14; ++i) {
+    const double a = 2 * kPi * i / 14;
+    rim.push_back(cut.Vertex(Make(std::cos(a) * 0.6, topY + 0.03 * std::sin(5 * a), std::sin(a) * 0.52), {0, 1, 0},
+                             {static_cast<float>(0.5 + 0.47 * std::cos(a)), static_cast<float>(0.5 + 0.47 * std::sin(a))}));
   }
-  for (int i = 0; i < 10; ++i) mesh.Triangle(centre, rim[i], rim[i + 1], {0, 1, 0});
-  model.meshes = {mesh};
+  for (int i = 0; i < 14; ++i) cut.Triangle(centre, rim[i], rim[i + 1], {0, 1, 0});
+  model.meshes = {mesh, cut};
   return model;
 }
 
@@ -150,7 +236,7 @@ ModelData BuildBush(RandomStream rnd, int variant) {
   ModelMeshData mesh;
   mesh.name = "bush";
   mesh.material = 0;
-  AddLeafCards(mesh, rnd, 70, 0, 1.0, 0, 1.6, 1.1, 1.5, 0.8);
+  AddLeafCards(mesh, rnd, 110, 0, 1.0, 0, 1.6, 1.1, 1.5, 0.62, 0.4, 0.35);
   for (auto& p : mesh.positions) p[1] = std::max(p[1], 0.0f);
   model.meshes = {mesh};
   return model;

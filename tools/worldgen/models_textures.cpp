@@ -47,22 +47,56 @@ Image Finish(const Image& big, int factor) {
 }  // namespace
 
 Image PaintBark(unsigned long long seed) {
+  // Rows 0..383 tile up the trunk (the noise repeats every 384 rows); rows 384..511 are the
+  // collar where the trunk meets the ground: the same bark running on, darkened by the
+  // ground's occlusion toward the bottom and tinted by soil and moss.
   Noise noise(seed);
-  Image img(256, 256);
-  for (int y = 0; y < 256; ++y) {
-    for (int x = 0; x < 256; ++x) {
-      const double u = x / 256.0, v = y / 256.0;
+  const int W = 256, H = 512, kTile = kBarkTileRows;
+  Image img(W, H);
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      const double u = x / static_cast<double>(W), v = (y % kTile) / static_cast<double>(kTile);
       // Vertical furrows: stretched noise, tileable in both directions.
-      const double ridges = noise.Fractal2(u * 12, v * 3, 4, 0.55, 12, 3);
-      const double fine = noise.Fractal2(u * 48, v * 24, 3, 0.5, 48, 24);
+      const double ridges = noise.Fractal2(u * 12, v * 4, 4, 0.55, 12, 4);
+      const double fine = noise.Fractal2(u * 48, v * 36, 3, 0.5, 48, 36);
+      const double plates = noise.Fractal2(u * 6 + 3, v * 8, 3, 0.5, 6, 8);
       const double furrow = SmoothStep(-0.15, 0.35, ridges);
-      const Colour dark{0.16, 0.12, 0.09}, light{0.46, 0.39, 0.31};
-      Colour c = Mix(dark, light, Clamp01(furrow * 0.8 + 0.2 + 0.15 * fine));
+      const Colour dark{0.15, 0.12, 0.1}, light{0.47, 0.41, 0.34};
+      Colour c = Mix(dark, light, Clamp01(furrow * 0.75 + 0.2 + 0.15 * fine + 0.1 * plates));
       const double moss = SmoothStep(0.35, 0.7, noise.Fractal2(u * 4 + 7, v * 4, 3, 0.5, 4, 4));
-      c = Mix(c, Colour{0.27, 0.36, 0.16}, moss * 0.45 * (1 - furrow));
+      c = Mix(c, Colour{0.29, 0.35, 0.2}, moss * 0.4 * (1 - furrow));
+      if (y >= kTile) {
+        const double down = (y - kTile) / static_cast<double>(H - 1 - kTile);  // 0 .. 1 at the ground
+        c = Mix(c, Colour{0.25, 0.3, 0.17}, 0.35 * SmoothStep(0.3, 0.9, down) * (0.5 + 0.5 * moss));
+        c = Mix(c, Colour{0.2, 0.16, 0.12}, 0.3 * SmoothStep(0.7, 1.0, down));
+        c = Scale(c, 1.0 - 0.55 * std::pow(down, 1.6));
+      }
       img.At(x, y) = c;
     }
   }
+  return img;
+}
+
+Image PaintEndGrain(unsigned long long seed) {
+  // The cut face of the stump: growth rings around a dark heart, cracks out from it, and a
+  // rim of bark.
+  Noise noise(seed);
+  const int S = 128;
+  Image img(S, S);
+  for (int y = 0; y < S; ++y)
+    for (int x = 0; x < S; ++x) {
+      const double dx = (x + 0.5) / S * 2 - 1, dy = (y + 0.5) / S * 2 - 1;
+      const double r = std::hypot(dx, dy), a = std::atan2(dy, dx);
+      const double wobble = 0.04 * noise.Fractal2(std::cos(a) * 2 + 5, std::sin(a) * 2 + 5, 3);
+      const double rings = 0.5 + 0.5 * std::sin((r + wobble) * 70);
+      Colour c = Mix(Colour{0.62, 0.5, 0.36}, Colour{0.5, 0.38, 0.26}, rings * 0.7);
+      c = Mix(Colour{0.36, 0.26, 0.18}, c, SmoothStep(0.0, 0.15, r));
+      const double crack = std::fabs(noise.Fractal2(a * 3 + 11, r * 2, 2));
+      if (crack < 0.03 && r > 0.12 && r < 0.85) c = Scale(c, 0.55);
+      if (r > 0.88) c = Mix(c, Colour{0.24, 0.19, 0.14}, SmoothStep(0.88, 0.93, r));
+      c = Scale(c, 0.92 + 0.1 * noise.Fractal2(dx * 8, dy * 8, 2));
+      img.At(x, y) = c;
+    }
   return img;
 }
 
@@ -86,28 +120,39 @@ Image PaintStone(unsigned long long seed) {
 }
 
 Image PaintLeafSprays(unsigned long long seed, int variant) {
-  // Two sprays side by side (u 0..0.5 and 0.5..1): a twig with leaves fanning out, drawn at
-  // four times the size and scaled down.
+  // Four sprays side by side, one in each quarter of u, from the shaded inside of a crown to
+  // its sunlit outside: a twig with leaves fanning out, each leaf a little translucent at its
+  // edge. Drawn at four times the size and scaled down.
   RandomStream rnd(seed);
   const int factor = 4;
-  Image big(256 * factor, 128 * factor, Colour{0.2, 0.35, 0.1, 0.0});
-  const Colour twig{0.23, 0.18, 0.1, 1};
-  for (int spray = 0; spray < 2; ++spray) {
-    const double ox = (spray * 128 + 64) * factor, oy = 124 * factor;
-    const double topX = ox + rnd.Range(-20, 20) * factor, topY = 10 * factor;
-    Line(big, ox, oy, topX, topY, 1.6 * factor, twig);
-    for (int leaf = 0; leaf < 34; ++leaf) {
-      const double t = rnd.Range(0.1, 1.0);
+  const double kW = kLeafSprayWidth;
+  Image big(512 * factor, 128 * factor, Colour{0.2, 0.3, 0.15, 0.0});
+  const Colour twig{0.25, 0.2, 0.13, 1};
+  const Colour greens[2][4] = {{{0.15, 0.26, 0.15, 1}, {0.19, 0.32, 0.15, 1}, {0.25, 0.39, 0.18, 1}, {0.35, 0.47, 0.22, 1}},
+                               {{0.17, 0.27, 0.13, 1}, {0.22, 0.34, 0.16, 1}, {0.29, 0.42, 0.19, 1}, {0.4, 0.5, 0.24, 1}}};
+  for (int spray = 0; spray < 4; ++spray) {
+    const double ox = (spray * kW + kW / 2) * factor, oy = 125.0 * factor;
+    const double topX = ox + rnd.Range(-20, 20) * factor, topY = 8.0 * factor;
+    Line(big, ox, oy, topX, topY, 1.8 * factor, twig);
+    const Colour base = greens[variant % 2][spray];
+    for (int leaf = 0; leaf < 44; ++leaf) {
+      const double t = rnd.Range(0.05, 1.0);
       const double bx = ox + (topX - ox) * t, by = oy + (topY - oy) * t;
       const double side = rnd.Below(2) ? 1 : -1;
-      const double angle = -kPi / 2 + side * rnd.Range(0.4, 1.3);
-      const double length = rnd.Range(14, 24) * factor * (1.1 - 0.4 * t);
+      const double angle = -kPi / 2 + side * rnd.Range(0.5, 1.45);
+      double length = rnd.Range(18, 30) * factor * (1.1 - 0.4 * t);
+      // Each spray keeps to its own quarter: a leaf reaching past it is shortened.
+      const double room = side > 0 ? (spray + 1) * kW * factor - 4 * factor - bx : bx - (spray * kW + 4) * factor;
+      length = std::min(length, room / std::max(0.2, std::fabs(std::cos(angle))));
       const double lx = bx + std::cos(angle) * length * 0.55, ly = by + std::sin(angle) * length * 0.55;
-      const double shade = rnd.Range(-0.12, 0.12);
-      Colour c = variant == 0 ? Colour{0.22 + shade, 0.42 + shade, 0.12, 1} : Colour{0.3 + shade, 0.45 + shade, 0.14, 1};
-      if (rnd.Unit() < 0.2) c = Scale(c, 1.3);  // leaves catching the light
+      const double shade = rnd.Range(-0.1, 0.1);
+      Colour c{base.r * (1 + shade), base.g * (1 + shade), base.b * (1 + shade * 0.5), 1};
+      if (rnd.Unit() < 0.15) c = Scale(c, 1.2);  // leaves catching the light
       Line(big, bx, by, lx, ly, 0.8 * factor, twig);
-      Ellipse(big, lx, ly, length * 0.5, length * 0.22, angle, c);
+      Colour rim = c;
+      rim.a = 0.85;
+      Ellipse(big, lx, ly, length * 0.5, length * 0.22, angle, rim);
+      Ellipse(big, lx, ly, length * 0.42, length * 0.16, angle, c);
     }
   }
   return Finish(big, factor);

@@ -88,6 +88,9 @@ std::vector<BillboardPlan> PlanBillboards(const ValleyLayout& layout, const Terr
       int kind = TreeKind(layout, px, pz, kindRoll);
       double scale = kind == 3 ? 2.0 + 1.2 * sizeRoll : 3.6 + 4.2 * sizeRoll;
       if (kind == 8 || kind == 7) scale *= 1.15;
+      // Willows stay below the size from which the program holds a billboard still (5), so
+      // their strands move in the wind.
+      if (kind == 9) scale = 3.9 + 1.0 * sizeRoll;
       double top = grid.MeshHeight(px, pz) + 2 * scale;
       // The quad turns to the camera and reaches out to its scale; most of that is the crown.
       if (TooCloseToCamera(camera, px, pz, top, scale * 0.8)) continue;
@@ -142,7 +145,8 @@ std::vector<GrassPatchPlan> PlanGrass(const ValleyLayout& layout, const TerrainG
     double pz = rnd.Range(valley::kMinZ + 5, valley::kMaxZ - 5);
     double roll = rnd.Unit(), countRoll = rnd.Unit();
     double m = layout.MeadowWeight(px, pz);
-    double want = m > 0.3 ? 0.7 : 0.004;
+    // Meadows first; open valley ground away from the woods takes grass too.
+    double want = m > 0.2 ? 0.8 : (layout.WoodWeight(px, pz) < 0.2 && !layout.OnPlateau(px, pz) ? 0.1 : 0.004);
     if (roll > want) continue;
     // The blades scatter up to 3.75 units from the centre: keep that far from the water.
     if (layout.InWater(px, pz, 4.5)) continue;
@@ -151,11 +155,12 @@ std::vector<GrassPatchPlan> PlanGrass(const ValleyLayout& layout, const TerrainG
     // Tufts stand about 3.4 units tall: keep them out of the camera's way (blades reach 3.75
     // from the centre).
     if (TooCloseToCamera(camera, px, pz, grid.MeshHeight(px, pz) + 3.6, 4.5)) continue;
+    // Patches overlap a little so a meadow reads as a sward, not as separate tufts.
     bool clear = true;
     for (const GrassPatchPlan& g : out)
-      if (std::hypot(g.centre.x - px, g.centre.z - pz) < 4.6) clear = false;
+      if (std::hypot(g.centre.x - px, g.centre.z - pz) < 4.0) clear = false;
     if (!clear) continue;
-    out.push_back({{px, grid.MeshHeight(px, pz), pz}, 24 + static_cast<int>(countRoll * 24)});
+    out.push_back({{px, grid.MeshHeight(px, pz), pz}, 14 + static_cast<int>(countRoll * 12)});
   }
   return out;
 }

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/d3dx8/alpha_coverage.h"
 #include "platform/d3dx8/d3dx8_results.h"
 #include "platform/d3dx8/decoded_image.h"
 #include "platform/d3dx8/image_resample.h"
@@ -87,7 +88,8 @@ std::vector<LevelSize> DeviceSizes(IDirect3DTexture8* texture, UINT w, UINT h) {
 }
 
 // Every level's RGBA texels: each from the one above by the box filter where it is the half of
-// it; a device that sizes its levels differently gets a resample instead.
+// it; a device that sizes its levels differently gets a resample instead. A cut-out's levels
+// then take the alpha distribution of level 0 (alpha_coverage.h).
 std::vector<ChainLevel> BuildChain(std::vector<std::uint8_t> rgba, UINT width, UINT height,
                                    const std::vector<LevelSize>& sizes, bool pointFilter) {
   std::vector<ChainLevel> chain(sizes.size());
@@ -104,6 +106,11 @@ std::vector<ChainLevel> BuildChain(std::vector<std::uint8_t> rgba, UINT width, U
     l.width = width = w;
     l.height = height = h;
   }
+  // A cut-out's smaller levels keep the full image's coverage; the box filter above only ranks
+  // their texels.
+  if (chain.size() > 1 && IsAlphaCutOut(chain[0].rgba))
+    for (std::size_t level = 1; level < chain.size(); ++level)
+      MatchAlphaDistribution(chain[0].rgba, chain[level].rgba, chain[level].width, chain[level].height);
   return chain;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -265,6 +266,61 @@ TEST_F(GlDeviceTest, MirrorAndWrapAddressing) {
   }
   gl->SetTexture(0, nullptr);
   tex->Release();
+}
+
+TEST(GlAnisotropyTest, TrilinearSamplingTakesTheBackEndsAnisotropyAndTheStagesFilterItsOwn) {
+  struct Case {
+    int trilinear;  // the back end's option
+    DWORD minFilter, maxAnisotropy;
+    bool sharp;
+  };
+  // u runs one texel a pixel, v sixteen: an isotropic footprint takes the 4 x 4 level (grey).
+  const Case cases[] = {{8, D3DTEXF_LINEAR, 1, true},
+                        {1, D3DTEXF_LINEAR, 1, false},
+                        {8, D3DTEXF_ANISOTROPIC, 1, false},
+                        {1, D3DTEXF_ANISOTROPIC, 16, true}};
+  for (const Case& c : cases) {
+    GlTestDevice gl(64, 64, D3DMULTISAMPLE_NONE, 0, 0,
+                    [&](GlBackendOptions& options) { options.trilinearAnisotropy = c.trilinear; });
+    ASSERT_TRUE(gl.Ok());
+    D3DCAPS8 caps{};
+    ASSERT_EQ(gl->GetDeviceCaps(&caps), D3D_OK);
+    if (caps.MaxAnisotropy < 4) GTEST_SKIP() << "no anisotropic filtering in this context";
+    // Stripes across u, four texels white and four black, with the box-filtered levels below
+    // (grey once a stripe is narrower than a texel).
+    IDirect3DTexture8* tex = nullptr;
+    ASSERT_EQ(gl->CreateTexture(64, 64, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);
+    for (DWORD level = 0; level < tex->GetLevelCount(); ++level) {
+      const UINT size = 64u >> level, half = 4u >> level;
+      D3DLOCKED_RECT rect{};
+      ASSERT_EQ(tex->LockRect(level, &rect, nullptr, 0), D3D_OK);
+      for (UINT y = 0; y < size; ++y)
+        for (UINT x = 0; x < size; ++x) {
+          const DWORD texel = half == 0 ? 0xFF808080u : ((x / half) % 2 ? 0xFF000000u : 0xFFFFFFFFu);
+          std::memcpy(static_cast<BYTE*>(rect.pBits) + y * rect.Pitch + x * 4, &texel, 4);
+        }
+      tex->UnlockRect(level);
+    }
+    gl->SetRenderState(D3DRS_LIGHTING, FALSE);
+    gl->SetRenderState(D3DRS_ZENABLE, FALSE);
+    gl->SetTexture(0, tex);
+    gl->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    gl->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    gl->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+    gl->SetTextureStageState(0, D3DTSS_MINFILTER, c.minFilter);
+    gl->SetTextureStageState(0, D3DTSS_MAXANISOTROPY, c.maxAnisotropy);
+    gl->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    gl->BeginScene();
+    DrawScreen(gl.Get(), Quad(0, 0, 64, 64, 0xFFFFFFFF, 0, 0, 1, 16));
+    gl->EndScene();
+    gl.Present();
+    int lo = 255, hi = 0;
+    for (int x = 0; x < 64; ++x) lo = std::min(lo, gl.Pixel(x, 32).r), hi = std::max(hi, gl.Pixel(x, 32).r);
+    EXPECT_EQ(hi - lo > 128, c.sharp) << c.trilinear << " " << c.minFilter << " " << c.maxAnisotropy << ": "
+                                      << lo << ".." << hi;
+    gl->SetTexture(0, nullptr);
+    tex->Release();
+  }
 }
 
 TEST_F(GlDeviceTest, TextureTransformAppliesOnlyWhenItsFlagsAskForIt) {

@@ -2,6 +2,7 @@
 // in the device's memory, and the failures the texture store tells apart.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -257,4 +258,95 @@ TEST_F(TextureFromFile, RenderTargetTextures) {
                               D3DPOOL_MANAGED, &t),
             D3DERR_INVALIDCALL);
   EXPECT_EQ(t, nullptr);
+}
+
+namespace {
+
+// 128 x 128 cut-out and soft pictures for the mip chain's alpha (RGBA, top row first).
+enum class Pattern { kThinBlades, kLeafDots, kSoftGlow };
+
+Bytes PatternRgba(Pattern pattern) {
+  constexpr int kSize = 128;
+  // One colour everywhere, the transparent texels included (as a dilated cut-out has it).
+  Bytes rgba;
+  for (int i = 0; i < kSize * kSize; ++i) rgba.insert(rgba.end(), {60, 110, 40, 0});
+  auto put = [&](int x, int y, std::uint8_t a) {
+    if (x < 0 || y < 0 || x >= kSize || y >= kSize) return;
+    std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * kSize + x) * 4];
+    p[3] = a;
+  };
+  std::uint32_t state = 12345;
+  auto next = [&](int n) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(n));
+  };
+  switch (pattern) {
+    case Pattern::kThinBlades:  // one-texel strokes leaning either way, like grass
+      for (int blade = 0; blade < 40; ++blade) {
+        const int x0 = next(kSize), height = 40 + next(80), lean = next(41) - 20;
+        for (int k = 0; k < height; ++k) put(x0 + lean * k / height, kSize - 1 - k, 255);
+      }
+      break;
+    case Pattern::kLeafDots:  // small round leaves of two to five texels
+      for (int leaf = 0; leaf < 160; ++leaf) {
+        const int cx = next(kSize), cy = next(kSize), r = 1 + next(3);
+        for (int y = -r; y <= r; ++y)
+          for (int x = -r; x <= r; ++x)
+            if (x * x + y * y <= r * r) put(cx + x, cy + y, 255);
+      }
+      break;
+    case Pattern::kSoftGlow:  // a smooth radial fall-off
+      for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+          const double d = std::hypot(x - 63.5, y - 63.5) / 64.0;
+          put(x, y, static_cast<std::uint8_t>(std::lround(255.0 * std::fmax(0.0, 1.0 - d))));
+        }
+      break;
+  }
+  return rgba;
+}
+
+// The share of a level's texels whose alpha reaches `reference`.
+double Coverage(IDirect3DTexture8* t, UINT level, unsigned reference) {
+  const auto& l = static_cast<TraceTexture*>(t)->LevelAt(level);
+  std::size_t passing = 0;
+  for (UINT y = 0; y < l.height; ++y)
+    for (UINT x = 0; x < l.width; ++x) passing += l.bytes[y * l.pitch + x * 4 + 3] >= reference;
+  return static_cast<double>(passing) / (static_cast<double>(l.width) * l.height);
+}
+
+}  // namespace
+
+// The references the scene tests alpha at, as texture alpha: 48 (most billboards, leaves),
+// 100 (grass), 122 and 175 (billboards whose diffuse alpha is 0x64 and 0x46).
+TEST_F(TextureFromFile, CutOutLevelsKeepTheFullImagesCoverageAtEveryReference) {
+  for (Pattern pattern : {Pattern::kThinBlades, Pattern::kLeafDots}) {
+    SCOPED_TRACE(static_cast<int>(pattern));
+    IDirect3DTexture8* t = nullptr;
+    ASSERT_EQ(Create(MakeTga(32, false, false, PatternRgba(pattern), 128, 128), 0, 0, D3DFMT_UNKNOWN, &t), S_OK);
+    ASSERT_EQ(t->GetLevelCount(), 8u);
+    for (unsigned reference : {48u, 100u, 122u, 175u}) {
+      const double full = Coverage(t, 0, reference);
+      ASSERT_GT(full, 0.05);
+      for (UINT level = 1; level <= 3; ++level)  // down to 16 x 16, where a texel is 0.4 %
+        EXPECT_NEAR(Coverage(t, level, reference), full, 0.01)
+            << "reference " << reference << " level " << level;
+    }
+    // Colour still follows the box filter: every texel of this picture has the same colour.
+    EXPECT_EQ(Texel32(t, 3, 5, 9) & 0xFFFFFFu, 0x3C6E28u);
+    t->Release();
+  }
+}
+
+TEST_F(TextureFromFile, SoftAlphaKeepsTheBoxFilteredChain) {
+  const Bytes rgba = PatternRgba(Pattern::kSoftGlow);
+  IDirect3DTexture8* t = nullptr;
+  ASSERT_EQ(Create(MakeTga(32, false, false, rgba, 128, 128), 0, 0, D3DFMT_UNKNOWN, &t), S_OK);
+  for (UINT x : {0u, 20u, 31u, 40u}) {
+    unsigned sum = 0;
+    for (int dy = 0; dy < 2; ++dy)
+      for (int dx = 0; dx < 2; ++dx) sum += rgba[((30u + dy) * 128u + 2 * x + dx) * 4 + 3];
+    EXPECT_EQ(Texel32(t, 1, x, 15) >> 24, (sum + 2) / 4) << x;
+  }
+  t->Release();
 }

@@ -33,6 +33,10 @@ struct GlBackendOptions {
   bool headless = false;
   // Wait for vertical sync in Present where the display has it.
   bool vsync = true;
+  // The anisotropy of trilinear sampling (a stage that asks for the anisotropic filter gets
+  // its own MAXANISOTROPY). 0 picks it by the renderer: 8 on a GPU, plain trilinear on a
+  // software rasteriser, where every extra tap costs the CPU that also runs the saver.
+  int trilinearAnisotropy = 0;
   // The SDL window behind a device window; empty: the os layer's SdlWindowOf.
   std::function<SDL_Window*(HWND)> windowOf;
   GlPresentObserver presentObserver;

@@ -560,6 +560,25 @@ void GlDevice::DropVertexArraysOf(GLuint buffer) {
   }
 }
 
+namespace {
+
+// Trilinear sampling of a mip-mapped texture is anisotropic where the context offers it, so
+// ground seen at a grazing angle stays sharp: up to `trilinear`, or the stage's MAXANISOTROPY
+// when it asks for the anisotropic filter itself.
+GLfloat SamplerAnisotropy(DWORD minFilter, DWORD mipFilter, DWORD maxAnisotropy, GLfloat trilinear,
+                          GLfloat most) {
+  GLfloat wanted = 1;
+  if (minFilter == D3DTEXF_ANISOTROPIC)
+    wanted = static_cast<GLfloat>(std::max<DWORD>(1, maxAnisotropy));
+  else if (minFilter == D3DTEXF_LINEAR && mipFilter >= D3DTEXF_LINEAR)
+    wanted = trilinear;
+  return std::min(wanted, most);
+}
+
+constexpr GLfloat kGpuTrilinearAnisotropy = 8;
+
+}  // namespace
+
 void GlDevice::BindSamplers() {
   // A stage the program does not sample needs nothing bound.
   const int stages = currentProgram_ != nullptr ? currentProgram_->sampledStages : 2;
@@ -580,7 +599,8 @@ void GlDevice::BindSamplers() {
                               (std::uint64_t{st[D3DTSS_ADDRESSV] & 0xFF} << 8) |
                               (std::uint64_t{st[D3DTSS_MINFILTER] & 0xFF} << 16) |
                               (std::uint64_t{st[D3DTSS_MAGFILTER] & 0xFF} << 24) |
-                              (std::uint64_t{mipmapped ? st[D3DTSS_MIPFILTER] & 0xFF : 0} << 32);
+                              (std::uint64_t{mipmapped ? st[D3DTSS_MIPFILTER] & 0xFF : 0} << 32) |
+                              (std::uint64_t{st[D3DTSS_MAXANISOTROPY] & 0xFF} << 40);
     auto it = samplers_.find(key);
     GLuint sampler = 0;
     if (it == samplers_.end()) {
@@ -595,6 +615,12 @@ void GlDevice::BindSamplers() {
                               st[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST));
       GLC(glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, static_cast<GLint>(AddressMode(st[D3DTSS_ADDRESSU]))));
       GLC(glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, static_cast<GLint>(AddressMode(st[D3DTSS_ADDRESSV]))));
+      const int asked = d3d_->Options().trilinearAnisotropy;
+      const GLfloat trilinear = asked > 0 ? static_cast<GLfloat>(asked)
+                                          : (Caps().softwareRenderer ? 1 : kGpuTrilinearAnisotropy);
+      const GLfloat anisotropy = SamplerAnisotropy(st[D3DTSS_MINFILTER], mip, st[D3DTSS_MAXANISOTROPY],
+                                                   trilinear, Caps().maxAnisotropy);
+      if (anisotropy > 1) GLC(glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy));
       samplers_[key] = sampler;
       if (st[D3DTSS_ADDRESSU] == D3DTADDRESS_BORDER || st[D3DTSS_ADDRESSV] == D3DTADDRESS_BORDER) {
         borderSamplers_.insert(sampler);

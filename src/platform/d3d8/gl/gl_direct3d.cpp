@@ -1,5 +1,6 @@
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +59,16 @@ bool ProbeCaps(GlCaps& caps) {
   GLC(glGetIntegerv(GL_MAX_TEXTURE_SIZE, &caps.maxTextureSize));
   GLC(glGetIntegerv(GL_MAX_SAMPLES, &caps.maxSamples));
   caps.s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+  if (epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+      epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) {
+    GLfloat most = 1;
+    GLC(glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most));
+    caps.maxAnisotropy = std::max(1.0f, most);
+  }
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  caps.softwareRenderer = renderer != nullptr && (std::strstr(renderer, "llvmpipe") != nullptr ||
+                                                  std::strstr(renderer, "softpipe") != nullptr ||
+                                                  std::strstr(renderer, "swrast") != nullptr);
   SDL_GL_MakeCurrent(window, nullptr);
   SDL_GL_DeleteContext(context);
   SDL_DestroyWindow(window);
@@ -228,6 +239,7 @@ D3DCAPS8 GlDirect3D::DeviceCaps() const {
   c.MaxVertexShaderConst = 96;
   c.PixelShaderVersion = D3DPS_VERSION(0, 0);
   c.MaxPointSize = 1.0f;
+  c.MaxAnisotropy = static_cast<DWORD>(caps_.maxAnisotropy);
   return c;
 }
 

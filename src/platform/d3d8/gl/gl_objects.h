@@ -37,6 +37,10 @@ struct GlCaps {
   GLint maxTextureSize = 2048;
   GLint maxSamples = 0;
   bool s3tc = false;
+  // The largest anisotropy a sampler may ask for; 1 when the context offers no anisotropic
+  // filtering (GL 4.6 core or GL_EXT/ARB_texture_filter_anisotropic).
+  GLfloat maxAnisotropy = 1;
+  bool softwareRenderer = false;  // llvmpipe, softpipe or swrast
 };
 
 class GlDirect3D final : public RefCounted<IDirect3D8> {
