@@ -1,6 +1,8 @@
 // The OpenAL back end, mixed for real through OpenAL's loopback device.
 #include "platform/audio/openal/openal_audio.h"
 
+#include <malloc.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -220,6 +222,41 @@ TEST_F(OpenAlAudioTest, ANewPlaybackStartsAtItsFirstPlace) {
   ASSERT_TRUE(QueryOpenAlSource(again, &s));
   EXPECT_FLOAT_EQ(s.position[0], -30.0f);
   EXPECT_FLOAT_EQ(s.position[2], -5.0f);
+}
+
+// Bytes the process has allocated, mapped blocks included.
+std::size_t AllocatedBytes() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// The same sound loaded again (the scene loads one recording for three birds) shares the first
+// load's buffer instead of holding a copy of its own; a different sound gets its own, and freeing
+// one of the sharers leaves the other playing.
+TEST_F(OpenAlAudioTest, ASoundLoadedAgainSharesItsBuffer) {
+  tone = audio_fixtures::ToneWave(440, 4.0);  // about 350 KB of samples
+  const DWORD bytes = static_cast<DWORD>(tone.size());
+  std::size_t before = AllocatedBytes();
+  const DWORD first = al.SampleLoad(TRUE, tone.data(), 0, bytes, 1, AUDIO_SAMPLE_3D);
+  const std::size_t firstCost = AllocatedBytes() - before;
+  ASSERT_NE(first, 0u);
+  ASSERT_GT(firstCost, tone.size() / 2) << "the library's buffer should show in the heap";
+  before = AllocatedBytes();
+  const DWORD again = al.SampleLoad(TRUE, tone.data(), 0, bytes, 1, AUDIO_SAMPLE_3D);
+  ASSERT_NE(again, 0u);
+  EXPECT_LT(AllocatedBytes() - before, firstCost / 4) << "a second copy of the same sound";
+  std::vector<unsigned char> other = audio_fixtures::ToneWave(660, 4.0);
+  before = AllocatedBytes();
+  const DWORD different = al.SampleLoad(TRUE, other.data(), 0, static_cast<DWORD>(other.size()), 1, AUDIO_SAMPLE_3D);
+  ASSERT_NE(different, 0u);
+  EXPECT_GT(AllocatedBytes() - before, firstCost / 2) << "a different sound needs its own buffer";
+
+  const DWORD channel = al.SampleGetChannel(again, FALSE);
+  ASSERT_TRUE(al.ChannelPlay(channel, TRUE));
+  ASSERT_TRUE(al.SampleFree(first));
+  EXPECT_GT(Level(0.2), 0.05) << "the sharer still plays after the first load is freed";
+  EXPECT_TRUE(al.SampleFree(again));
+  EXPECT_TRUE(al.SampleFree(different));
 }
 
 TEST_F(OpenAlAudioTest, ASampleWithoutTheLoopFlagEndsAndOneWithItGoesOn) {

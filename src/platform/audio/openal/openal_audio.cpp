@@ -94,6 +94,12 @@ struct Glide {
 struct SampleSlot {
   bool live = false;
   ALuint buffer = 0;
+  // What the buffer holds, so that a sample loaded again from the same sound (the scene loads its
+  // bird recording three times, a river twice) shares the one buffer instead of a copy each.
+  std::uint64_t pcmHash = 0;
+  std::size_t pcmBytes = 0;
+  ALenum format = 0;
+  int sampleRate = 0;
   DWORD flags = 0;
   DWORD maxPlaybacks = 1;
   std::vector<std::size_t> channels;  // slots of its channels
@@ -630,6 +636,22 @@ void AlApply3D() {
   Succeed();
 }
 
+// FNV-1a over the sound's bytes: samples with the same bytes, length, format and rate share a
+// buffer (a 64-bit match of different sounds of the same length is not a practical risk).
+std::uint64_t HashPcm(const void* pcm, std::size_t bytes) {
+  const auto* p = static_cast<const std::uint8_t*>(pcm);
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (std::size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+  return h;
+}
+
+// Deletes a buffer no live sample plays any more.
+void DeleteBufferUnlessShared(ALuint buffer) {
+  for (const SampleSlot& other : g.samples)
+    if (other.live && other.buffer == buffer) return;
+  alDeleteBuffers(1, &buffer);
+}
+
 HAUDIOSAMPLE AlSampleLoad(BOOL fromMemory, const void* file, DWORD offset, DWORD length,
                           DWORD maxPlaybacks, DWORD flags) {
   if (!Ready()) return 0;
@@ -643,17 +665,31 @@ HAUDIOSAMPLE AlSampleLoad(BOOL fromMemory, const void* file, DWORD offset, DWORD
   if ((flags & AUDIO_SAMPLE_3D) && info.channels != 1) return Fail(AUDIO_ERROR_FORMAT), 0;
   ALenum format = info.channels == 1 ? (info.bitsPerSample == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16)
                                      : (info.bitsPerSample == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16);
-  alGetError();
+  const std::uint64_t hash = HashPcm(info.samples, info.sampleBytes);
   ALuint buffer = 0;
-  alGenBuffers(1, &buffer);
-  alBufferData(buffer, format, info.samples, static_cast<ALsizei>(info.sampleBytes), info.sampleRate);
-  if (alGetError() != AL_NO_ERROR) {
-    alDeleteBuffers(1, &buffer);
-    return Fail(AUDIO_ERROR_MEMORY), 0;
+  for (const SampleSlot& other : g.samples) {
+    if (other.live && other.pcmHash == hash && other.pcmBytes == info.sampleBytes &&
+        other.format == format && other.sampleRate == info.sampleRate) {
+      buffer = other.buffer;
+      break;
+    }
+  }
+  if (buffer == 0) {
+    alGetError();
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, format, info.samples, static_cast<ALsizei>(info.sampleBytes), info.sampleRate);
+    if (alGetError() != AL_NO_ERROR) {
+      alDeleteBuffers(1, &buffer);
+      return Fail(AUDIO_ERROR_MEMORY), 0;
+    }
   }
   SampleSlot slot;
   slot.live = true;
   slot.buffer = buffer;
+  slot.pcmHash = hash;
+  slot.pcmBytes = info.sampleBytes;
+  slot.format = format;
+  slot.sampleRate = info.sampleRate;
   slot.flags = flags;
   slot.maxPlaybacks = maxPlaybacks == 0 ? 1 : maxPlaybacks;
   g.samples.push_back(std::move(slot));
@@ -746,8 +782,8 @@ BOOL AlSampleFree(HAUDIOSAMPLE handle) {
     c.live = false;
   }
   sample->channels.clear();
-  alDeleteBuffers(1, &sample->buffer);
   sample->live = false;
+  DeleteBufferUnlessShared(sample->buffer);
   return Succeed();
 }
 
@@ -939,7 +975,9 @@ BOOL AlFree() {
     alDeleteSources(1, &c.source);
   }
   for (SampleSlot& sample : g.samples) {
-    if (sample.live) alDeleteBuffers(1, &sample.buffer);
+    if (!sample.live) continue;
+    sample.live = false;
+    DeleteBufferUnlessShared(sample.buffer);
   }
   alcMakeContextCurrent(nullptr);
   alcDestroyContext(g.context);
