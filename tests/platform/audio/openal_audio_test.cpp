@@ -224,10 +224,18 @@ TEST_F(OpenAlAudioTest, ANewPlaybackStartsAtItsFirstPlace) {
   EXPECT_FLOAT_EQ(s.position[2], -5.0f);
 }
 
-// Bytes the process has allocated, mapped blocks included.
+// Bytes the process has allocated, mapped blocks included (the sanitizers' allocator keeps its
+// own count, which the C library's does not see).
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();  // the sanitizer runtime's
+#endif
 std::size_t AllocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
   const struct mallinfo2 m = mallinfo2();
   return m.uordblks + m.hblkhd;
+#endif
 }
 
 // The same sound loaded again (the scene loads one recording for three birds) shares the first
