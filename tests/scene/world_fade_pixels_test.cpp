@@ -9,14 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "gfx/texture_store.h"
-#include "platform/d3d8/gl/gl_backend.h"
-#include "platform/os/embedded_resources.h"
-#include "platform/os/fake/fake_os_host.h"
-#include "platform/os/os_host.h"
-#include "scene/buffer_pool.h"
-#include "scene/nature_saver.h"
-#include "shell/saver_entry.h"
+#include "gl_world_rig.h"
 
 namespace {
 
@@ -34,54 +27,10 @@ double MeanDifference(const Image& a, const Image& b) {
 
 class WorldFadePixels : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (const EmbeddedResource* pack = FindEmbeddedResource("MEDIADATA", 453))
-            host.AddResource("MEDIADATA", 453, pack->data, pack->size);
-        SetOsHost(&host);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        GlBackendOptions options;
-        options.headless = true;
-        options.vsync = false;
-        options.windowOf = [](HWND) { return static_cast<SDL_Window*>(nullptr); };
-        options.presentObserver = [this](const GlPresentedFrame& frame) { presented = frame.ReadRgba(); };
-        d3d = CreateGlDirect3D(options);
-        if (!d3d) return;
-        saver = std::make_unique<CNatureSaver>();
-        saver->SetDefaults();
-        saver->settings = kDefaultSettings;
-        d3d->AddRef();  // the list's own reference; the test keeps its own
-        saver->deviceList.d3d = d3d;
-        D3DPRESENT_PARAMETERS& p = saver->presentParameters;
-        p.BackBufferWidth = kWidth;
-        p.BackBufferHeight = kHeight;
-        p.BackBufferFormat = D3DFMT_X8R8G8B8;
-        p.BackBufferCount = 1;
-        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        p.EnableAutoDepthStencil = TRUE;
-        p.AutoDepthStencilFormat = D3DFMT_D32;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device);
-        if (!device) return;
-        saver->device = device;
-        g_bufferPool.AttachDevice(device);
-        InitTextureStore(d3d, device, p.BackBufferFormat, nullptr);
-        saver->SetDeviceStates(device);
-        // What the frame loop does before the scene loads: the loading picture, the glyphs.
-        saver->ShowLoadingScreen(device);
-        LoadDigitTextures(*saver, device);
-    }
-    void TearDown() override {
-        if (saver) saver->FreeScene();
-        ReleaseAllTextures();
-        g_textureStore.Reset();
-        g_bufferPool.Reset();
-        saver.reset();
-        if (device) device->Release();
-        if (d3d) d3d->Release();
-        SetOsHost(nullptr);
-    }
+    void SetUp() override { rig.Start(kWidth, kHeight); }
     Image Render() {
         saver->RenderFrame(device);
-        return presented;
+        return rig.presented;
     }
     Image RenderWithAlpha(float alpha) {
         float kept = saver->shotFade.alpha;
@@ -91,11 +40,9 @@ protected:
         return image;
     }
 
-    FakeOsHost host;
-    IDirect3D8* d3d = nullptr;
-    IDirect3DDevice8* device = nullptr;
-    std::unique_ptr<CNatureSaver> saver;
-    Image presented;
+    GlWorldRig rig;
+    IDirect3DDevice8*& device = rig.device;
+    std::unique_ptr<CNatureSaver>& saver = rig.saver;
 };
 
 TEST_F(WorldFadePixels, CapturedOldViewFadesIntoTheNewOne) {
