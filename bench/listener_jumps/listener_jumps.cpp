@@ -16,9 +16,12 @@
 // after) and a summary line:
 //   cuts= step_db_max= step_db_median= quiet_step_db_median= quiet_step_db_p90=
 //   low_step_db_max= low_step_db_median= low_quiet_step_db_median= low_quiet_step_db_p90=
-// With --probe the three effect sounds are replaced by steady tones (300, 500 and 700 Hz, whole
-// periods in every window) and the music is left out: the level then moves only as the back end
-// moves the sources' gains, and the measure reads those alone.
+// With --probe each of the six effects plays a steady tone of its own (300 to 800 Hz, whole periods
+// in every window) and the music is left out: the level then moves only as the back end moves the
+// sources' gains, and the measure reads those alone. One tone per source, not one per sound: two
+// sources of one tone would add by their phases (the back end starts sources of one sound at
+// different points of it), and a small change of gain near a cancellation reads as a large step;
+// tones of different frequencies add as powers in every window, whatever their phases.
 // SETTINGS are the saver's switches (for example -no-music), as quellorin takes them.
 
 #include <algorithm>
@@ -156,6 +159,22 @@ Measure MeasureMix(const std::vector<double>& mono, int rate, const std::vector<
   return m;
 }
 
+// The probe's tones, one per effect in the order the scene loads them (the back end's own
+// SampleLoad below hands the nth load the nth tone).
+std::vector<std::vector<std::uint8_t>> g_probeTones;
+std::size_t g_probeLoads = 0;
+AudioEntryPoints g_probeTable{};
+
+HAUDIOSAMPLE ProbeSampleLoad(BOOL fromMemory, const void* file, DWORD offset, DWORD length, DWORD maxPlaybacks,
+                             DWORD flags) {
+  if ((flags & AUDIO_SAMPLE_3D) && g_probeLoads < g_probeTones.size()) {
+    const std::vector<std::uint8_t>& tone = g_probeTones[g_probeLoads++];
+    return OpenAlAudioEntryPoints().SampleLoad(fromMemory, tone.data(), 0, static_cast<DWORD>(tone.size()),
+                                               maxPlaybacks, flags);
+  }
+  return OpenAlAudioEntryPoints().SampleLoad(fromMemory, file, offset, length, maxPlaybacks, flags);
+}
+
 // A mono 16-bit WAVE image of one second of a tone at 22050 Hz.
 std::vector<std::uint8_t> ToneWave(double hz) {
   const int rate = 22050;
@@ -233,7 +252,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   SetFixedRandomSeed(seed);
-  InstallAudioBackend(&OpenAlAudioEntryPoints());
+  if (probe) {
+    // Birds (three), waterfall, river (two): the frequencies are 100 Hz apart, so every pair has
+    // whole periods of their difference in a 100 ms window.
+    for (double hz : {700.0, 800.0, 600.0, 300.0, 500.0, 400.0}) g_probeTones.push_back(ToneWave(hz));
+    g_probeTable = OpenAlAudioEntryPoints();
+    g_probeTable.SampleLoad = ProbeSampleLoad;
+    InstallAudioBackend(&g_probeTable);
+  } else {
+    InstallAudioBackend(&OpenAlAudioEntryPoints());
+  }
   GlBackendOptions gl;
   gl.headless = true;
   gl.vsync = false;
@@ -254,15 +282,7 @@ int main(int argc, char** argv) {
   host.SetDisplayDevices({display});
   std::size_t count = 0;
   const EmbeddedResource* table = EmbeddedResourceTable(&count);
-  std::vector<std::uint8_t> tones[3] = {ToneWave(500.0), ToneWave(700.0), ToneWave(300.0)};
-  for (std::size_t i = 0; table && i < count; ++i) {
-    const int tone = table[i].id - 482;
-    if (probe && std::string(table[i].type) == "WAVE" && tone >= 0 && tone < 3) {
-      host.AddResource("WAVE", table[i].id, tones[tone].data(), tones[tone].size());
-    } else {
-      host.AddResource(table[i].type, table[i].id, table[i].data, table[i].size);
-    }
-  }
+  for (std::size_t i = 0; table && i < count; ++i) host.AddResource(table[i].type, table[i].id, table[i].data, table[i].size);
   host.SetCommandLine("listener_jumps /s");
   host.SetSettingsOverrides(RunOverrides(hack, false));
   SYSTEMTIME start{};  // as a seeded headless run: the clock on screen starts at 10:00:00

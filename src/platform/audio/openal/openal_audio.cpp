@@ -49,11 +49,12 @@ constexpr int kLoopbackSliceFrames = 256;
 
 // A jump of the listener (a cut to another shot) moves every source at once. Heard as it is
 // given, each source's level and place would step; instead a source glides from where it is
-// heard to where it now is over this long. A quarter of a second still left steps of up to 4.5 dB
-// within 100 ms in one channel of the mix at the saver's cuts (a source panned across changes
-// that channel most in part of its turn); over 0.4 s no cut moves a channel by much more than
-// the camera's own flight does.
-constexpr double kGlideSeconds = 0.4;
+// heard to where it now is over this long. The picture hides the same cut behind a cross-fade of
+// 0.85 s (the old view's opacity falls by 30 of 255 every 100 ms), so the sound moves as long as
+// the picture does. A glide of 0.4 s, half that, still moved one channel of the mix by up to
+// 3.2 dB from one 100 ms window to the next at the saver's cuts with steady tones for the sounds
+// (a source panned across changes that channel most in part of its turn).
+constexpr double kGlideSeconds = 0.85;
 // A move is a jump when it changes a source's distance level by more than this, or turns it
 // round the listener by more than this. Smaller moves (a camera flying, turning) are followed at
 // once, so the sound keeps up with the picture.
@@ -113,6 +114,9 @@ struct ChannelSlot {
   DWORD flags = 0;
   bool pausedByStop = false;
   bool played = false;  // played since it was last handed out: free again once it stops
+  // Started from the beginning of its sound, and neither given its loop flag nor mixed since: a
+  // loop flag given now still counts as part of the start (see StartApartFromSharers).
+  bool justStarted = false;
   Spatial spatial;
 };
 
@@ -627,6 +631,7 @@ void AlApply3D() {
     g.factorsDirty = false;
   }
   for (ChannelSlot& c : g.channels) {
+    c.justStarted = false;  // on an output device, mixing has gone on since
     if (c.live && c.spatial.dirty) PushSpatial(*c.glide, c.spatial);
   }
   for (const auto& s : SnapshotStreams()) {
@@ -697,6 +702,44 @@ HAUDIOSAMPLE AlSampleLoad(BOOL fromMemory, const void* file, DWORD offset, DWORD
   return MakeHandle(kSampleKind, g.samples.size() - 1);
 }
 
+// Frames of sound in a sample's buffer.
+std::size_t FramesOf(const SampleSlot& sample) {
+  const std::size_t frameBytes = sample.format == AL_FORMAT_STEREO16 ? 4
+                                 : sample.format == AL_FORMAT_MONO8  ? 1
+                                                                     : 2;
+  return sample.pcmBytes / frameBytes;
+}
+
+// The fraction of a sound by which each further playback looping it is moved on: the golden
+// ratio's, so that however many there are, no two sit close together in the sound.
+constexpr double kSharerSpread = 0.6180339887498949;
+
+// Sources looping one sound from its start play it in unison (the scene's three birds share one
+// recording, its two reaches of river another), which is heard as one sound echoed rather than as
+// several. A looping playback that starts while other channels already loop the same buffer
+// begins instead at a point of its own: the kth such playback k times kSharerSpread of the way
+// round the sound. The same calls always give the same points.
+void StartApartFromSharers(ChannelSlot& c) {
+  const SampleSlot& sample = g.samples[c.sample];
+  const std::size_t frames = FramesOf(sample);
+  if (frames == 0) return;
+  int others = 0;
+  for (const ChannelSlot& other : g.channels) {
+    if (&other == &c || !other.live || (other.flags & AUDIO_SAMPLE_LOOP) == 0) continue;
+    if (g.samples[other.sample].buffer != sample.buffer) continue;
+    ALint state = AL_STOPPED;
+    alGetSourcei(other.source, AL_SOURCE_STATE, &state);
+    if (state == AL_PLAYING || state == AL_PAUSED) ++others;
+  }
+  if (others == 0) return;
+  const double fraction = std::fmod(others * kSharerSpread, 1.0);
+  ALint at = 0;
+  alGetSourcei(c.source, AL_SAMPLE_OFFSET, &at);
+  const std::size_t moved =
+      static_cast<std::size_t>(std::max(0, at)) + static_cast<std::size_t>(fraction * static_cast<double>(frames));
+  alSourcei(c.source, AL_SAMPLE_OFFSET, static_cast<ALint>(moved % frames));
+}
+
 // Gives a channel fresh defaults for a new playback of its sample.
 void PrepareChannel(ChannelSlot& c, const SampleSlot& sample) {
   alSourceStop(c.source);
@@ -707,6 +750,7 @@ void PrepareChannel(ChannelSlot& c, const SampleSlot& sample) {
   c.spatial.is3D = (sample.flags & AUDIO_SAMPLE_3D) != 0;
   c.pausedByStop = false;
   c.played = false;
+  c.justStarted = false;
   PushSpatial(*c.glide, c.spatial);
 }
 
@@ -868,6 +912,12 @@ BOOL AlChannelPlay(DWORD handle, BOOL restart) {
     if (restart || state != AL_PLAYING) alSourcePlay(c->source);
     c->pausedByStop = false;
     c->played = true;
+    // Playing a stopped source, like a restart, begins its sound again; a paused one goes on.
+    c->justStarted = restart || state == AL_STOPPED || state == AL_INITIAL;
+    if (c->justStarted && (c->flags & AUDIO_SAMPLE_LOOP)) {
+      StartApartFromSharers(*c);
+      c->justStarted = false;
+    }
     return Succeed();
   }
   if (std::shared_ptr<StreamSlot> s = StreamOf(handle)) {
@@ -891,8 +941,12 @@ BOOL AlChannelPlay(DWORD handle, BOOL restart) {
 BOOL AlChannelSetFlags(DWORD handle, DWORD flags) {
   if (!Ready()) return FALSE;
   if (ChannelSlot* c = ChannelOf(handle)) {
+    const bool loopStarts = (flags & AUDIO_SAMPLE_LOOP) && (c->flags & AUDIO_SAMPLE_LOOP) == 0;
     c->flags = (c->flags & ~AUDIO_SAMPLE_LOOP) | (flags & AUDIO_SAMPLE_LOOP);
     alSourcei(c->source, AL_LOOPING, (flags & AUDIO_SAMPLE_LOOP) ? AL_TRUE : AL_FALSE);
+    // The sound manager plays a channel and then gives it its loop flag.
+    if (loopStarts && c->justStarted) StartApartFromSharers(*c);
+    c->justStarted = false;
     return Succeed();
   }
   if (std::shared_ptr<StreamSlot> s = StreamOf(handle)) {
@@ -1019,6 +1073,8 @@ int OpenAlOutputRate() { return g.device != nullptr ? g.rate : 0; }
 
 bool RenderLoopbackAudio(std::int16_t* out, int frames) {
   if (!OpenAlLoopbackActive() || out == nullptr || frames < 0) return false;
+  // What is mixed has been heard: a later loop flag no longer moves a playback's start.
+  for (ChannelSlot& c : g.channels) c.justStarted = false;
   while (frames > 0) {
     int n = std::min(frames, kLoopbackSliceFrames);
     FeedAllStreams();
