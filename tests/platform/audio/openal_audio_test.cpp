@@ -193,6 +193,51 @@ INSTANTIATE_TEST_SUITE_P(
                       Jump{"from the left to the right", {-8, 0, 0}, {8, 0, 0}}),
     [](const ::testing::TestParamInfo<Jump>& i) { return std::string("Case") + std::to_string(i.index); });
 
+// A cut moves a loud source from the left across to the right while a quieter one stays ahead,
+// a little to the left: the left channel of the mix falls to the quiet source's level and the
+// right one rises from it. Moving evenly along its path, the loud source leaves the left channel
+// slowly and then all at once as it turns past the front; the cut's glides are paced by the mix
+// instead, so each channel changes evenly in decibels from one 100 ms window to the next.
+TEST_F(OpenAlAudioTest, ChannelsACutEmptiesAndFillsChangeEvenlyInDecibels) {
+  std::vector<unsigned char> quiet = audio_fixtures::ToneWave(700.0, 1.0, 22050, 0.5);
+  DWORD leaving = Play3DTone(1000.0);
+  DWORD staying = al.SampleGetChannel(al.SampleLoad(TRUE, quiet.data(), 0, static_cast<DWORD>(quiet.size()), 1,
+                                                    AUDIO_SAMPLE_3D),
+                                      FALSE);
+  ASSERT_TRUE(al.ChannelPlay(staying, TRUE));
+  ASSERT_TRUE(al.ChannelSetFlags(staying, AUDIO_SAMPLE_LOOP));
+  for (DWORD channel : {leaving, staying}) {
+    ASSERT_TRUE(al.ChannelSet3DAttributes(channel, AUDIO_3DMODE_NORMAL, 2.0f, 0.0f, 360, 360, 100));
+  }
+  Place(staying, -8, 0, 30);
+  Place(leaving, -4, 0, 3);
+  Render(kGlideDone);
+  const Levels start = RmsOf(Render(0.1));
+  Place(leaving, 6, 0, -2);
+  const std::vector<std::int16_t> mix = Render(kGlideDone + 0.2);
+  const Levels end = RmsOf(mix, mix.size() / 2 - kRate / 10);
+  const std::size_t window = kRate / 10, hop = kRate / 100;
+  struct Side {
+    const char* name;
+    double Levels::*channel;
+  };
+  for (const Side side : {Side{"left", &Levels::left}, Side{"right", &Levels::right}}) {
+    SCOPED_TRACE(side.name);
+    const double change = std::fabs(Decibels(end.*side.channel) - Decibels(start.*side.channel));
+    ASSERT_GT(change, 10.0) << "the case must move the channel";
+    double largest = 0;
+    for (std::size_t first = 0; first + 2 * window <= mix.size() / 2; first += hop) {
+      const double now = Decibels(RmsOf(mix, first, window).*side.channel);
+      const double next = Decibels(RmsOf(mix, first + window, window).*side.channel);
+      largest = std::max(largest, std::fabs(next - now));
+    }
+    // Spread evenly over the glide a window would change by change / 8.5; turning past the front,
+    // the source fills the right channel before it empties the left, so each has about half of
+    // it. Moving evenly along the path gave 0.31 and 0.37 of the change here.
+    EXPECT_LT(largest, 0.25 * change) << "a step of " << largest << " dB in a change of " << change << " dB";
+  }
+}
+
 // The camera's own flight moves sources a little every frame: such moves are heard at once.
 TEST_F(OpenAlAudioTest, ASmallMoveIsFollowedAtOnce) {
   DWORD channel = Play3DTone();
