@@ -51,9 +51,10 @@ constexpr int kLoopbackSliceFrames = 256;
 // given, each source's level and place would step; instead a source glides from where it is
 // heard to where it now is over this long. The picture hides the same cut behind a cross-fade of
 // 0.85 s (the old view's opacity falls by 30 of 255 every 100 ms), so the sound moves as long as
-// the picture does. A glide of 0.4 s, half that, still moved one channel of the mix by up to
-// 3.2 dB from one 100 ms window to the next at the saver's cuts with steady tones for the sounds
-// (a source panned across changes that channel most in part of its turn).
+// the picture does. A glide of 0.4 s, half that, moving evenly along its path, moved one channel
+// of the mix by up to 8 dB from one 100 ms window to the next at the saver's cuts with a steady
+// tone for each source (a source panned across changes that channel most in part of its turn;
+// PaceGlides below evens that out).
 constexpr double kGlideSeconds = 0.85;
 // A move is a jump when it changes a source's distance level by more than this, or turns it
 // round the listener by more than this. Smaller moves (a camera flying, turning) are followed at
@@ -97,7 +98,7 @@ struct Glide {
   double minDistance = 1.0, maxDistance = FLT_MAX, rolloff = 1.0;
   double elapsed = 0.0, duration = 0.0;  // duration 0: not gliding
   // How far along the path (0 to 1) the glide is at each of kPaceSteps + 1 evenly spaced moments
-  // (see PaceGlides), and the Apply3D that started it: the glides one cut starts are paced as one.
+  // (see PaceGlides), and the number of the cut that started it: one cut's glides share a pace.
   double pace[kPaceSteps + 1] = {};
   long cut = 0;
   // The mean square of the sound it plays, full scale 1: how much it weighs in the mix.
@@ -369,6 +370,9 @@ void PaceGlides() {
   for (const auto& glide : glides) {
     std::lock_guard<std::mutex> lock(glide->mutex);
     if (!glide->live || !glide->placed) continue;
+    ALint state = AL_STOPPED;
+    alGetSourcei(glide->source, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING) continue;  // silent: no part of the mix
     GlideView v{glide, glide->duration > 0.0, glide->cut, {}, {}, {},
                 glide->minDistance, glide->maxDistance, glide->rolloff, glide->loudness};
     std::copy(glide->from, glide->from + 3, v.from);
