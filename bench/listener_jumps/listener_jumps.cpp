@@ -1,5 +1,5 @@
-// Run: build/listener_jumps [--frames N] [--seed S] [--step MS] [--wav FILE] [--probe] [--trace]
-//                           [SETTINGS]
+// Run: build/listener_jumps [--frames N] [--seed S] [--step MS] [--wav FILE] [--minus FILE] [--probe]
+//                           [--trace] [SETTINGS]
 // Plays Saver mode headless as `quellorin --headless` does (SDL's offscreen driver at 160x90,
 // OpenAL's loopback device pulled every frame, the same virtual clock), and notes every frame in
 // which the camera cuts: the six effects' places relative to the camera, which move smoothly
@@ -12,13 +12,21 @@
 //          from 200 ms before the cut to 200 ms after it
 // measured on the whole mix and on its band below about 1 kHz (the water, without the birds'
 // calls). The same measure at the midpoints between cuts tells what the sound does by itself.
+// --minus FILE takes a WAV of the same seed, frames and step away from the mix, sample by sample,
+// before measuring: with `quellorin --headless -no-sfx --audio-out FILE` that is the music, which
+// no cut moves, and what is left is the six effects, which the cuts do move; the music's own notes
+// then no longer count as steps at a cut that happens to fall on one.
 // Prints one line per cut (with --trace also the level every 50 ms from 300 ms before it to 600 ms
 // after) and a summary line:
 //   cuts= step_db_max= step_db_median= quiet_step_db_median= quiet_step_db_p90=
 //   low_step_db_max= low_step_db_median= low_quiet_step_db_median= low_quiet_step_db_p90=
-// With --probe the three effect sounds are replaced by steady tones (300, 500 and 700 Hz, whole
-// periods in every window) and the music is left out: the level then moves only as the back end
-// moves the sources' gains, and the measure reads those alone.
+// With --probe each of the six effects plays a steady tone of its own (300 to 800 Hz, whole periods
+// in every window) and the music is left out (both pieces: the saver plays its second piece
+// whenever the effects are on, so the probe refuses the back end's streams): the level then moves only as the back end moves the
+// sources' gains, and the measure reads those alone. One tone per source, not one per sound: two
+// sources of one tone would add by their phases (the back end starts sources of one sound at
+// different points of it), and a small change of gain near a cancellation reads as a large step;
+// tones of different frequencies add as powers in every window, whatever their phases.
 // SETTINGS are the saver's switches (for example -no-music), as quellorin takes them.
 
 #include <algorithm>
@@ -156,6 +164,24 @@ Measure MeasureMix(const std::vector<double>& mono, int rate, const std::vector<
   return m;
 }
 
+// The probe's tones, one per effect in the order the scene loads them (the back end's own
+// SampleLoad below hands the nth load the nth tone).
+std::vector<std::vector<std::uint8_t>> g_probeTones;
+std::size_t g_probeLoads = 0;
+AudioEntryPoints g_probeTable{};
+
+HAUDIOSAMPLE ProbeSampleLoad(BOOL fromMemory, const void* file, DWORD offset, DWORD length, DWORD maxPlaybacks,
+                             DWORD flags) {
+  if ((flags & AUDIO_SAMPLE_3D) && g_probeLoads < g_probeTones.size()) {
+    const std::vector<std::uint8_t>& tone = g_probeTones[g_probeLoads++];
+    return OpenAlAudioEntryPoints().SampleLoad(fromMemory, tone.data(), 0, static_cast<DWORD>(tone.size()),
+                                               maxPlaybacks, flags);
+  }
+  return OpenAlAudioEntryPoints().SampleLoad(fromMemory, file, offset, length, maxPlaybacks, flags);
+}
+
+HAUDIOSTREAM ProbeStreamCreateFile(BOOL, const void*, DWORD, DWORD, DWORD) { return 0; }
+
 // A mono 16-bit WAVE image of one second of a tone at 22050 Hz.
 std::vector<std::uint8_t> ToneWave(double hz) {
   const int rate = 22050;
@@ -200,7 +226,7 @@ bool ReadWav(const std::string& path, std::vector<std::int16_t>* stereo, int* ra
 
 int main(int argc, char** argv) {
   Run run;
-  std::string wavPath;
+  std::string wavPath, minusPath;
   std::vector<std::string> saverArguments;
   unsigned seed = 1;
   bool probe = false, trace = false;
@@ -219,10 +245,14 @@ int main(int argc, char** argv) {
       saverArguments.push_back("-no-music");
     } else if (arg == "--wav" && i + 1 < argc) {
       wavPath = argv[++i];
+    } else if (arg == "--minus" && i + 1 < argc) {
+      minusPath = argv[++i];
     } else if (!arg.empty() && arg[0] == '-' && arg.rfind("--", 0) != 0) {
       saverArguments.push_back(arg);
     } else {
-      std::fprintf(stderr, "usage: listener_jumps [--frames N] [--seed S] [--step MS] [--wav FILE] [SETTINGS]\n");
+      std::fprintf(stderr,
+                   "usage: listener_jumps [--frames N] [--seed S] [--step MS] [--wav FILE] [--minus FILE] [--probe] "
+                   "[--trace] [SETTINGS]\n");
       return 2;
     }
   }
@@ -233,7 +263,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   SetFixedRandomSeed(seed);
-  InstallAudioBackend(&OpenAlAudioEntryPoints());
+  if (probe) {
+    // Birds (three), waterfall, river (two): the frequencies are 100 Hz apart, so every pair has
+    // whole periods of their difference in a 100 ms window.
+    for (double hz : {700.0, 800.0, 600.0, 300.0, 500.0, 400.0}) g_probeTones.push_back(ToneWave(hz));
+    g_probeTable = OpenAlAudioEntryPoints();
+    g_probeTable.SampleLoad = ProbeSampleLoad;
+    g_probeTable.StreamCreateFile = ProbeStreamCreateFile;
+    InstallAudioBackend(&g_probeTable);
+  } else {
+    InstallAudioBackend(&OpenAlAudioEntryPoints());
+  }
   GlBackendOptions gl;
   gl.headless = true;
   gl.vsync = false;
@@ -254,15 +294,7 @@ int main(int argc, char** argv) {
   host.SetDisplayDevices({display});
   std::size_t count = 0;
   const EmbeddedResource* table = EmbeddedResourceTable(&count);
-  std::vector<std::uint8_t> tones[3] = {ToneWave(500.0), ToneWave(700.0), ToneWave(300.0)};
-  for (std::size_t i = 0; table && i < count; ++i) {
-    const int tone = table[i].id - 482;
-    if (probe && std::string(table[i].type) == "WAVE" && tone >= 0 && tone < 3) {
-      host.AddResource("WAVE", table[i].id, tones[tone].data(), tones[tone].size());
-    } else {
-      host.AddResource(table[i].type, table[i].id, table[i].data, table[i].size);
-    }
-  }
+  for (std::size_t i = 0; table && i < count; ++i) host.AddResource(table[i].type, table[i].id, table[i].data, table[i].size);
   host.SetCommandLine("listener_jumps /s");
   host.SetSettingsOverrides(RunOverrides(hack, false));
   SYSTEMTIME start{};  // as a seeded headless run: the clock on screen starts at 10:00:00
@@ -286,6 +318,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "listener_jumps: cannot read %s as 16-bit stereo WAVE\n", wavPath.c_str());
     return 1;
   }
+  std::vector<double> minus;  // the WAV to take away, one value per sample of `stereo`
+  if (!minusPath.empty()) {
+    std::vector<std::int16_t> other;
+    int otherRate = 0;
+    if (!ReadWav(minusPath, &other, &otherRate) || otherRate != rate) {
+      std::fprintf(stderr, "listener_jumps: cannot read %s as 16-bit stereo WAVE at %d Hz\n", minusPath.c_str(), rate);
+      return 1;
+    }
+    minus.assign(stereo.size(), 0.0);
+    for (std::size_t i = 0; i < stereo.size() && i < other.size(); ++i) minus[i] = other[i];
+  }
   // Each channel, and its band below about 1 kHz (two one-pole low-passes). A cut can pan a
   // source from one side to the other, so the channels are measured apart and the larger change
   // counts.
@@ -296,7 +339,7 @@ int main(int argc, char** argv) {
     std::vector<double> x(frames), low(frames);
     double y1 = 0, y2 = 0;
     for (std::size_t i = 0; i < frames; ++i) {
-      x[i] = stereo[2 * i + side] / 32768.0;
+      x[i] = (stereo[2 * i + side] - (minus.empty() ? 0.0 : minus[2 * i + side])) / 32768.0;
       y1 += a * (x[i] - y1);
       y2 += a * (y1 - y2);
       low[i] = y2;

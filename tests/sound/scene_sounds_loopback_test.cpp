@@ -112,7 +112,7 @@ TEST_F(SceneSoundsLoopbackTest, TheWaterfallFadesAsTheCameraMovesAwayAndStaysCen
   double level[3];
   for (int i = 0; i < 3; ++i) {
     sounds.Place(ViewOf(kSceneEffects[3].position, distances[i]));
-    Render(0.45);  // past the glide from the last place
+    Render(0.9);  // past the glide from the last place
     Levels l = RmsOf(Render(16.0));  // one whole trip round the loop
     EXPECT_NEAR(l.left / l.right, 1.0, 0.02) << "straight ahead is centred";
     level[i] = (l.left + l.right) / 2;

@@ -20,7 +20,7 @@ using audio_fixtures::RmsOf;
 
 constexpr int kRate = 44100;
 // Longer than a source's glide after a jump: what is measured after it is the new place alone.
-constexpr double kGlideDone = 0.45;
+constexpr double kGlideDone = 0.9;
 
 class OpenAlAudioTest : public ::testing::Test {
  protected:
@@ -138,7 +138,7 @@ TEST_F(OpenAlAudioTest, ThreeDChangesWaitForApply3D) {
 }
 
 // A cut to another shot moves every source at once. The level and the place a source is heard
-// at then glide over 0.4 s. Each channel's RMS in 10 ms windows: no window
+// at then glide over 0.85 s. Each channel's RMS in 10 ms windows: no window
 // differs from the one before by more than a small part of the whole change, the change is still
 // under way 100 ms after the jump, and it ends where the new place alone sounds. (Amplitudes, not
 // decibels: a channel a pan leaves silent falls without limit in decibels.)
@@ -161,7 +161,7 @@ TEST_P(OpenAlJumpTest, LevelsGlideInsteadOfStepping) {
   const Levels start = RmsOf(Render(0.2));
 
   Place(channel, jump.to.x, jump.to.y, jump.to.z);
-  const std::vector<std::int16_t> mix = Render(0.5);
+  const std::vector<std::int16_t> mix = Render(kGlideDone);
   const std::size_t window = kRate / 100;
   struct Side {
     const char* name;
@@ -192,6 +192,51 @@ INSTANTIATE_TEST_SUITE_P(
                       Jump{"near to far", {0, 0, 2}, {0, 0, 30}},
                       Jump{"from the left to the right", {-8, 0, 0}, {8, 0, 0}}),
     [](const ::testing::TestParamInfo<Jump>& i) { return std::string("Case") + std::to_string(i.index); });
+
+// A cut moves a loud source from the left across to the right while a quieter one stays ahead,
+// a little to the left: the left channel of the mix falls to the quiet source's level and the
+// right one rises from it. Moving evenly along its path, the loud source leaves the left channel
+// slowly and then all at once as it turns past the front; the cut's glides are paced by the mix
+// instead, so each channel changes evenly in decibels from one 100 ms window to the next.
+TEST_F(OpenAlAudioTest, ChannelsACutEmptiesAndFillsChangeEvenlyInDecibels) {
+  std::vector<unsigned char> quiet = audio_fixtures::ToneWave(700.0, 1.0, 22050, 0.5);
+  DWORD leaving = Play3DTone(1000.0);
+  DWORD staying = al.SampleGetChannel(al.SampleLoad(TRUE, quiet.data(), 0, static_cast<DWORD>(quiet.size()), 1,
+                                                    AUDIO_SAMPLE_3D),
+                                      FALSE);
+  ASSERT_TRUE(al.ChannelPlay(staying, TRUE));
+  ASSERT_TRUE(al.ChannelSetFlags(staying, AUDIO_SAMPLE_LOOP));
+  for (DWORD channel : {leaving, staying}) {
+    ASSERT_TRUE(al.ChannelSet3DAttributes(channel, AUDIO_3DMODE_NORMAL, 2.0f, 0.0f, 360, 360, 100));
+  }
+  Place(staying, -8, 0, 30);
+  Place(leaving, -4, 0, 3);
+  Render(kGlideDone);
+  const Levels start = RmsOf(Render(0.1));
+  Place(leaving, 6, 0, -2);
+  const std::vector<std::int16_t> mix = Render(kGlideDone + 0.2);
+  const Levels end = RmsOf(mix, mix.size() / 2 - kRate / 10);
+  const std::size_t window = kRate / 10, hop = kRate / 100;
+  struct Side {
+    const char* name;
+    double Levels::*channel;
+  };
+  for (const Side side : {Side{"left", &Levels::left}, Side{"right", &Levels::right}}) {
+    SCOPED_TRACE(side.name);
+    const double change = std::fabs(Decibels(end.*side.channel) - Decibels(start.*side.channel));
+    ASSERT_GT(change, 10.0) << "the case must move the channel";
+    double largest = 0;
+    for (std::size_t first = 0; first + 2 * window <= mix.size() / 2; first += hop) {
+      const double now = Decibels(RmsOf(mix, first, window).*side.channel);
+      const double next = Decibels(RmsOf(mix, first + window, window).*side.channel);
+      largest = std::max(largest, std::fabs(next - now));
+    }
+    // Spread evenly over the glide a window would change by change / 8.5; turning past the front,
+    // the source fills the right channel before it empties the left, so each has about half of
+    // it. Moving evenly along the path gave 0.31 and 0.37 of the change here.
+    EXPECT_LT(largest, 0.25 * change) << "a step of " << largest << " dB in a change of " << change << " dB";
+  }
+}
 
 // The camera's own flight moves sources a little every frame: such moves are heard at once.
 TEST_F(OpenAlAudioTest, ASmallMoveIsFollowedAtOnce) {
@@ -266,6 +311,62 @@ TEST_F(OpenAlAudioTest, ASoundLoadedAgainSharesItsBuffer) {
   EXPECT_TRUE(al.SampleFree(again));
   EXPECT_TRUE(al.SampleFree(different));
 }
+
+// Channels looping one sound (the scene loads one recording for three birds) each play their own
+// part of it, not the same part in unison, which is heard as one sound echoed. The sound is a
+// staircase of tones, 40 ms a step, so the tones a 40 ms window of the mix holds tell where in the
+// sound each playback is: one playback shows as one step or two neighbours, playbacks far apart
+// as groups of steps with silent steps between. A playback that does not loop starts at the
+// beginning of its sound, as every one did before.
+struct Sharers {
+  const char* what;
+  int playbacks;
+  bool laterOnesLoop;
+  int groups;  // of neighbouring steps heard in every window
+};
+
+class OpenAlSharersTest : public OpenAlAudioTest, public ::testing::WithParamInterface<Sharers> {};
+
+TEST_P(OpenAlSharersTest, PlaybacksLoopingOneSoundAreFarApartInIt) {
+  const Sharers& c = GetParam();
+  constexpr int kSteps = 25, kSoundRate = 22050, kStepFrames = kSoundRate / kSteps;
+  auto stepHz = [](int k) { return 500.0 + 100.0 * k; };  // whole periods in every 40 ms
+  std::vector<std::int16_t> staircase;
+  for (int k = 0; k < kSteps; ++k) {
+    std::vector<std::int16_t> step = audio_fixtures::Tone(stepHz(k), 1.0 / kSteps, kSoundRate, 0.2);
+    step.resize(kStepFrames);
+    staircase.insert(staircase.end(), step.begin(), step.end());
+  }
+  tone = audio_fixtures::WaveImage(staircase, 1, kSoundRate);
+  for (int i = 0; i < c.playbacks; ++i) {
+    // Loaded again for each, as the scene does: the loads share one buffer.
+    DWORD sample = al.SampleLoad(TRUE, tone.data(), 0, static_cast<DWORD>(tone.size()), 1, 0);
+    DWORD channel = al.SampleGetChannel(sample, FALSE);
+    ASSERT_TRUE(al.ChannelPlay(channel, TRUE));
+    ASSERT_TRUE(al.ChannelSetFlags(channel, i == 0 || c.laterOnesLoop ? AUDIO_SAMPLE_LOOP : 0));
+  }
+  al.Apply3D();
+  const std::size_t window = kRate / kSteps;
+  // Past the end of the sound, so that a loop's return to its start is looked at too.
+  const std::vector<std::int16_t> mix = Render(1.2);
+  for (std::size_t first = 0; first + window <= mix.size() / 2; first += window) {
+    std::vector<std::int16_t> part(mix.begin() + 2 * first, mix.begin() + 2 * (first + window));
+    double power[kSteps], most = 0;
+    for (int k = 0; k < kSteps; ++k) most = std::max(most, power[k] = audio_fixtures::PowerAt(part, stepHz(k), kRate));
+    std::string heard;
+    for (int k = 0; k < kSteps; ++k) heard += power[k] > 0.1 * most ? 'x' : '.';
+    // Groups round the circle: a step heard whose predecessor (the last step before the first) is not.
+    int groups = 0;
+    for (int k = 0; k < kSteps; ++k) groups += heard[k] == 'x' && heard[(k + kSteps - 1) % kSteps] == '.';
+    EXPECT_EQ(groups, c.groups) << c.what << ", window at " << first << ": steps heard " << heard;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Playbacks, OpenAlSharersTest,
+    ::testing::Values(Sharers{"two looping", 2, true, 2}, Sharers{"three looping", 3, true, 3},
+                      Sharers{"one looping, one once", 2, false, 1}),
+    [](const ::testing::TestParamInfo<Sharers>& i) { return std::string("Case") + std::to_string(i.index); });
 
 TEST_F(OpenAlAudioTest, ASampleWithoutTheLoopFlagEndsAndOneWithItGoesOn) {
   tone = audio_fixtures::ToneWave(440, 0.1);

@@ -49,17 +49,25 @@ constexpr int kLoopbackSliceFrames = 256;
 
 // A jump of the listener (a cut to another shot) moves every source at once. Heard as it is
 // given, each source's level and place would step; instead a source glides from where it is
-// heard to where it now is over this long. A quarter of a second still left steps of up to 4.5 dB
-// within 100 ms in one channel of the mix at the saver's cuts (a source panned across changes
-// that channel most in part of its turn); over 0.4 s no cut moves a channel by much more than
-// the camera's own flight does.
-constexpr double kGlideSeconds = 0.4;
+// heard to where it now is over this long. The picture hides the same cut behind a cross-fade of
+// 0.85 s (the old view's opacity falls by 30 of 255 every 100 ms), so the sound moves as long as
+// the picture does. A glide of 0.4 s, half that, moving evenly along its path, moved one channel
+// of the mix by up to 8 dB from one 100 ms window to the next at the saver's cuts with a steady
+// tone for each source (a source panned across changes that channel most in part of its turn;
+// PaceGlides below evens that out).
+constexpr double kGlideSeconds = 0.85;
 // A move is a jump when it changes a source's distance level by more than this, or turns it
 // round the listener by more than this. Smaller moves (a camera flying, turning) are followed at
 // once, so the sound keeps up with the picture.
 constexpr double kJumpDecibels = 1.0;
 constexpr double kJumpRadians = 0.17;  // about 10 degrees
 constexpr double kPiRadians = 3.14159265358979323846;
+// A glide's path is paced so that the level of each channel of the mix changes evenly along it
+// (see PaceGlides): this many moments of the glide each get a point of the path.
+constexpr int kPaceSteps = 24;
+// Jumps this close together in the mix's time are one cut (the scene places its sources one by
+// one, and a cut may take two frames: the camera placed, then turned).
+constexpr double kCutSeconds = 0.1;
 
 struct Spatial {
   bool is3D = false;
@@ -89,6 +97,12 @@ struct Glide {
   // The distance model the level follows, as of the last position given.
   double minDistance = 1.0, maxDistance = FLT_MAX, rolloff = 1.0;
   double elapsed = 0.0, duration = 0.0;  // duration 0: not gliding
+  // How far along the path (0 to 1) the glide is at each of kPaceSteps + 1 evenly spaced moments
+  // (see PaceGlides), and the number of the cut that started it: one cut's glides share a pace.
+  double pace[kPaceSteps + 1] = {};
+  long cut = 0;
+  // The mean square of the sound it plays, full scale 1: how much it weighs in the mix.
+  double loudness = 1.0;
 };
 
 struct SampleSlot {
@@ -98,6 +112,7 @@ struct SampleSlot {
   // bird recording three times, a river twice) shares the one buffer instead of a copy each.
   std::uint64_t pcmHash = 0;
   std::size_t pcmBytes = 0;
+  double loudness = 1.0;  // mean square of its samples, full scale 1 (see Glide::loudness)
   ALenum format = 0;
   int sampleRate = 0;
   DWORD flags = 0;
@@ -113,6 +128,9 @@ struct ChannelSlot {
   DWORD flags = 0;
   bool pausedByStop = false;
   bool played = false;  // played since it was last handed out: free again once it stops
+  // Started from the beginning of its sound, and neither given its loop flag nor mixed since: a
+  // loop flag given now still counts as part of the start (see StartApartFromSharers).
+  bool justStarted = false;
   Spatial spatial;
 };
 
@@ -153,6 +171,15 @@ struct Backend {
   std::vector<std::shared_ptr<StreamSlot>> streams;
   std::mutex glidesMutex;  // guards the vector; each glide has its own lock
   std::vector<std::shared_ptr<Glide>> glides;
+  // The mix's time in microseconds (advanced with the glides, on the mixing thread of an output
+  // device); the number of the latest cut and when it began; when the last glide begun ends; the
+  // mix's time at the last pacing, and whether a glide has begun since.
+  std::atomic<long long> mixMicros{0};
+  long cuts = 0;
+  long long cutMicros = -1000000000;
+  long long glidesEndMicros = -1;
+  long long pacedMicros = -1;
+  bool paceWanted = false;
   std::thread feeder;
   std::mutex feederMutex;
   std::condition_variable feederWake;
@@ -210,13 +237,15 @@ void EndGlide(const std::shared_ptr<Glide>& glide) {
 double Length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
 // The level OpenAL's clamped inverse-distance model gives at distance d, in decibels.
-double DistanceDecibels(const Glide& gl, double d) {
+template <typename Path>
+double DistanceDecibels(const Path& gl, double d) {
   d = std::min(std::max(d, gl.minDistance), gl.maxDistance);
   return -20.0 * std::log10((gl.minDistance + gl.rolloff * (d - gl.minDistance)) / gl.minDistance);
 }
 
 // The distance at which that model gives `decibels` (within the clamped range).
-double DistanceAt(const Glide& gl, double decibels) {
+template <typename Path>
+double DistanceAt(const Path& gl, double decibels) {
   if (gl.rolloff <= 0.0) return gl.minDistance;
   double ratio = std::pow(10.0, -decibels / 20.0);
   return std::min(gl.maxDistance, gl.minDistance + gl.minDistance * (ratio - 1.0) / gl.rolloff);
@@ -233,7 +262,8 @@ double AngleBetween(const double a[3], const double b[3]) {
 // The point a fraction s of the way from `from` to `to`: its direction turns evenly round the
 // listener and its distance moves so that the level changes evenly in decibels. A straight line
 // would carry a source past the listener's head, loud on the way.
-void GlidePoint(const Glide& gl, double s, double out[3]) {
+template <typename Path>
+void GlidePoint(const Path& gl, double s, double out[3]) {
   const double* a = gl.from;
   const double* b = gl.to;
   if (s >= 1.0) {
@@ -273,6 +303,132 @@ void GlidePoint(const Glide& gl, double s, double out[3]) {
   for (int i = 0; i < 3; ++i) out[i] = u[i] * r;
 }
 
+// Roughly how loud OpenAL's stereo mix makes a source in each channel, as amplitudes relative to
+// the same source straight ahead, for a direction u (a unit vector in OpenAL's frame, +x to the
+// right, -z ahead). Measured on the loopback device: turning to one side, the other channel falls
+// ever faster and is silent from about 55 degrees on; behind, a source is 3.4 dB quieter than
+// ahead. Only the pacing of glides uses it.
+void PanAmplitudes(const double u[3], double* left, double* right) {
+  const double body = 0.84 - 0.16 * u[2];
+  *left = body * std::min(1.7, std::max(0.0, 1.0 - 1.25 * u[0]));
+  *right = body * std::min(1.7, std::max(0.0, 1.0 + 1.25 * u[0]));
+}
+
+// Below this (relative to the source straight ahead at the same distance) a channel counts as
+// silent: there the other sources are what it carries.
+constexpr double kPaceFloorDecibels = -24.0;
+// Every part of a path also costs as much as if the whole glide changed a level by this, so that a
+// stretch over which no channel changes (a turn across the side, the far channel silent) still
+// takes its share of time instead of being skipped.
+constexpr double kPaceEvenDecibels = 2.0;
+
+// The levels in decibels a source at p gives the left and right channels, by the distance model
+// and PanAmplitudes.
+template <typename Path>
+void ChannelDecibels(const Path& gl, const double p[3], double out[2]) {
+  const double length = Length(p);
+  double left = 1.0, right = 1.0;
+  if (length > 1e-6) {
+    const double u[3] = {p[0] / length, p[1] / length, p[2] / length};
+    PanAmplitudes(u, &left, &right);
+  }
+  const double floor = std::pow(10.0, kPaceFloorDecibels / 20.0);
+  const double distance = DistanceDecibels(gl, length);
+  out[0] = distance + 20.0 * std::log10(std::max(left, floor));
+  out[1] = distance + 20.0 * std::log10(std::max(right, floor));
+}
+
+// What PaceGlides reads of a glide, taken under its lock.
+struct GlideView {
+  std::shared_ptr<Glide> glide;
+  bool gliding;
+  long cut;
+  double from[3], to[3], heard[3];
+  double minDistance, maxDistance, rolloff, loudness;
+};
+
+// Paces the glides of each cut. A source that turns across the listener changes the channel it
+// leaves slowly at first and then ever faster (the pan law above), and the sources of one cut
+// move together, one leaving a channel as another comes in: even steps along each path are
+// uneven steps of the level a channel of the mix carries. So the glides of one cut share one
+// pace, in which every moment moves them on by an equal change of the level of the channel of the
+// mix that changes more, every other source heard where it is now. Run at Apply3D when a glide
+// has begun, and once the mix has moved on while glides run, as the camera's flight moves their
+// ends.
+void PaceGlides() {
+  const long long now = g.mixMicros.load();
+  if (!g.paceWanted && (now == g.pacedMicros || now > g.glidesEndMicros)) return;
+  g.paceWanted = false;
+  g.pacedMicros = now;
+  std::vector<std::shared_ptr<Glide>> glides;
+  {
+    std::lock_guard<std::mutex> lock(g.glidesMutex);
+    glides = g.glides;
+  }
+  std::vector<GlideView> views;
+  std::vector<long> cuts;
+  for (const auto& glide : glides) {
+    std::lock_guard<std::mutex> lock(glide->mutex);
+    if (!glide->live || !glide->placed) continue;
+    ALint state = AL_STOPPED;
+    alGetSourcei(glide->source, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING) continue;  // silent: no part of the mix
+    GlideView v{glide, glide->duration > 0.0, glide->cut, {}, {}, {},
+                glide->minDistance, glide->maxDistance, glide->rolloff, glide->loudness};
+    std::copy(glide->from, glide->from + 3, v.from);
+    std::copy(glide->to, glide->to + 3, v.to);
+    std::copy(glide->heard, glide->heard + 3, v.heard);
+    views.push_back(v);
+    if (v.gliding && std::find(cuts.begin(), cuts.end(), v.cut) == cuts.end()) cuts.push_back(v.cut);
+  }
+  for (long cut : cuts) {
+    double cost[kPaceSteps + 1] = {}, before[2] = {0, 0};
+    for (int i = 0; i <= kPaceSteps; ++i) {
+      const double s = static_cast<double>(i) / kPaceSteps;
+      double power[2] = {1e-12, 1e-12}, p[3], level[2];
+      for (const GlideView& v : views) {
+        if (v.gliding && v.cut == cut) {
+          GlidePoint(v, s, p);
+        } else {
+          std::copy(v.heard, v.heard + 3, p);
+        }
+        ChannelDecibels(v, p, level);
+        for (int c = 0; c < 2; ++c) power[c] += v.loudness * std::pow(10.0, level[c] / 10.0);
+      }
+      const double now[2] = {10.0 * std::log10(power[0]), 10.0 * std::log10(power[1])};
+      if (i > 0) {
+        cost[i] = cost[i - 1] + std::max(std::fabs(now[0] - before[0]), std::fabs(now[1] - before[1])) +
+                  kPaceEvenDecibels / kPaceSteps;
+      }
+      before[0] = now[0];
+      before[1] = now[1];
+    }
+    double pace[kPaceSteps + 1];
+    int j = 0;
+    for (int k = 0; k <= kPaceSteps; ++k) {
+      const double wanted = cost[kPaceSteps] * k / kPaceSteps;
+      while (j < kPaceSteps - 1 && cost[j + 1] < wanted) ++j;
+      const double span = cost[j + 1] - cost[j];
+      const double part = span > 0.0 ? std::min(1.0, std::max(0.0, (wanted - cost[j]) / span)) : 0.0;
+      pace[k] = (j + part) / kPaceSteps;
+    }
+    pace[kPaceSteps] = 1.0;
+    for (const GlideView& v : views) {
+      if (!v.gliding || v.cut != cut) continue;
+      std::lock_guard<std::mutex> lock(v.glide->mutex);
+      std::copy(pace, pace + kPaceSteps + 1, v.glide->pace);
+    }
+  }
+}
+
+// How far along its path a glide is a fraction u of its time in.
+double PacedFraction(const Glide& gl, double u) {
+  if (u >= 1.0) return 1.0;
+  const double at = std::max(0.0, u) * kPaceSteps;
+  const int k = std::min(kPaceSteps - 1, static_cast<int>(at));
+  return gl.pace[k] + (gl.pace[k + 1] - gl.pace[k]) * (at - k);
+}
+
 void HearAt(Glide& gl, const double p[3]) {
   std::copy(p, p + 3, gl.heard);
   alSource3f(gl.source, AL_POSITION, static_cast<float>(p[0]), static_cast<float>(p[1]),
@@ -304,6 +460,14 @@ void GlideTo(Glide& gl, const double target[3], const Spatial& s, bool firstPlac
     std::copy(gl.heard, gl.heard + 3, gl.from);
     gl.elapsed = 0.0;
     gl.duration = kGlideSeconds;
+    const long long now = g.mixMicros.load();
+    if (now - g.cutMicros > static_cast<long long>(kCutSeconds * 1e6)) ++g.cuts;
+    g.cutMicros = now;
+    g.glidesEndMicros = now + static_cast<long long>(kGlideSeconds * 1e6);
+    gl.cut = g.cuts;
+    g.paceWanted = true;
+    // Even until PaceGlides, at the end of this Apply3D, paces it with the rest of its cut.
+    for (int k = 0; k <= kPaceSteps; ++k) gl.pace[k] = static_cast<double>(k) / kPaceSteps;
   } else if (!gliding) {
     HearAt(gl, target);
   }
@@ -313,7 +477,7 @@ void AdvanceGlide(Glide& gl, double seconds) {
   std::lock_guard<std::mutex> lock(gl.mutex);
   if (!gl.live || gl.duration <= 0.0) return;
   gl.elapsed += seconds;
-  double s = std::min(1.0, gl.elapsed / gl.duration);
+  double s = PacedFraction(gl, gl.elapsed / gl.duration);
   double p[3];
   GlidePoint(gl, s, p);
   HearAt(gl, p);
@@ -322,6 +486,7 @@ void AdvanceGlide(Glide& gl, double seconds) {
 
 // Moves every running glide on by `seconds` of the mix's time.
 void AdvanceGlides(double seconds) {
+  g.mixMicros += static_cast<long long>(seconds * 1e6);
   std::vector<std::shared_ptr<Glide>> glides;
   {
     std::lock_guard<std::mutex> lock(g.glidesMutex);
@@ -627,12 +792,14 @@ void AlApply3D() {
     g.factorsDirty = false;
   }
   for (ChannelSlot& c : g.channels) {
+    c.justStarted = false;  // on an output device, mixing has gone on since
     if (c.live && c.spatial.dirty) PushSpatial(*c.glide, c.spatial);
   }
   for (const auto& s : SnapshotStreams()) {
     std::lock_guard<std::mutex> lock(s->mutex);
     if (s->live && s->spatial.dirty) PushSpatial(*s->glide, s->spatial);
   }
+  PaceGlides();
   Succeed();
 }
 
@@ -643,6 +810,24 @@ std::uint64_t HashPcm(const void* pcm, std::size_t bytes) {
   std::uint64_t h = 0xcbf29ce484222325ull;
   for (std::size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
   return h;
+}
+
+// The mean square of 8- or 16-bit PCM, full scale 1.
+double MeanSquareOf(const std::uint8_t* pcm, std::size_t bytes, int bitsPerSample) {
+  double sum = 0.0;
+  std::size_t count = 0;
+  if (bitsPerSample == 8) {
+    for (; count < bytes; ++count) {
+      const double v = (pcm[count] - 128.0) / 128.0;
+      sum += v * v;
+    }
+  } else {
+    for (std::size_t i = 0; i + 1 < bytes; i += 2, ++count) {
+      const double v = static_cast<std::int16_t>(pcm[i] | (pcm[i + 1] << 8)) / 32768.0;
+      sum += v * v;
+    }
+  }
+  return count > 0 ? sum / static_cast<double>(count) : 0.0;
 }
 
 // Deletes a buffer no live sample plays any more.
@@ -690,11 +875,50 @@ HAUDIOSAMPLE AlSampleLoad(BOOL fromMemory, const void* file, DWORD offset, DWORD
   slot.pcmBytes = info.sampleBytes;
   slot.format = format;
   slot.sampleRate = info.sampleRate;
+  slot.loudness = MeanSquareOf(info.samples, info.sampleBytes, info.bitsPerSample);
   slot.flags = flags;
   slot.maxPlaybacks = maxPlaybacks == 0 ? 1 : maxPlaybacks;
   g.samples.push_back(std::move(slot));
   Succeed();
   return MakeHandle(kSampleKind, g.samples.size() - 1);
+}
+
+// Frames of sound in a sample's buffer.
+std::size_t FramesOf(const SampleSlot& sample) {
+  const std::size_t frameBytes = sample.format == AL_FORMAT_STEREO16 ? 4
+                                 : sample.format == AL_FORMAT_MONO8  ? 1
+                                                                     : 2;
+  return sample.pcmBytes / frameBytes;
+}
+
+// The fraction of a sound by which each further playback looping it is moved on: the golden
+// ratio's, so that however many there are, no two sit close together in the sound.
+constexpr double kSharerSpread = 0.6180339887498949;
+
+// Sources looping one sound from its start play it in unison (the scene's three birds share one
+// recording, its two reaches of river another), which is heard as one sound echoed rather than as
+// several. A looping playback that starts while other channels already loop the same buffer
+// begins instead at a point of its own: the kth such playback k times kSharerSpread of the way
+// round the sound. The same calls always give the same points.
+void StartApartFromSharers(ChannelSlot& c) {
+  const SampleSlot& sample = g.samples[c.sample];
+  const std::size_t frames = FramesOf(sample);
+  if (frames == 0) return;
+  int others = 0;
+  for (const ChannelSlot& other : g.channels) {
+    if (&other == &c || !other.live || (other.flags & AUDIO_SAMPLE_LOOP) == 0) continue;
+    if (g.samples[other.sample].buffer != sample.buffer) continue;
+    ALint state = AL_STOPPED;
+    alGetSourcei(other.source, AL_SOURCE_STATE, &state);
+    if (state == AL_PLAYING || state == AL_PAUSED) ++others;
+  }
+  if (others == 0) return;
+  const double fraction = std::fmod(others * kSharerSpread, 1.0);
+  ALint at = 0;
+  alGetSourcei(c.source, AL_SAMPLE_OFFSET, &at);
+  const std::size_t moved =
+      static_cast<std::size_t>(std::max(0, at)) + static_cast<std::size_t>(fraction * static_cast<double>(frames));
+  alSourcei(c.source, AL_SAMPLE_OFFSET, static_cast<ALint>(moved % frames));
 }
 
 // Gives a channel fresh defaults for a new playback of its sample.
@@ -707,6 +931,11 @@ void PrepareChannel(ChannelSlot& c, const SampleSlot& sample) {
   c.spatial.is3D = (sample.flags & AUDIO_SAMPLE_3D) != 0;
   c.pausedByStop = false;
   c.played = false;
+  c.justStarted = false;
+  {
+    std::lock_guard<std::mutex> lock(c.glide->mutex);
+    c.glide->loudness = sample.loudness;
+  }
   PushSpatial(*c.glide, c.spatial);
 }
 
@@ -868,6 +1097,12 @@ BOOL AlChannelPlay(DWORD handle, BOOL restart) {
     if (restart || state != AL_PLAYING) alSourcePlay(c->source);
     c->pausedByStop = false;
     c->played = true;
+    // Playing a stopped source, like a restart, begins its sound again; a paused one goes on.
+    c->justStarted = restart || state == AL_STOPPED || state == AL_INITIAL;
+    if (c->justStarted && (c->flags & AUDIO_SAMPLE_LOOP)) {
+      StartApartFromSharers(*c);
+      c->justStarted = false;
+    }
     return Succeed();
   }
   if (std::shared_ptr<StreamSlot> s = StreamOf(handle)) {
@@ -891,8 +1126,12 @@ BOOL AlChannelPlay(DWORD handle, BOOL restart) {
 BOOL AlChannelSetFlags(DWORD handle, DWORD flags) {
   if (!Ready()) return FALSE;
   if (ChannelSlot* c = ChannelOf(handle)) {
+    const bool loopStarts = (flags & AUDIO_SAMPLE_LOOP) && (c->flags & AUDIO_SAMPLE_LOOP) == 0;
     c->flags = (c->flags & ~AUDIO_SAMPLE_LOOP) | (flags & AUDIO_SAMPLE_LOOP);
     alSourcei(c->source, AL_LOOPING, (flags & AUDIO_SAMPLE_LOOP) ? AL_TRUE : AL_FALSE);
+    // The sound manager plays a channel and then gives it its loop flag.
+    if (loopStarts && c->justStarted) StartApartFromSharers(*c);
+    c->justStarted = false;
     return Succeed();
   }
   if (std::shared_ptr<StreamSlot> s = StreamOf(handle)) {
@@ -1019,6 +1258,8 @@ int OpenAlOutputRate() { return g.device != nullptr ? g.rate : 0; }
 
 bool RenderLoopbackAudio(std::int16_t* out, int frames) {
   if (!OpenAlLoopbackActive() || out == nullptr || frames < 0) return false;
+  // What is mixed has been heard: a later loop flag no longer moves a playback's start.
+  for (ChannelSlot& c : g.channels) c.justStarted = false;
   while (frames > 0) {
     int n = std::min(frames, kLoopbackSliceFrames);
     FeedAllStreams();

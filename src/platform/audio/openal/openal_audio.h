@@ -6,7 +6,7 @@
 // left-handed listener frame (+z ahead), so z changes sign on the way in.
 //
 // A jump of a source (the camera cutting to another shot moves them all) is not heard as a step:
-// from Apply3D on, the source glides from where it is heard to its new place over 0.4 s, its
+// from Apply3D on, the source glides from where it is heard to its new place over 0.85 s, its
 // level changing evenly in decibels and its direction turning round the listener.
 // Glides follow the mix's own time: the frames rendered on the loopback device, the wall clock on
 // an output device. Small moves, and a playback's first position, are taken at once.
