@@ -182,7 +182,7 @@ int CNatureSaver::LoadScene(IDirect3DDevice8* device) {
     textures.Load(smoke, &spray.smoke);
     for (int k = 0; k < kTreeKinds; ++k) {
         textures.Load(trees[k], &g_treeSlots[k].texture);
-        g_bufferPool.CreateVB(g_treeSlots[k].buffer, kSceneVertex2Format, kTreeSlotVertices);
+        g_bufferPool.CreateVB(g_treeSlots[k].buffer, kSceneVertex2Format, TreeSlotVertices(k));
     }
     EndSceneTexturePrefetch();
     // 31-32.
