@@ -11,7 +11,8 @@ void ConfigureProcessMemory();
 
 // Names read-only bytes mapped from a file (the resources inside the executable) whose pages
 // may be dropped from the process: a later read faults them in again from the file. Never
-// for memory the process wrote or allocated: dropped, that would read back as zeros.
+// for memory the process wrote or allocated: dropped, that would read back as zeros. The range
+// must stay mapped for the rest of the process.
 void AddReleasableFileBytes(const void* data, std::size_t size);
 
 // Drops the resident pages of every range named above (those wholly inside one) and hands the
