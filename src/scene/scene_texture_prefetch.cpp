@@ -14,6 +14,7 @@
 #include "gfx/texture_store.h"
 #include "media/media_pack.h"
 #include "platform/d3dx8/texture_prefetch.h"
+#include "platform/os/process_memory.h"
 
 namespace {
 
@@ -122,6 +123,8 @@ class WarmStart {
       // Kept for the loader, which then need not extract the file again.
       files_.push_back({image.name, std::move(bytes)});
     }
+    // Every image is out of the pack: the pages of it that were read need not stay in memory.
+    ReleaseFileBytes();
   }
 
   struct ExtractedFile {

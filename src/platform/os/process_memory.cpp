@@ -46,14 +46,17 @@ void AddReleasableFileBytes(const void* data, std::size_t size) {
   Ranges().push_back({begin, end});
 }
 
-std::size_t ReleaseIdleMemory() {
+std::size_t ReleaseFileBytes() {
   std::size_t bytes = 0;
-  {
-    std::lock_guard<std::mutex> lock(g_rangesMutex);
-    for (const FileBytes& r : Ranges()) {
-      if (madvise(reinterpret_cast<void*>(r.begin), r.end - r.begin, MADV_DONTNEED) == 0) bytes += r.end - r.begin;
-    }
+  std::lock_guard<std::mutex> lock(g_rangesMutex);
+  for (const FileBytes& r : Ranges()) {
+    if (madvise(reinterpret_cast<void*>(r.begin), r.end - r.begin, MADV_DONTNEED) == 0) bytes += r.end - r.begin;
   }
+  return bytes;
+}
+
+std::size_t ReleaseIdleMemory() {
+  const std::size_t bytes = ReleaseFileBytes();
   malloc_trim(0);
   return bytes;
 }

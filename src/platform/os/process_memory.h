@@ -15,8 +15,11 @@ void ConfigureProcessMemory();
 // must stay mapped for the rest of the process.
 void AddReleasableFileBytes(const void* data, std::size_t size);
 
-// Drops the resident pages of every range named above (those wholly inside one) and hands the
-// allocator's free pages back to the system. Returns the bytes of the ranges' whole pages.
+// Drops the resident pages of every range named above (those wholly inside one). Cheap enough
+// to call whenever a loader is done with a resource. Returns the bytes of the ranges' whole pages.
+std::size_t ReleaseFileBytes();
+
+// ReleaseFileBytes, and the allocator's free pages handed back to the system.
 std::size_t ReleaseIdleMemory();
 
 // Hands idle memory back to the system (ReleaseIdleMemory) at the first call, which comes

@@ -19,6 +19,7 @@
 #include "platform/audio/openal/ogg_memory_decoder.h"
 #include "platform/audio/riff_wave.h"
 #include "platform/os/diagnostics.h"
+#include "platform/os/process_memory.h"
 
 namespace {
 
@@ -682,6 +683,9 @@ HAUDIOSAMPLE AlSampleLoad(BOOL fromMemory, const void* file, DWORD offset, DWORD
     alGetError();
     alGenBuffers(1, &buffer);
     alBufferData(buffer, format, info.samples, static_cast<ALsizei>(info.sampleBytes), info.sampleRate);
+    // The library holds its own copy now: a recording read from the executable's pages need not
+    // keep them in memory as well.
+    ReleaseFileBytes();
     if (alGetError() != AL_NO_ERROR) {
       alDeleteBuffers(1, &buffer);
       return Fail(AUDIO_ERROR_MEMORY), 0;
