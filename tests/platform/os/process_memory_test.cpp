@@ -66,6 +66,9 @@ TEST(ProcessMemory, ReleasedFilePagesLeaveTheProcessAndReadBackUnchanged) {
   EXPECT_EQ(ResidentKb(data), 0);
   EXPECT_EQ(std::memcmp(data, pattern.data(), pattern.size()), 0) << "the file's bytes come back";
   EXPECT_EQ(ResidentKb(data), 8 * kPage / 1024);
+  // The loaders' own release, without the allocator's trim, drops them the same way.
+  EXPECT_GE(ReleaseFileBytes(), pattern.size());
+  EXPECT_EQ(ResidentKb(data), 0);
 }
 
 TEST(ProcessMemory, OnlyTheWholePagesInsideARangeAreDropped) {
