@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "platform/d3dx8/d3dx8.h"
 #include "platform/d3dx8/texture_prefetch.h"
@@ -25,6 +26,16 @@ bool KeepsOwnFormat(const char* fileName) {
   if (length == 0) return false;
   const char last = fileName[length - 1];
   return last == 'a' || last == 'A' || last == 's' || last == 'S';
+}
+
+// JPEG files hold no alpha: every texel of theirs is opaque.
+bool HoldsNoAlpha(const char* fileName) {
+  const std::size_t length = std::strlen(fileName);
+  for (const char* tail : {".jpg", ".jpeg"}) {
+    const std::size_t n = std::strlen(tail);
+    if (length >= n && strncasecmp(fileName + length - n, tail, n) == 0) return true;
+  }
+  return false;
 }
 
 HRESULT CreateTexture(IDirect3DDevice8* device, const void* buffer, DWORD byteCount, UINT size,
@@ -57,11 +68,17 @@ void TextureStore::InitTextureStore(IDirect3D8* d3d, IDirect3DDevice8* device_,
       break;
     }
   }
+  // An opaque image's DXT1 blocks are the colour half of its DXT5 blocks (the encoder keeps
+  // both in four-colour order), read as the same texels with alpha 1: half the memory.
+  opaqueCompressedFormat = compressedFormat;
+  if (compressedAvailable &&
+      SUCCEEDED(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, adapterFormat, 0, D3DRTYPE_TEXTURE, D3DFMT_DXT1)))
+    opaqueCompressedFormat = D3DFMT_DXT1;
 }
 
 D3DFORMAT TextureStore::FormatFor(const char* fileName) const {
-  return (compressedAvailable && useCompression && !KeepsOwnFormat(fileName)) ? compressedFormat
-                                                                              : D3DFMT_UNKNOWN;
+  if (!compressedAvailable || !useCompression || KeepsOwnFormat(fileName)) return D3DFMT_UNKNOWN;
+  return HoldsNoAlpha(fileName) ? opaqueCompressedFormat : compressedFormat;
 }
 
 int TextureStore::FindSlot(const char* fileName, const char* directory) const {
@@ -169,6 +186,7 @@ void TextureStore::Reset() {
   compressedAvailable = false;
   useCompression = true;
   compressedFormat = D3DFMT_UNKNOWN;
+  opaqueCompressedFormat = D3DFMT_UNKNOWN;
   fallbackFormat = D3DFMT_R5G6B5;
   maxTextureWidth = 0;
   count = 0;

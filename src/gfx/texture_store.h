@@ -45,7 +45,8 @@ class TextureStore {
   // Forgets every slot and the device (the state of a newly constructed store).
   void Reset();
 
-  // The format LoadTextureFromMemory asks for first: the compressed one where it may.
+  // The format LoadTextureFromMemory asks for first: the compressed one where it may, DXT1
+  // for files without alpha (JPEG) when the device takes it.
   D3DFORMAT FormatFor(const char* fileName) const;
   // The slot holding (fileName, directory), or -1.
   int FindSlot(const char* fileName, const char* directory) const;
@@ -53,6 +54,7 @@ class TextureStore {
   bool compressedAvailable = false;
   bool useCompression = true;
   D3DFORMAT compressedFormat = D3DFMT_UNKNOWN;
+  D3DFORMAT opaqueCompressedFormat = D3DFMT_UNKNOWN;  // for files without alpha
   D3DFORMAT fallbackFormat = D3DFMT_R5G6B5;
   int maxTextureWidth = 0;
   int count = 0;

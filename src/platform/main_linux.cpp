@@ -241,8 +241,11 @@ std::string CommandLineText(const char* program, const std::vector<std::string>&
 void AddEmbeddedResources(BasicOsHost& host) {
   std::size_t count = 0;
   const EmbeddedResource* table = EmbeddedResourceTable(&count);
-  for (std::size_t i = 0; table && i < count; ++i)
+  for (std::size_t i = 0; table && i < count; ++i) {
     host.AddResource(table[i].type, table[i].id, table[i].data, table[i].size);
+    // Linked into the executable's read-only data: read once by loading, then left to the file.
+    AddReleasableFileBytes(table[i].data, table[i].size);
+  }
 }
 
 // The --out folder, made when missing; a clear message when it cannot be written to.

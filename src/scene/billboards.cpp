@@ -56,6 +56,13 @@ void FillBillboardQuad() {
   }
 }
 
+int TreeSlotVertices(int kind) {
+  int quads = 0;
+  for (int i = 0; i < g_billboards.count && quads < kBillboardsPerKind; ++i)
+    if (g_billboards.records[i].kind == kind) ++quads;
+  return 6 * (quads > 0 ? quads : 1);
+}
+
 void DrawBillboards(IDirect3DDevice8* device) {
   // The quads only face the camera through the shader; without it the pass is skipped.
   if (g_billboardShader == 0) return;
@@ -65,7 +72,9 @@ void DrawBillboards(IDirect3DDevice8* device) {
       SceneVertex2* out = static_cast<SceneVertex2*>(g_bufferPool.LockVB(slot.buffer));
       int n = 0;
       if (out) {
-        for (int i = 0; i < g_billboards.count && n < kBillboardsPerKind; ++i) {
+        // As many quads as the buffer was made for, however it was.
+        const int quads = static_cast<int>(g_bufferPool.vertexBuffers[slot.buffer].byteSize / (6 * sizeof(SceneVertex2)));
+        for (int i = 0; i < g_billboards.count && n < quads; ++i) {
           const BillboardRecord& b = g_billboards.records[i];
           if (b.kind != k) continue;
           const float r = SceneRandomFraction();

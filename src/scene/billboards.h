@@ -27,7 +27,7 @@ struct BillboardTable {
 
 struct TreeSlot {
     TextureRecord texture;
-    int32_t buffer = -1;  // BufferPool handle of kTreeSlotVertices SceneVertex2; -1 until created
+    int32_t buffer = -1;  // BufferPool handle of SceneVertex2 (TreeSlotVertices); -1 until created
     int32_t triangles = 0;
 };
 
@@ -42,5 +42,9 @@ extern const DWORD kBillboardDeclaration[7];
 // Parses the "Billboard.ebl" image into g_billboards; the caller frees the buffer afterwards.
 void LoadBillboards(IDirect3DDevice8* device, const char* name, const uint8_t* buffer, uint32_t length);
 void FillBillboardQuad();
+// The vertices a kind's buffer is made for: six for each of its billboards in g_billboards, at
+// most kTreeSlotVertices, at least one quad's. The table is read once at load and never grows,
+// so its buffers need hold no more.
+int TreeSlotVertices(int kind);
 // The billboard pass (third draw of the frame); skipped without a billboard shader.
 void DrawBillboards(IDirect3DDevice8* device);

@@ -167,22 +167,17 @@ int CNatureSaver::LoadScene(IDirect3DDevice8* device) {
     map.creatureMotion = 1;
     director.savedDistance = 0.0f;
     director.savedSegment = 0;
-    // 28-30: textures, and the tree slots' buffers whether or not their textures exist.
-    // All extracted first, so the later textures are prepared while the first are created.
+    // 28-30: textures, and the tree slots' buffers whether or not their textures exist. The
+    // warm start is preparing every one of these already, so each file is loaded as soon as it
+    // is extracted: the uncompressed cut-outs are in hand one at a time, not all at once.
     TextureBatch textures;
-    const int grass = AddPackTexture(textures, &pack, "grass5.tga");
-    const int smoke = AddPackTexture(textures, &pack, "smoke.tga");
-    int trees[kTreeKinds];
+    textures.Load(AddPackTexture(textures, &pack, "grass5.tga"), &g_grassTexture);
+    textures.Load(AddPackTexture(textures, &pack, "smoke.tga"), &spray.smoke);
     for (int k = 0; k < kTreeKinds; ++k) {
         char name[32];
         std::snprintf(name, sizeof name, "tree0%i.tga", k);
-        trees[k] = AddPackTexture(textures, &pack, name);
-    }
-    textures.Load(grass, &g_grassTexture);
-    textures.Load(smoke, &spray.smoke);
-    for (int k = 0; k < kTreeKinds; ++k) {
-        textures.Load(trees[k], &g_treeSlots[k].texture);
-        g_bufferPool.CreateVB(g_treeSlots[k].buffer, kSceneVertex2Format, kTreeSlotVertices);
+        textures.Load(AddPackTexture(textures, &pack, name), &g_treeSlots[k].texture);
+        g_bufferPool.CreateVB(g_treeSlots[k].buffer, kSceneVertex2Format, TreeSlotVertices(k));
     }
     EndSceneTexturePrefetch();
     // 31-32.

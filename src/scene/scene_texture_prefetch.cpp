@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -12,6 +14,7 @@
 #include "gfx/texture_store.h"
 #include "media/media_pack.h"
 #include "platform/d3dx8/texture_prefetch.h"
+#include "platform/os/process_memory.h"
 
 namespace {
 
@@ -40,7 +43,6 @@ class WarmStart {
   // Only joins: the prefetch may be gone at exit, and its own end drops what it holds.
   ~WarmStart() {
     if (queuer_.joinable()) queuer_.join();
-    for (ExtractedFile& file : files_) std::free(file.data);
   }
 
   void Start() {
@@ -72,7 +74,6 @@ class WarmStart {
     std::lock_guard<std::mutex> lock(mutex_);
     for (std::uint64_t ticket : tickets_) D3DXCancelTexturePrefetch(ticket);
     tickets_.clear();
-    for (ExtractedFile& file : files_) std::free(file.data);
     files_.clear();
   }
 
@@ -81,8 +82,16 @@ class WarmStart {
     if (pack.data == nullptr || pack.data != packData_) return false;
     for (auto file = files_.begin(); file != files_.end(); ++file) {
       if (!PackNamesEqual(name, file->name.c_str())) continue;
-      *data = file->data;
-      *length = file->length;
+      *data = nullptr;
+      *length = 0;
+      if (file->bytes != nullptr) {
+        // The caller's own copy; the preparation keeps the shared one until it is taken.
+        auto* copy = static_cast<std::uint8_t*>(std::malloc(file->bytes->size()));
+        if (copy == nullptr) return false;  // the caller extracts it itself
+        std::memcpy(copy, file->bytes->data(), file->bytes->size());
+        *data = copy;
+        *length = static_cast<std::uint32_t>(file->bytes->size());
+      }
       files_.erase(file);
       return true;
     }
@@ -96,20 +105,31 @@ class WarmStart {
       std::uint32_t length = 0;
       // A file that fails is kept as failed too: the loader must see what its own extraction
       // would (the first entry of that name, damaged), not a later entry of the same name.
-      const bool extracted = PackExtract(&data, &length, image.name.c_str(), &pack, kMediaPackPassword) == 1;
-      const std::uint64_t ticket =
-          extracted ? D3DXPrefetchTextureFromFileInMemory(data, length, image.format) : 0;
+      SharedFileBytes bytes;
+      if (PackExtract(&data, &length, image.name.c_str(), &pack, kMediaPackPassword) == 1) {
+        try {
+          bytes = std::make_shared<const std::vector<std::uint8_t>>(data, data + length);
+        } catch (const std::bad_alloc&) {
+          // Not kept: the loader extracts it itself.
+          std::free(data);
+          continue;
+        }
+      }
+      std::free(data);
+      // One copy of the file, shared by its preparation and the loader's hand-over.
+      const std::uint64_t ticket = bytes ? D3DXPrefetchTextureFromSharedFile(bytes, image.format) : 0;
       std::lock_guard<std::mutex> lock(mutex_);
       if (ticket != 0) tickets_.push_back(ticket);
       // Kept for the loader, which then need not extract the file again.
-      files_.push_back({image.name, extracted ? data : nullptr, extracted ? length : 0});
+      files_.push_back({image.name, std::move(bytes)});
     }
+    // Every image is out of the pack: the pages of it that were read need not stay in memory.
+    ReleaseFileBytes();
   }
 
   struct ExtractedFile {
     std::string name;
-    std::uint8_t* data;  // malloc'd
-    std::uint32_t length;
+    SharedFileBytes bytes;  // null: the extraction failed
   };
 
   std::thread queuer_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "gfx/texture_store.h"
@@ -55,10 +56,11 @@ class TextureStoreTest : public ::testing::Test {
   Bytes jpeg = gfx_test::EncodeSolidJpeg(8, 8, 200, 100, 50);
 };
 
-TEST_F(TextureStoreTest, JpegOnACompressingDeviceBecomesDxt5AndTgaKeepsItsFormat) {
+TEST_F(TextureStoreTest, JpegOnACompressingDeviceBecomesDxt1AndTgaKeepsItsFormat) {
   Init();
   EXPECT_TRUE(store->compressedAvailable);
   EXPECT_EQ(store->compressedFormat, D3DFMT_DXT5);
+  EXPECT_EQ(store->opaqueCompressedFormat, D3DFMT_DXT1);
   EXPECT_EQ(store->fallbackFormat, D3DFMT_A1R5G5B5);
   EXPECT_EQ(store->maxTextureWidth, 2048);
 
@@ -71,7 +73,7 @@ TEST_F(TextureStoreTest, JpegOnACompressingDeviceBecomesDxt5AndTgaKeepsItsFormat
 
   const auto made = Creations();
   ASSERT_EQ(made.size(), 2u);
-  EXPECT_EQ(made[0].Arg(4), static_cast<DWORD>(D3DFMT_DXT5));
+  EXPECT_EQ(made[0].Arg(4), static_cast<DWORD>(D3DFMT_DXT1));  // a JPEG has no alpha to keep
   EXPECT_EQ(made[0].Arg(5), static_cast<DWORD>(D3DPOOL_MANAGED));
   EXPECT_EQ(made[0].Arg(0), 8u);
   EXPECT_EQ(made[1].Arg(4), static_cast<DWORD>(D3DFMT_A8R8G8B8));  // the file's own, with alpha
@@ -89,6 +91,28 @@ TEST_F(TextureStoreTest, FormatChoiceFollowsWhatTheDeviceAccepts) {
     EXPECT_EQ(c.Arg(2), static_cast<DWORD>(D3DFMT_X8R8G8B8));
     EXPECT_EQ(c.Arg(3), 0u);
     EXPECT_EQ(c.Arg(4), static_cast<DWORD>(D3DRTYPE_TEXTURE));
+  }
+}
+
+TEST_F(TextureStoreTest, FormatOfEachFileFollowsItsAlphaAndTheDevice) {
+  struct Case {
+    std::set<DWORD> refused;
+    const char* name;
+    D3DFORMAT expected;
+  } cases[] = {
+      {{}, "sky.jpg", D3DFMT_DXT1},         {{}, "SKY.JPEG", D3DFMT_DXT1},
+      {{}, "Black.bmp", D3DFMT_DXT5},       {{}, "tree.tga", D3DFMT_UNKNOWN},
+      {{D3DFMT_DXT1}, "sky.jpg", D3DFMT_DXT5},  // no DXT1: the alpha format, as for any file
+      {{D3DFMT_DXT5}, "sky.jpg", D3DFMT_DXT1},  {{D3DFMT_DXT5}, "Black.bmp", D3DFMT_DXT4},
+  };
+  for (const Case& c : cases) {
+    TraceEnvironment environment;
+    environment.Config().failCheckFormats = c.refused;
+    IDirect3D8* direct3d = environment.CreateDirect3D();
+    TextureStore formats;
+    formats.InitTextureStore(direct3d, device, D3DFMT_X8R8G8B8, window);
+    EXPECT_EQ(formats.FormatFor(c.name), c.expected) << c.name << " with " << c.refused.size() << " refused";
+    direct3d->Release();
   }
 }
 
@@ -143,14 +167,14 @@ TEST_F(TextureStoreTest, CorruptImageWarnsOnceAndKeepsItsEmptySlot) {
 
 TEST_F(TextureStoreTest, FullSizeFailureRetriesSmallInTheFallbackFormat) {
   trace.Config().adapters[0].caps.MaxTextureWidth = 128;
-  trace.Config().failTextureFormats = {D3DFMT_DXT5};
+  trace.Config().failTextureFormats = {D3DFMT_DXT1};
   Init();
   const TextureRecord record = Load(jpeg, "sky.jpg");
   EXPECT_EQ(record.index, 0);
   EXPECT_TRUE(store->slots[0].loaded);
   const auto made = Creations();
   ASSERT_EQ(made.size(), 2u);
-  EXPECT_EQ(made[0].Arg(4), static_cast<DWORD>(D3DFMT_DXT5));
+  EXPECT_EQ(made[0].Arg(4), static_cast<DWORD>(D3DFMT_DXT1));
   EXPECT_EQ(made[1].Arg(0), 128u);  // 256, or the device's maximum when smaller
   EXPECT_EQ(made[1].Arg(1), 128u);
   EXPECT_EQ(made[1].Arg(4), static_cast<DWORD>(D3DFMT_A1R5G5B5));

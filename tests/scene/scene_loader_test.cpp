@@ -48,10 +48,10 @@ TEST(SceneLoader, EmptyPackStillCompletesEveryStep) {
     EXPECT_FLOAT_EQ(45.0f, s.sun.azimuth);
     EXPECT_FLOAT_EQ(29.0f, s.sun.elevation);
     EXPECT_FLOAT_EQ(100.0f, s.sun.distance);
-    // The tree slots get their buffers without textures.
+    // The tree slots get their buffers without textures, each of its kind's billboards' size.
     for (int k = 0; k < kTreeKinds; ++k) {
         ASSERT_GE(g_treeSlots[k].buffer, 0) << k;
-        EXPECT_EQ(kTreeSlotVertices * 44u, g_bufferPool.vertexBuffers[g_treeSlots[k].buffer].byteSize);
+        EXPECT_EQ(TreeSlotVertices(k) * 44u, g_bufferPool.vertexBuffers[g_treeSlots[k].buffer].byteSize);
         EXPECT_EQ(-1, g_treeSlots[k].texture.index);
     }
     // The first frames neither hang nor blend anything.

@@ -22,7 +22,7 @@ constexpr unsigned kMaxPrefetchWorkers = 8;
 struct PrefetchJob {
   // Everyone who queued these bytes in this format holds a ticket of the one job.
   std::vector<std::uint64_t> tickets;
-  std::vector<std::uint8_t> bytes;
+  SharedFileBytes bytes;  // never null
   D3DFORMAT format = D3DFMT_UNKNOWN;
   enum class State { kQueued, kRunning, kDone } state = State::kQueued;
   bool ok = false;
@@ -31,7 +31,7 @@ struct PrefetchJob {
 
 void Prepare(PrefetchJob& job) {
   try {
-    job.ok = SUCCEEDED(PrepareTextureImage(job.bytes.data(), job.bytes.size(), D3DX_DEFAULT,
+    job.ok = SUCCEEDED(PrepareTextureImage(job.bytes->data(), job.bytes->size(), D3DX_DEFAULT,
                                            D3DX_DEFAULT, D3DX_DEFAULT, job.format, D3DX_DEFAULT, 0,
                                            &job.prepared)) &&
              PrepareTextureLevels(&job.prepared);
@@ -59,22 +59,20 @@ class Prefetcher {
   std::uint64_t Queue(const void* data, UINT size, D3DFORMAT format) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     {
-      // The same file queued again (a loader's own prefetch of what a warm start queued) joins
-      // the job already there instead of being prepared twice.
       std::lock_guard<std::mutex> lock(mutex_);
-      auto same = std::find_if(jobs_.begin(), jobs_.end(),
-                               [&](const auto& j) { return Holds(*j, bytes, size, format); });
-      if (same != jobs_.end()) {
-        (*same)->tickets.push_back(nextTicket_);
-        return nextTicket_++;
-      }
+      if (std::uint64_t joined = Join(bytes, size, format)) return joined;
     }
+    return Queue(std::make_shared<const std::vector<std::uint8_t>>(bytes, bytes + size), format);
+  }
+
+  std::uint64_t Queue(SharedFileBytes file, D3DFORMAT format) {
     auto job = std::make_shared<PrefetchJob>();
-    job->bytes.assign(bytes, bytes + size);
     job->format = format;
     std::uint64_t ticket = 0;
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      if (std::uint64_t joined = Join(file->data(), file->size(), format)) return joined;
+      job->bytes = std::move(file);
       StartWorkers();
       if (workers_.empty()) return 0;
       ticket = nextTicket_++;
@@ -129,7 +127,16 @@ class Prefetcher {
 
  private:
   static bool Holds(const PrefetchJob& j, const std::uint8_t* bytes, std::size_t size, D3DFORMAT format) {
-    return j.format == format && j.bytes.size() == size && std::memcmp(j.bytes.data(), bytes, size) == 0;
+    return j.format == format && j.bytes->size() == size && std::memcmp(j.bytes->data(), bytes, size) == 0;
+  }
+
+  // The same file queued again (a loader's own prefetch of what a warm start queued) joins the
+  // job already there instead of being prepared twice: its new ticket, or 0. Under the lock.
+  std::uint64_t Join(const std::uint8_t* bytes, std::size_t size, D3DFORMAT format) {
+    auto same = std::find_if(jobs_.begin(), jobs_.end(), [&](const auto& j) { return Holds(*j, bytes, size, format); });
+    if (same == jobs_.end()) return 0;
+    (*same)->tickets.push_back(nextTicket_);
+    return nextTicket_++;
   }
 
   // Removes the first job that matches from the lists (under the lock) and returns it.
@@ -194,6 +201,15 @@ std::uint64_t D3DXPrefetchTextureFromFileInMemory(const void* data, UINT dataSiz
   if (data == nullptr || dataSize == 0) return 0;
   try {
     return ThePrefetcher().Queue(data, dataSize, format);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
+
+std::uint64_t D3DXPrefetchTextureFromSharedFile(SharedFileBytes file, D3DFORMAT format) {
+  if (file == nullptr || file->empty()) return 0;
+  try {
+    return ThePrefetcher().Queue(std::move(file), format);
   } catch (const std::bad_alloc&) {
     return 0;
   }

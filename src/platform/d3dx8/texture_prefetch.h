@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "platform/d3dx8/prepared_texture.h"
 
@@ -14,6 +16,11 @@
 // file's own). Returns a ticket for D3DXCancelTexturePrefetch; 0 when nothing was queued. The
 // same bytes queued again in the same format share the one preparation, each with its ticket.
 std::uint64_t D3DXPrefetchTextureFromFileInMemory(const void* data, UINT dataSize, D3DFORMAT format);
+
+// The same, for a file whose bytes the caller keeps in shared hands: the preparation holds them
+// as they are, no copy, for as long as it is held or running. The bytes must not change.
+using SharedFileBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+std::uint64_t D3DXPrefetchTextureFromSharedFile(SharedFileBytes file, D3DFORMAT format);
 
 // Gives up the ticket; a preparation nobody holds a ticket of any more is forgotten (work in
 // progress finishes and is thrown away).

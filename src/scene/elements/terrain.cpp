@@ -4,6 +4,7 @@
 // cross-fade. Everything is built once at load; a frame costs two draws per texture at most.
 #include "scene/elements/terrain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -95,17 +96,7 @@ void Terrain::LoadTerrain(IDirect3DDevice8* device, const char*, const uint8_t* 
     layers[k].blendCount = 0;
   }
 
-  const UINT capacityBytes = static_cast<UINT>((columns - 1) * (rows - 1)) * 2 * kTriangleBytes;
-  for (int32_t k = 0; k < layerCount; ++k) {
-    TerrainLayer& layer = layers[k];
-    if (FAILED(device->CreateVertexBuffer(capacityBytes, D3DUSAGE_WRITEONLY, kSceneVertexFormat,
-                                          D3DPOOL_MANAGED, &layer.solidVertices)))
-      layer.solidVertices = nullptr;
-    if (FAILED(device->CreateVertexBuffer(capacityBytes, D3DUSAGE_WRITEONLY, kSceneVertexFormat,
-                                          D3DPOOL_MANAGED, &layer.blendVertices)))
-      layer.blendVertices = nullptr;
-  }
-  BuildTerrainMesh();
+  BuildTerrainMesh(device);
 }
 
 Vec3 Terrain::VertexNormal(int c, int r) const {
@@ -138,7 +129,7 @@ SceneVertex Terrain::MeshVertex(int c, int r, int c0, int r0, uint32_t alpha) co
   return SceneVertex(CellPosition(c, r), VertexNormal(c, r), u, v, colour);
 }
 
-void Terrain::BuildTerrainMesh() {
+void Terrain::BuildTerrainMesh(IDirect3DDevice8* device) {
   const int capacity = (columns - 1) * (rows - 1) * 2;
   std::vector<SceneVertex> solid[kMaxTerrainLayers];
   std::vector<SceneVertex> blend[kMaxTerrainLayers];
@@ -197,8 +188,19 @@ void Terrain::BuildTerrainMesh() {
     }
   }
 
+  // Each list gets a buffer of its own size (one triangle's when empty): the cell count bounds
+  // every list, but most layers cover a few cells.
+  auto bufferFor = [device](IDirect3DVertexBuffer8*& buffer, const std::vector<SceneVertex>& list) {
+    if (buffer) buffer->Release();
+    buffer = nullptr;
+    const UINT bytes = static_cast<UINT>(std::max<std::size_t>(list.size() / 3, 1) * kTriangleBytes);
+    if (FAILED(device->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, kSceneVertexFormat, D3DPOOL_MANAGED, &buffer)))
+      buffer = nullptr;
+  };
   for (int32_t k = 0; k < layerCount; ++k) {
     TerrainLayer& layer = layers[k];
+    bufferFor(layer.solidVertices, solid[k]);
+    bufferFor(layer.blendVertices, blend[k]);
     layer.solidCount = WriteTriangles(layer.solidVertices, solid[k]);
     layer.blendCount = WriteTriangles(layer.blendVertices, blend[k]);
   }

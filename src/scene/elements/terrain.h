@@ -40,7 +40,7 @@ public:
     // Ground height below (x, z), raised by a small amount per grass layer. False off the ground.
     bool TerrainHeightAt(float x, float* y, float z, int layer) const;
 
-    void BuildTerrainMesh();
+    void BuildTerrainMesh(IDirect3DDevice8* device);
 
     int32_t columns;
     int32_t rows;

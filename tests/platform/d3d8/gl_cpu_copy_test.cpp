@@ -54,8 +54,9 @@ void ExpectLevels(IDirect3DTexture8* tex, const std::vector<std::vector<BYTE>>& 
 TEST(GlCpuCopyTest, TextureLevelsLiveOnTheGpuAndLockReadsThemBack) {
   GlTestDevice gl(16, 16);
   ASSERT_TRUE(gl.Ok());
-  const D3DFORMAT formats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,
-                               D3DFMT_A1R5G5B5, D3DFMT_X1R5G5B5, D3DFMT_A4R4G4B4};
+  // DXT1 holds the opaque images, DXT5 those with alpha: their blocks come back as written.
+  const D3DFORMAT formats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A1R5G5B5,
+                               D3DFMT_X1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_DXT1,   D3DFMT_DXT5};
   for (const D3DFORMAT format : formats) {
     const std::string what = "format " + std::to_string(format);
     IDirect3DTexture8* tex = nullptr;

@@ -2,6 +2,9 @@
 // without them, and a prefetch must never stand in for a file it was not made from.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "image_fixtures.h"
@@ -149,6 +152,32 @@ TEST_F(TexturePrefetch, AFileQueuedTwiceIsOnePreparationKeptWhileAnyTicketIsHeld
   D3DXCancelTexturePrefetch(a);
   EXPECT_FALSE(TakePrefetchedTexture(file.data(), file.size(), D3DFMT_DXT5, &second))
       << "kept after every ticket was given up";
+}
+
+TEST_F(TexturePrefetch, ASharedFileIsHeldWithoutACopyUntilItsPreparationIsTaken) {
+  const Bytes file = MakeTga(32, false, false, Noise(80, 64, 11), 80, 64);
+  const Made direct = Create(file, D3DFMT_DXT5);
+  auto shared = std::make_shared<const Bytes>(file);
+  const std::uint64_t ticket = D3DXPrefetchTextureFromSharedFile(shared, D3DFMT_DXT5);
+  ASSERT_NE(ticket, 0u);
+  EXPECT_EQ(shared.use_count(), 2) << "the preparation holds the caller's bytes, not a copy";
+  // A loader's copy of the same bytes joins it instead of queueing another.
+  const std::uint64_t joined =
+      D3DXPrefetchTextureFromFileInMemory(file.data(), static_cast<UINT>(file.size()), D3DFMT_DXT5);
+  EXPECT_NE(joined, 0u);
+  EXPECT_EQ(shared.use_count(), 2);
+  ExpectSame(direct, Create(file, D3DFMT_DXT5));
+  EXPECT_EQ(shared.use_count(), 1) << "taken, the preparation lets go of the bytes";
+  D3DXCancelTexturePrefetch(ticket);
+  D3DXCancelTexturePrefetch(joined);
+
+  // Given up untaken, it lets go too (once a worker that has it is done).
+  const std::uint64_t dropped = D3DXPrefetchTextureFromSharedFile(shared, D3DFMT_DXT1);
+  ASSERT_NE(dropped, 0u);
+  D3DXCancelTexturePrefetch(dropped);
+  for (int wait = 0; wait < 2000 && shared.use_count() > 1; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(shared.use_count(), 1);
+  EXPECT_EQ(D3DXPrefetchTextureFromSharedFile(nullptr, D3DFMT_DXT5), 0u);
 }
 
 TEST_F(TexturePrefetch, ADeviceThatSizesTheSmallLevelsItsOwnWayGetsTheTextureItWouldWithout) {

@@ -161,4 +161,32 @@ TEST_F(BillboardTest, ColourAndSwayFollowKindAndScale) {
   g_billboardShader = 0;
 }
 
+TEST_F(BillboardTest, SlotBuffersAreSizedToTheirKindAndFillsStayInside) {
+  FileImage f;
+  const std::int32_t kinds[] = {4, 4, 6, 4};
+  f.I32(static_cast<std::int32_t>(std::size(kinds)));
+  for (std::int32_t kind : kinds) f.F32(1).F32(2).F32(3).F32(2).I32(kind);
+  LoadBillboards(device_, "Data/Billboard.ebl", f.data(), f.size());
+  FillBillboardQuad();
+  const struct {
+    int kind, vertices;
+  } sizes[] = {{4, 18}, {6, 6}, {1, 6}};  // a kind without billboards still gets one quad
+  for (const auto& c : sizes) EXPECT_EQ(c.vertices, TreeSlotVertices(c.kind)) << c.kind;
+
+  for (TreeSlot& slot : g_treeSlots) {
+    slot.buffer = -1;
+    slot.triangles = 0;
+  }
+  for (int k = 0; k < kTreeKinds; ++k) g_bufferPool.CreateVB(g_treeSlots[k].buffer, kSceneVertex2Format, TreeSlotVertices(k));
+  g_bufferPool.CreateVB(g_treeSlots[4].buffer, kSceneVertex2Format, 12);  // two of kind 4's three quads
+  g_billboardFillCounter = 0;
+  g_billboardShader = MakeShader(kBillboardDeclaration);
+  DrawBillboards(device_);
+  EXPECT_EQ(4, g_treeSlots[4].triangles);  // what the buffer holds, not what the table has
+  EXPECT_EQ(12u, Contents<SceneVertex2>(PoolBuffer(g_treeSlots[4].buffer)).size());
+  EXPECT_EQ(2, g_treeSlots[6].triangles);
+  EXPECT_EQ(0, g_treeSlots[1].triangles);
+  g_billboardShader = 0;
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +19,7 @@
 #include "platform/audio/openal/ogg_memory_decoder.h"
 #include "platform/audio/riff_wave.h"
 #include "platform/os/diagnostics.h"
+#include "platform/os/process_memory.h"
 
 namespace {
 
@@ -674,15 +676,18 @@ BOOL AlInit(int device, DWORD frequency, DWORD flags, HWND, const void*) {
     }
     // Plain stereo panning, so that what the tests measure is the mix and not a head model.
     attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                  ALC_FREQUENCY, static_cast<ALCint>(frequency), ALC_HRTF_SOFT, ALC_FALSE, 0};
+                  ALC_FREQUENCY, static_cast<ALCint>(frequency), ALC_HRTF_SOFT, ALC_FALSE};
   } else {
     dev = alcOpenDevice(nullptr);
     if (dev == nullptr) {
       Diagnose(DiagnosticLevel::Warn, "no audio device could be opened; the run is silent");
       return Fail(AUDIO_ERROR_DEVICE);
     }
-    attributes = {ALC_FREQUENCY, static_cast<ALCint>(frequency), 0};
+    attributes = {ALC_FREQUENCY, static_cast<ALCint>(frequency)};
   }
+  // Every voice the context keeps carries gains and filters for each effect send it allows; the
+  // mix uses no effects, and the library's two sends are otherwise paid for in every voice.
+  attributes.insert(attributes.end(), {ALC_MAX_AUXILIARY_SENDS, 0, 0});
   ALCcontext* context = alcCreateContext(dev, attributes.data());
   if (context == nullptr || !alcMakeContextCurrent(context)) {
     if (context) alcDestroyContext(context);
@@ -863,6 +868,9 @@ HAUDIOSAMPLE AlSampleLoad(BOOL fromMemory, const void* file, DWORD offset, DWORD
     alGetError();
     alGenBuffers(1, &buffer);
     alBufferData(buffer, format, info.samples, static_cast<ALsizei>(info.sampleBytes), info.sampleRate);
+    // The library holds its own copy now: a recording read from the executable's pages need not
+    // keep them in memory as well.
+    ReleaseFileBytes();
     if (alGetError() != AL_NO_ERROR) {
       alDeleteBuffers(1, &buffer);
       return Fail(AUDIO_ERROR_MEMORY), 0;
