@@ -152,7 +152,9 @@ TEST(GeneratedTextures, ButterflyWingsHaveShapedPatternedSoftEdgedWingsAndAnOpaq
       ASSERT_GT(covered, 2000);
       // A disc or an ellipse fills pi / 4 of its bounding box; a fore wing is a rounded triangle.
       const double fill = covered / static_cast<double>((hi - lo + 1) * (bottom - top + 1));
-      if (wing == 0) EXPECT_LT(fill, 0.72) << "the wing's outline is a disc, not a wing";
+      if (wing == 0) {
+        EXPECT_LT(fill, 0.72) << "the wing's outline is a disc, not a wing";
+      }
       EXPECT_GT(ramp, (hi - lo + bottom - top) / 2) << "too few texels on the soft edge";
       // Dark margins: the band a few texels inside the outline is mostly dark (the blue wing's
       // white fringe sits outside it; only the inner edges by the body go without a margin).
