@@ -258,7 +258,6 @@ class ModelsModule final : public WorldModule {
       p.position = tracks[static_cast<size_t>(track)].keys[static_cast<size_t>(3 * segment)].position;
       out.push_back(p);
     };
-    // Sizes a person notices from the watching spots a few metres away.
     // Butterflies far larger than life and a 2 m fish: sizes a person notices from the
     // watching spots a few metres away. The one that always flutters beats a little faster and
     // out of step with the one it shares its meadow with.
