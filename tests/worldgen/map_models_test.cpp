@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <string>
 
+#include "platform/d3dx8/decoded_image.h"
 #include "scene/elements/scene_map.h"
 #include "scene/track_follower.h"
 #include "scene/elements/terrain.h"
@@ -135,6 +137,99 @@ TEST_F(GeneratedMapTest, TreeTrunksFlareIntoTheGroundOverTheBarksCollar) {
     EXPECT_LT(lowest, -0.3f) << "the trunk must reach into the ground on a slope";
   }
   EXPECT_GE(trees, 2);
+}
+
+// The butterflies' bodies are drawn from the wing texture's strip: every body vertex must land
+// on an opaque texel, or the body vanishes; the body is long and slender, its antennae reach
+// ahead of the head, and the animation beats both wings together while the body stays put.
+TEST_F(GeneratedMapTest, ButterfliesHaveASlenderOpaqueBodyAndBeatBothWingsTogether) {
+  int butterflies = 0;
+  for (int i = 0; i < map->modelCount; ++i) {
+    const std::string path = map->models[i].modelPath;
+    if (path.find("butterfly") == std::string::npos) continue;
+    ++butterflies;
+    SCOPED_TRACE(path);
+    CMeshModel& model = map->models[i].model;
+    ASSERT_TRUE(model.animationLoaded);
+    const ModelMesh* body = nullptr;
+    const ModelMesh* wings = nullptr;
+    for (const ModelMesh& mesh : model.meshes) {
+      if (std::strcmp(mesh.name, "body") == 0) body = &mesh;
+      if (std::strcmp(mesh.name, "wings") == 0) wings = &mesh;
+    }
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(wings, nullptr);
+    DecodedImage texture;
+    const std::string file = path.substr(path.find("butterfly"), std::string("butterflyN").size());
+    std::vector<std::uint8_t> bytes = worldtest::Pack(453).Extract("Texture/" + file + ".tga");
+    ASSERT_FALSE(bytes.empty()) << file;
+    ASSERT_TRUE(DecodeImage(bytes.data(), bytes.size(), texture));
+    float lo = 1e9f, hi = -1e9f, wide = 0, wingSpan = 0;
+    for (const SceneVertex2& v : body->unique) {
+      const int x = std::clamp(static_cast<int>(v.u0 * texture.width), 0, static_cast<int>(texture.width) - 1);
+      const int y = std::clamp(static_cast<int>(v.v0 * texture.height), 0, static_cast<int>(texture.height) - 1);
+      ASSERT_GE(texture.rgba[(static_cast<std::size_t>(y) * texture.width + x) * 4 + 3], 250) << "body uv " << v.u0 << ", " << v.v0;
+      lo = std::min(lo, v.position.x), hi = std::max(hi, v.position.x);
+    }
+    for (const SceneVertex2& v : body->unique)
+      if (v.position.x < hi - 0.3f) wide = std::max(wide, std::fabs(v.position.z));  // behind the antennae
+    for (const SceneVertex2& v : wings->unique) wingSpan = std::max(wingSpan, std::fabs(v.position.z));
+    EXPECT_GT(hi - lo, 0.8f * wingSpan) << "the body with its antennae should span most of a wing's length";
+    EXPECT_LT(2 * wide, 0.2f * (hi - lo)) << "the body should be slender";
+    // Through one cycle: the wing tips (the wing vertices farthest out) on both sides.
+    float tipLow = 1e9f, tipHigh = -1e9f, bodyLow = 1e9f, bodyHigh = -1e9f;
+    for (int k = 0; k <= 40; ++k) {
+      model.animationTime = model.animationLength * k / 40.0f;
+      model.AnimateModel(0.0f);
+      float left = -1e9f, right = -1e9f;
+      for (const SceneVertex2& v : wings->unique) {
+        if (std::fabs(v.position.z) < 0.05f) continue;  // the roots, on the body's axis
+        float& side = v.position.z > 0 ? left : right;
+        side = std::max(side, v.position.y);
+      }
+      EXPECT_NEAR(left, right, 1e-3f) << "the wings beat out of step at " << model.animationTime;
+      tipLow = std::min(tipLow, left), tipHigh = std::max(tipHigh, left);
+      float centre = 0;
+      for (const SceneVertex2& v : body->unique) centre += v.position.y;
+      centre /= static_cast<float>(body->unique.size());
+      bodyLow = std::min(bodyLow, centre), bodyHigh = std::max(bodyHigh, centre);
+    }
+    EXPECT_GT(tipHigh - tipLow, 0.8f * wingSpan) << "the wings hardly move";
+    EXPECT_LT(bodyHigh - bodyLow, 0.15f * wingSpan);
+  }
+  EXPECT_GE(butterflies, 2);
+}
+
+// The fish swims under the water, never breaking the surface at rest, and above the river bed
+// along its whole path, at the length the shot is framed for.
+TEST_F(GeneratedMapTest, FishSwimsUnderTheSurfaceAndAboveTheBed) {
+  TrackFollower follower;
+  std::vector<std::uint8_t> tracks = worldtest::Pack(453).Extract("Data/Cam_Tracks.evd");
+  follower.LoadTracks("Data/Cam_Tracks.evd", tracks.data(), static_cast<std::uint32_t>(tracks.size()));
+  Terrain terrain;
+  LoadGeneratedTerrain(terrain);
+  int fish = 0;
+  for (int i = 0; i < map->entryCount; ++i) {
+    const MapEntry& e = map->entries[i];
+    if (std::string(map->models[e.model].modelPath).find("fish") == std::string::npos) continue;
+    ++fish;
+    ASSERT_GE(e.track, 0);
+    CMeshModel& model = map->models[e.model].model;
+    const float s = model.ScaleModelToHeight(e.height);
+    EXPECT_NEAR((model.boxMax.x - model.boxMin.x) * s, 2.0f, 0.05f);
+    const float above = (model.boxMax.y - model.boxMin.y) * 0.5f * s;  // the entry centres the box on the path
+    const CameraTrack& track = follower.tracks[e.track];
+    for (int seg = 0; seg < track.segmentCount; ++seg)
+      for (int j = 0; j <= 20; ++j) {
+        const Vec3 p = TrackSegmentPoint(track, seg, j / 20.0f);
+        EXPECT_LT(p.y + above, -0.08f) << "the fish's top breaks the surface at " << p.x << ", " << p.z;
+        double ground = 0;
+        ASSERT_TRUE(MeshHeight(terrain, p.x, p.z, ground));
+        // The body's middle stays well above the bed (a belly fin may brush it at the shallowest).
+        EXPECT_GT(p.y - ground, 0.2) << "the fish swims in the bed at " << p.x << ", " << p.z;
+      }
+  }
+  EXPECT_EQ(fish, 1);
 }
 
 }  // namespace

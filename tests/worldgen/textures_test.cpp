@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/d3dx8/decoded_image.h"
 #include "world_pack_fixture.h"
@@ -82,6 +84,184 @@ TEST(GeneratedTextures, CutOutsHaveNoDarkFringesAndStayInsideTheQuad) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
         if (x < inset || x >= w - inset || (y < inset && name != "grass5.tga")) ASSERT_LT(Px(im, x, y)[3], 128) << x << ", " << y;
+  }
+}
+
+// The texels of a rectangle of a picture (fractions of its size), and the alpha and luma of one.
+struct Region {
+  const DecodedImage& im;
+  int x0, x1, y0, y1;
+  Region(const DecodedImage& image, double u0, double u1, double v0, double v1)
+      : im(image), x0(static_cast<int>(u0 * image.width)), x1(static_cast<int>(u1 * image.width)),
+        y0(static_cast<int>(v0 * image.height)), y1(static_cast<int>(v1 * image.height)) {}
+  double A(int x, int y) const { return Px(im, x, y)[3] / 255.0; }
+  double L(int x, int y) const { return Luma(Px(im, x, y)); }
+};
+
+// Every covered texel's distance (in texels, 8-neighbour steps) to the nearest uncovered one.
+std::vector<int> DepthInside(const Region& r) {
+  const int w = r.x1 - r.x0, h = r.y1 - r.y0;
+  std::vector<int> d(static_cast<std::size_t>(w * h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) d[static_cast<std::size_t>(y * w + x)] = r.A(r.x0 + x, r.y0 + y) >= 0.5 ? 1 << 20 : 0;
+  auto relax = [&](int x, int y, int dx, int dy) {
+    const int nx = x + dx, ny = y + dy;
+    const int n = nx < 0 || ny < 0 || nx >= w || ny >= h ? 0 : d[static_cast<std::size_t>(ny * w + nx)];
+    int& here = d[static_cast<std::size_t>(y * w + x)];
+    here = std::min(here, n + 1);
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) relax(x, y, -1, 0), relax(x, y, 0, -1), relax(x, y, -1, -1), relax(x, y, 1, -1);
+  for (int y = h - 1; y >= 0; --y)
+    for (int x = w - 1; x >= 0; --x) relax(x, y, 1, 0), relax(x, y, 0, 1), relax(x, y, 1, 1), relax(x, y, -1, 1);
+  return d;
+}
+
+// The largest alpha step between neighbouring texels of a region: a cut-out drawn with hard
+// edges steps from 0 to 1 at once, and its mip levels then flicker along the outline.
+double SteepestAlphaStep(const Region& r) {
+  double steepest = 0;
+  for (int y = r.y0; y + 1 < r.y1; ++y)
+    for (int x = r.x0; x + 1 < r.x1; ++x)
+      steepest = std::max({steepest, std::fabs(r.A(x, y) - r.A(x + 1, y)), std::fabs(r.A(x, y) - r.A(x, y + 1))});
+  return steepest;
+}
+
+// The wing pieces of butterfly1..3.tga: the fore wing in the left half, the hind wing in the
+// right half, their roots along the top row; the body's strip along the bottom fifth.
+TEST(GeneratedTextures, ButterflyWingsHaveShapedPatternedSoftEdgedWingsAndAnOpaqueBody) {
+  std::vector<std::array<double, 3>> foreColours;
+  for (const char* name : {"Texture\\butterfly1.tga", "Texture\\butterfly2.tga", "Texture\\butterfly3.tga"}) {
+    SCOPED_TRACE(name);
+    DecodedImage im = Decode(453, name);
+    ASSERT_EQ(im.width, 256u);
+    ASSERT_EQ(im.height, 256u);
+    for (int wing = 0; wing < 2; ++wing) {
+      SCOPED_TRACE(wing == 0 ? "fore wing" : "hind wing");
+      const Region r(im, wing * 0.5, wing * 0.5 + 0.5, 0.0, 0.74);
+      EXPECT_LE(SteepestAlphaStep(r), 0.7) << "the outline's alpha must fade over texels, not step";
+      int lo = 1 << 20, hi = -1, top = 1 << 20, bottom = -1, ramp = 0, covered = 0;
+      for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x) {
+          const double a = r.A(x, y);
+          if (a > 0.1 && a < 0.9) ++ramp;
+          if (a < 0.5) continue;
+          ++covered;
+          lo = std::min(lo, x), hi = std::max(hi, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+      ASSERT_GT(covered, 2000);
+      // A disc or an ellipse fills pi / 4 of its bounding box; a fore wing is a rounded triangle.
+      const double fill = covered / static_cast<double>((hi - lo + 1) * (bottom - top + 1));
+      if (wing == 0) {
+        EXPECT_LT(fill, 0.72) << "the wing's outline is a disc, not a wing";
+      }
+      EXPECT_GT(ramp, (hi - lo + bottom - top) / 2) << "too few texels on the soft edge";
+      // Dark margins: the band a few texels inside the outline is mostly dark (the blue wing's
+      // white fringe sits outside it; only the inner edges by the body go without a margin).
+      const std::vector<int> depth = DepthInside(r);
+      const int w = r.x1 - r.x0;
+      double rootLuma = 0, midLuma = 0;
+      int nBand = 0, darkBand = 0, nRoot = 0, nMid = 0, dark = 0, bright = 0;
+      for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x) {
+          const int d = depth[static_cast<std::size_t>((y - r.y0) * w + (x - r.x0))];
+          if (d == 0) continue;
+          const double l = r.L(x, y);
+          dark += l < 50;
+          bright += l > 110;
+          if (d >= 3 && d <= 9) darkBand += l < 60, ++nBand;
+          if (d >= 14) {
+            // The root lies along the top row: the wing's first fifth against its middle fifth.
+            const double along = (y - top) / static_cast<double>(bottom - top);
+            if (along < 0.2) rootLuma += l, ++nRoot;
+            if (along > 0.4 && along < 0.6) midLuma += l, ++nMid;
+          }
+        }
+      ASSERT_GT(nBand, 0);
+      EXPECT_GT(darkBand, nBand * 2 / 5) << "no dark margin";
+      ASSERT_GT(nRoot, 0);
+      ASSERT_GT(nMid, 0);
+      EXPECT_LT(rootLuma / nRoot, midLuma / nMid) << "no gradient from a dusky root";
+      // A pattern, not a flat fill: dark veins and margins over a bright ground.
+      EXPECT_GT(dark, covered / 10);
+      EXPECT_LT(dark, covered * 3 / 4);
+      EXPECT_GT(bright, covered / 5);
+    }
+    // The body is drawn from its strip: fully opaque and dark.
+    const Region body(im, 0.0, 1.0, 0.805, 0.995);
+    double luma = 0;
+    int n = 0;
+    for (int y = body.y0; y < body.y1; ++y)
+      for (int x = body.x0; x < body.x1; ++x) {
+        ASSERT_GE(body.A(x, y), 0.99) << x << ", " << y;
+        luma += body.L(x, y), ++n;
+      }
+    EXPECT_LT(luma / n, 110);
+    std::array<double, 3> mean{};
+    int m = 0;
+    const Region fore(im, 0.0, 0.5, 0.0, 0.74);
+    for (int y = fore.y0; y < fore.y1; ++y)
+      for (int x = fore.x0; x < fore.x1; ++x)
+        if (fore.A(x, y) >= 0.5 && fore.L(x, y) > 110) {  // the ground colour, not the black
+          for (int c = 0; c < 3; ++c) mean[static_cast<std::size_t>(c)] += Px(im, x, y)[c];
+          ++m;
+        }
+    for (double& c : mean) c /= m;
+    foreColours.push_back(mean);
+  }
+  // Three looks, not one texture three times.
+  for (std::size_t a = 0; a < foreColours.size(); ++a)
+    for (std::size_t b = a + 1; b < foreColours.size(); ++b) {
+      double d = 0;
+      for (int c = 0; c < 3; ++c) d += std::fabs(foreColours[a][static_cast<std::size_t>(c)] - foreColours[b][static_cast<std::size_t>(c)]);
+      EXPECT_GT(d, 40) << "butterflies " << a + 1 << " and " << b + 1 << " look alike";
+    }
+}
+
+// fish.tga: the body in the left three quarters, from the back (top row) to the belly (bottom
+// row); the fins in the right quarter. Under the river's surface only strong contrasts survive.
+TEST(GeneratedTextures, FishHasADarkSpottedBackAPaleBellyAndTranslucentSoftFins) {
+  DecodedImage im = Decode(453, "Texture\\fish.tga");
+  ASSERT_EQ(im.width, 512u);
+  ASSERT_EQ(im.height, 256u);
+  auto rowsLuma = [&](double v0, double v1) {
+    const Region r(im, 0.05, 0.7, v0, v1);
+    double sum = 0;
+    int n = 0;
+    for (int y = r.y0; y < r.y1; ++y)
+      for (int x = r.x0; x < r.x1; ++x) sum += r.L(x, y), ++n;
+    return sum / n;
+  };
+  const double back = rowsLuma(0.02, 0.15), flank = rowsLuma(0.4, 0.6), belly = rowsLuma(0.85, 0.98);
+  EXPECT_GT(belly, 3.0 * back) << "back " << back << " belly " << belly;
+  EXPECT_GT(flank, back);
+  EXPECT_GT(belly, flank);
+  // Spots over the upper flank: texels far darker than their row's typical value.
+  const Region upper(im, 0.05, 0.7, 0.2, 0.4);
+  int spots = 0, n = 0;
+  for (int y = upper.y0; y < upper.y1; ++y) {
+    std::vector<double> row;
+    for (int x = upper.x0; x < upper.x1; ++x) row.push_back(upper.L(x, y));
+    std::vector<double> sorted = row;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    for (double l : row) spots += l < 0.5 * median, ++n;
+  }
+  EXPECT_GT(spots, n / 30) << "no spots on the upper flank";
+  EXPECT_LT(spots, n / 2);
+  for (const auto& fin : std::vector<std::array<double, 2>>{{0.01, 0.39}, {0.41, 0.6}, {0.62, 0.79}, {0.81, 0.99}}) {
+    SCOPED_TRACE(fin[0]);
+    const Region r(im, 0.77, 0.995, fin[0], fin[1]);
+    EXPECT_LE(SteepestAlphaStep(r), 0.7);
+    int covered = 0, translucent = 0;
+    for (int y = r.y0; y < r.y1; ++y)
+      for (int x = r.x0; x < r.x1; ++x) {
+        const double a = r.A(x, y);
+        covered += a >= 0.3;
+        translucent += a >= 0.3 && a < 0.95;
+      }
+    EXPECT_GT(covered, (r.x1 - r.x0) * (r.y1 - r.y0) / 4);
+    EXPECT_GT(translucent, covered / 3) << "fin membranes should let the water show through";
   }
 }
 

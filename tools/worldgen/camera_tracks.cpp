@@ -236,8 +236,8 @@ std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const Terra
     PaceForSpots(t, 9.0);
     tracks.push_back(t);
   }
-  // 7: the fish, a short oval just under the surface near the north bank, where the water runs
-  // shallow over a light bed; the camera watches from the bank beside it, at eye height.
+  // 7: the fish, a short oval under the surface off the north bank, as near the bank as the
+  // bed's depth allows; the camera watches from the bank beside it, at eye height.
   {
     const std::vector<P3>& river = layout.RiverLine();
     P3 c = river.front();
@@ -256,11 +256,12 @@ std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const Terra
       }
       return top;
     };
-    while (centre.z > c.z && bedUnder(centre) > -0.6) centre.z -= 0.1;
+    while (centre.z > c.z && bedUnder(centre) > -kFishBedDepth) centre.z -= 0.1;
     const double eye = 1.3;
     const double spotZ = c.z + bank + 0.25;
     auto spot = [&](double x) { return P3{x, FloorHeight(layout, grid, x, spotZ) + eye, spotZ}; };
-    tracks.push_back(OvalTrack("fish", centre, 0.0, a, b, -0.24, -0.2, 8.8, spot(centre.x + 0.8), spot(centre.x - 0.8)));
+    tracks.push_back(OvalTrack("fish", centre, 0.0, a, b, -kFishPathDepth - 0.01, -kFishPathDepth + 0.01, 8.8,
+                               spot(centre.x + 0.8), spot(centre.x - 0.8)));
   }
   // 8, 9: butterflies looping over the two valley meadows, the camera in the loop's middle.
   const Blob meadows[2] = {{-14, 28, 9}, {4, -34, 8}};

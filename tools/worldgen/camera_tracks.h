@@ -9,6 +9,12 @@
 
 constexpr int kCameraTrackCount = 7;  // tracks 0..6 play as shots
 constexpr int kFishTrack = 7;
+// The fish, nose to tail fin, and how deep its path runs. The path carries the centre of the
+// fish's box; the river's surface (y = 0 at rest) rises and falls by about half a metre, so the
+// fish swims as deep as the bed under its path (kept below kFishBedDepth, near enough to the
+// bank for the watching camera) lets it: only the deeper troughs reach its dorsal fin.
+constexpr double kFishLength = 2.0;
+constexpr double kFishPathDepth = 0.4, kFishBedDepth = 0.6;
 constexpr int kButterflyTracks[2] = {8, 9};
 // The camera keeps at least this much air below it, and creatures' watch spots likewise.
 constexpr double kCameraClearance = 1.5;

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr int kButterflyCycle = 200;  // ticks (hundredths of a second): three beats and a glide
 
 // One line of the map's model list.
 struct MapModel {
@@ -30,6 +31,7 @@ struct MapPlacement {
   float height;
   double yaw = 0;
   float viewDistance = -1;
+  float animationTime = 0;
   float animationSpeed = 1;
   int track = -1, startSegment = 0, watch = 0, model = 0;
 };
@@ -91,7 +93,7 @@ void WriteEntry(ByteWriter& w, const MapPlacement& p) {
   w.F32(-1.0f);  // fog start: the entry leaves the fog alone
   w.F32(0.0f);   // fog end
   w.F32(p.viewDistance);
-  w.F32(0.0f);   // animation time
+  w.F32(p.animationTime);
   w.F32(0.0f);   // reserved
   w.I32(0);      // keep height
   w.F32(p.animationSpeed);
@@ -121,14 +123,17 @@ class ModelsModule final : public WorldModule {
     for (int v = 0; v < 3; ++v)
       models.push_back({"ROCK" + std::to_string(v + 1) + ".EMD", "none", 50, BuildRock(rnd.Fork("rock" + std::to_string(v)), v)});
     const int firstButterfly = static_cast<int>(models.size());
-    models.push_back({"butterfly1.EMD", "butterfly.ESA", 170, BuildButterfly("butterfly1.tga")});
-    models.push_back({"butterfly2.EMD", "butterfly.ESA", 175, BuildButterfly("butterfly2.tga")});
+    // The wings' edges fade over two texels; a reference low in that ramp keeps them soft.
+    for (int v = 0; v < kButterflyVariants; ++v) {
+      const std::string name = "butterfly" + std::to_string(v + 1);
+      models.push_back({name + ".EMD", "butterfly.ESA", 96, BuildButterfly((name + ".tga").c_str())});
+    }
     const int fish = static_cast<int>(models.size());
     models.push_back({"fish.EMD", "fish.ESA", 70, BuildFish()});
 
     bool ok = true;
     for (const MapModel& m : models) ok &= context.pack453.Add("Models\\" + m.file, WriteModelFile(m.data));
-    ok &= context.pack453.Add("Models\\butterfly.ESA", ButterflyAnimation(400));
+    ok &= context.pack453.Add("Models\\butterfly.ESA", ButterflyAnimation(kButterflyCycle));
     ok &= context.pack453.Add("Models\\fish.ESA", FishAnimation(1200));
     const RandomStream paint = rnd.Fork("textures");
     ok &= context.pack453.Add("Texture\\bark.jpg", EncodeJpeg(PaintBark(paint.Fork("bark").Next()), 90));
@@ -136,8 +141,10 @@ class ModelsModule final : public WorldModule {
     ok &= context.pack453.Add("Texture\\stone.jpg", EncodeJpeg(PaintStone(paint.Fork("stone").Next()), 90));
     ok &= context.pack453.Add("Texture\\leaves1.tga", EncodeTga(PaintLeafSprays(paint.Fork("leaves1").Next(), 0)));
     ok &= context.pack453.Add("Texture\\leaves2.tga", EncodeTga(PaintLeafSprays(paint.Fork("leaves2").Next(), 1)));
-    ok &= context.pack453.Add("Texture\\butterfly1.tga", EncodeTga(PaintButterflyWings(paint.Fork("wings1").Next(), 0)));
-    ok &= context.pack453.Add("Texture\\butterfly2.tga", EncodeTga(PaintButterflyWings(paint.Fork("wings2").Next(), 1)));
+    for (int v = 0; v < kButterflyVariants; ++v) {
+      const std::string name = "butterfly" + std::to_string(v + 1);
+      ok &= context.pack453.Add("Texture\\" + name + ".tga", EncodeTga(PaintButterflyWings(paint.Fork("wings" + std::to_string(v + 1)).Next(), v)));
+    }
     ok &= context.pack453.Add("Texture\\fish.tga", EncodeTga(PaintFishSkin(paint.Fork("fish").Next())));
 
     std::vector<MapPlacement> placements;
@@ -234,8 +241,8 @@ class ModelsModule final : public WorldModule {
   void AddCreatures(WorldModuleContext& context, const std::vector<MapModel>& models, int firstButterfly, int fish,
                     std::vector<MapPlacement>& out) {
     const auto& tracks = context.contents.tracks;
-    auto creature = [&](int model, int track, int segment, int watch, double length, double modelLength,
-                        float speed) {
+    // `scale` is metres per model unit; `phase` where in its animation the creature starts.
+    auto creature = [&](int model, int track, int segment, int watch, double scale, float speed, float phase) {
       if (track >= static_cast<int>(tracks.size()) || tracks[static_cast<size_t>(track)].keys.empty()) return;
       const ModelData& data = models[static_cast<size_t>(model)].data;
       const auto range = data.HeightRange();
@@ -245,16 +252,20 @@ class ModelsModule final : public WorldModule {
       p.startSegment = segment;
       p.watch = watch;
       p.animationSpeed = speed;
-      // Scaled so the creature's length along +X is `length`, given as the Y extent.
-      p.height = static_cast<float>((range[1] - range[0]) * length / modelLength);
+      p.animationTime = phase;
+      // The map scales a model to the height it is given.
+      p.height = static_cast<float>((range[1] - range[0]) * scale);
       p.position = tracks[static_cast<size_t>(track)].keys[static_cast<size_t>(3 * segment)].position;
       out.push_back(p);
     };
-    // Sizes a person notices from the watching spots a few metres away.
-    creature(firstButterfly, kButterflyTracks[0], 0, 1, 1.5, 1.1, 1.0f);
-    creature(firstButterfly + 1, kButterflyTracks[1], 0, 1, 1.5, 1.1, 1.0f);
-    creature(firstButterfly + 1, kButterflyTracks[0], 1, 0, 1.1, 1.1, 1.0f);
-    creature(fish, kFishTrack, 0, 1, 2.0, 2.35, 2.0f);
+    // Butterflies far larger than life and a 2 m fish: sizes a person notices from the
+    // watching spots a few metres away. The one that always flutters beats a little faster and
+    // out of step with the one it shares its meadow with.
+    creature(firstButterfly, kButterflyTracks[0], 0, 1, 1.36, 1.0f, 0.0f);
+    creature(firstButterfly + 1, kButterflyTracks[1], 0, 1, 1.36, 1.0f, 0.0f);
+    creature(firstButterfly + 2, kButterflyTracks[0], 1, 0, 1.0, 1.15f, kButterflyCycle * 0.45f);
+    const Box box = ModelBox(models[static_cast<size_t>(fish)].data);
+    creature(fish, kFishTrack, 0, 1, kFishLength / (box.hi[0] - box.lo[0]), 2.0f, 0.0f);
   }
 };
 

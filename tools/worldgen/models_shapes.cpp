@@ -292,26 +292,67 @@ namespace {
 
 // Butterfly bones all hinge at the origin on the body's long axis.
 constexpr int kBody = 0, kLeftWing = 1, kRightWing = 2;
+// The wings' angle above level at rest, so the model has height; the beat turns them from here.
+constexpr double kWingRest = 0.3;
 
-void AddWing(ModelMeshData& mesh, double side, int bone) {
-  // A fore and a hind wing as one card each, raised a little at rest so the model has height.
-  const double lift = 0.35;
-  auto point = [&](double x, double out) { return Make(x, out * lift, side * out); };
-  const V3 up{0, 1, 0};
-  struct Card {
-    double x0, x1, out, u0, u1;
-  } cards[2] = {{-0.05, 0.55, 0.9, 0.0, 0.5}, {-0.55, 0.0, 0.7, 0.5, 1.0}};
-  for (const Card& c : cards) {
+// The fore and the hind wing on one side, each a two-sided card covering its piece of the wing
+// texture (whose alpha draws the outline). The hind wing lies a hair under the fore wing where
+// they overlap, as on the insect, so the two never fight for the same depth.
+void AddWings(ModelMeshData& mesh, double side, int bone) {
+  const double c = std::cos(kWingRest), s = std::sin(kWingRest);
+  const V3 up = Make(0, c, -side * s);
+  for (const TexturePiece* piece : {&kForeWing, &kHindWing}) {
+    const double below = piece == &kHindWing ? 0.006 : 0.0;
+    auto point = [&](double x, double out) {
+      return Make(x, out * s - below * up[1], side * out * c - below * up[2]);
+    };
     const int first = static_cast<int>(mesh.positions.size());
-    const V3 corners[4] = {point(c.x0, 0.05), point(c.x1, 0.05), point(c.x1, c.out), point(c.x0, c.out)};
-    const float uv[4][2] = {{float(c.u0), 1}, {float(c.u1), 1}, {float(c.u1), 0}, {float(c.u0), 0}};
-    for (int i = 0; i < 4; ++i) {
-      mesh.Vertex(corners[i], up, {uv[i][0], uv[i][1]});
-      mesh.positionLinks.push_back({{bone, 1.0f, corners[i]}});
+    const double corner[4][2] = {{piece->x0, piece->y0}, {piece->x1, piece->y0}, {piece->x1, piece->y1}, {piece->x0, piece->y1}};
+    for (const auto& k : corner) {
+      const V3 p = point(k[0], k[1]);
+      mesh.Vertex(p, up, {static_cast<float>(piece->U(k[0])), static_cast<float>(piece->V(k[1]))});
+      mesh.positionLinks.push_back({{bone, 1.0f, p}});
       mesh.normalLinks.push_back({{bone, 1.0f, up}});
     }
     mesh.Quad(first, first + 1, first + 2, first + 3, up, true);
   }
+}
+
+// The body's radius along x: a round head, a stout thorax carrying the wings and a long
+// abdomen tapering to the tail.
+double BodyRadius(double x) {
+  auto lobe = [x](double centre, double half, double radius) {
+    const double d = (x - centre) / half;
+    return d * d < 1 ? radius * std::sqrt(1 - d * d) : 0.0;
+  };
+  return std::max({lobe(0.318, 0.042, 0.04), lobe(0.16, 0.115, 0.058), lobe(-0.075, 0.365, 0.042) * (0.75 + 0.25 * Clamp01((x + 0.44) / 0.3))});
+}
+
+// A thin tube from `from` to `to` swelling into a club at its end: an antenna.
+void AddAntenna(ModelMeshData& mesh, V3 from, V3 to) {
+  const int sides = 4, rings = 6;
+  const V3 along = Normalise(Make(to[0] - from[0], to[1] - from[1], to[2] - from[2]));
+  const V3 a = Normalise(Make(-along[1], along[0], 0)), b = Make(along[1] * a[2] - along[2] * a[1], along[2] * a[0] - along[0] * a[2], along[0] * a[1] - along[1] * a[0]);
+  std::vector<std::vector<int>> ring(rings + 1);
+  for (int j = 0; j <= rings; ++j) {
+    const double t = static_cast<double>(j) / rings;
+    const double r = j == rings ? 0.002 : 0.0055 + 0.009 * SmoothStep(0.7, 0.9, t);
+    for (int i = 0; i <= sides; ++i) {
+      const double ang = 2 * kPi * i / sides;
+      const V3 n = Make(a[0] * std::cos(ang) + b[0] * std::sin(ang), a[1] * std::cos(ang) + b[1] * std::sin(ang), a[2] * std::cos(ang) + b[2] * std::sin(ang));
+      const V3 p = Make(from[0] + (to[0] - from[0]) * t + n[0] * r, from[1] + (to[1] - from[1]) * t + n[1] * r, from[2] + (to[2] - from[2]) * t + n[2] * r);
+      const float v = static_cast<float>(kButterflyBodyV0 + (kButterflyBodyV1 - kButterflyBodyV0) * (0.3 + 0.4 * i / sides));
+      ring[j].push_back(mesh.Vertex(p, n, {0.97f, v}));
+      mesh.positionLinks.push_back({{kBody, 1.0f, p}});
+      mesh.normalLinks.push_back({{kBody, 1.0f, n}});
+    }
+  }
+  for (int j = 0; j < rings; ++j)
+    for (int i = 0; i < sides; ++i) {
+      const double ang = 2 * kPi * (i + 0.5) / sides;
+      const V3 out = Make(a[0] * std::cos(ang) + b[0] * std::sin(ang), a[1] * std::cos(ang) + b[1] * std::sin(ang), a[2] * std::cos(ang) + b[2] * std::sin(ang));
+      mesh.Quad(ring[j][i], ring[j][i + 1], ring[j + 1][i + 1], ring[j + 1][i], out, false);
+    }
 }
 
 std::array<float, 4> AxisAngle(V3 axis, double angle) {
@@ -333,53 +374,70 @@ ModelData BuildButterfly(const char* wingTexture) {
   ModelMeshData body;
   body.name = "body";
   body.material = 0;
-  // A slim box along x, textured with the dark body strip at the texture's edge.
-  const double hx = 0.32, hy = 0.04, hz = 0.035;
-  for (int face = 0; face < 6; ++face) {
-    const int axis = face / 2;
-    const double sign = face % 2 ? 1 : -1;
-    V3 n{0, 0, 0};
-    n[axis] = static_cast<float>(sign);
-    const int first = static_cast<int>(body.positions.size());
-    for (int k = 0; k < 4; ++k) {
-      double c[3];
-      c[axis] = sign;
-      const int a1 = (axis + 1) % 3, a2 = (axis + 2) % 3;
-      c[a1] = (k == 1 || k == 2) ? 1 : -1;
-      c[a2] = (k >= 2) ? 1 : -1;
-      const V3 p = Make(c[0] * hx, c[1] * hy, c[2] * hz);
-      body.Vertex(p, n, {0.49f + 0.01f * (k % 2), 0.95f});
+  // A body of revolution along x on the texture's body strip, hanging just under the wings' hinge.
+  const int rings = 32, sides = 10;
+  const double drop = -0.02;
+  std::vector<std::vector<int>> ring(rings + 1);
+  for (int j = 0; j <= rings; ++j) {
+    const double t = static_cast<double>(j) / rings;
+    const double x = kButterflyTail + (kButterflyHead - kButterflyTail) * (0.5 - 0.5 * std::cos(kPi * t));
+    const double r = BodyRadius(x), slope = (BodyRadius(x + 0.004) - BodyRadius(x - 0.004)) / 0.008;
+    for (int i = 0; i <= sides; ++i) {
+      const double a = 2 * kPi * i / sides;
+      const V3 p = Make(x, drop + std::cos(a) * r * 1.05, std::sin(a) * r);
+      const V3 n = Normalise(Make(-std::clamp(slope, -3.0, 3.0), std::cos(a), std::sin(a)));
+      const double v = kButterflyBodyV0 + (kButterflyBodyV1 - kButterflyBodyV0) * (0.04 + 0.92 * (0.5 - 0.5 * std::cos(a)));
+      ring[j].push_back(body.Vertex(p, n, {static_cast<float>((x - kButterflyTail) / (kButterflyHead - kButterflyTail)), static_cast<float>(v)}));
       body.positionLinks.push_back({{kBody, 1.0f, p}});
       body.normalLinks.push_back({{kBody, 1.0f, n}});
     }
-    body.Quad(first, first + 1, first + 2, first + 3, n, false);
   }
+  for (int j = 0; j < rings; ++j)
+    for (int i = 0; i < sides; ++i) {
+      const double a = 2 * kPi * (i + 0.5) / sides;
+      body.Quad(ring[j][i], ring[j][i + 1], ring[j + 1][i + 1], ring[j + 1][i], Make(0, std::cos(a), std::sin(a)), false);
+    }
+  // Clubbed antennae from the top of the head, forward and apart.
+  for (double side : {1.0, -1.0}) AddAntenna(body, Make(0.33, drop + 0.025, side * 0.014), Make(0.6, drop + 0.17, side * 0.13));
   ModelMeshData wingMesh;
   wingMesh.name = "wings";
   wingMesh.material = 0;
-  AddWing(wingMesh, 1.0, kLeftWing);
-  AddWing(wingMesh, -1.0, kRightWing);
+  AddWings(wingMesh, 1.0, kLeftWing);
+  AddWings(wingMesh, -1.0, kRightWing);
   model.meshes = {body, wingMesh};
   return model;
 }
 
 FileBytes ButterflyAnimation(int length) {
-  // Quick beats: wings swing from a little below level up to nearly closed overhead, the body
-  // bobbing against them. Keys every tenth of the beat.
-  const int step = length / 10;
+  // A flight of three quick beats, then a glide on wings held in a shallow V: the wings swing
+  // from below level up to nearly closed overhead, the body bobbing against them. Keys every 5
+  // ticks (a twentieth of a second).
+  const int step = 5, keys = length / step;
+  constexpr double kBeats = 3, kBeating = 0.6;  // the share of the cycle spent beating
   std::vector<BoneKeys> bones(3);
-  for (int k = 0; k <= 10; ++k) {
-    const double phase = 2 * kPi * k / 10;
-    const double wing = 0.35 + 0.75 * std::sin(phase);  // radians about +X
-    bones[kBody].positions.push_back(Make(0, -0.06 * std::sin(phase), 0));
-    bones[kBody].rotations.push_back(AxisAngle({0, 0, 1}, 0.08 * std::cos(phase)));
+  for (int k = 0; k <= keys; ++k) {
+    const double f = static_cast<double>(k) / keys;
+    double wing, bob, pitch;
+    if (f < kBeating) {
+      const double phase = 2 * kPi * kBeats * f / kBeating;
+      wing = 0.15 + 0.9 * std::sin(phase);
+      bob = -0.05 * std::sin(phase);
+      pitch = 0.06 * std::sin(phase);
+    } else {
+      const double g = (f - kBeating) / (1 - kBeating);
+      wing = 0.15 + 0.05 * std::sin(2 * kPi * g);
+      bob = -0.04 * std::sin(kPi * g);
+      pitch = 0;
+    }
+    bones[kBody].positions.push_back(Make(0, bob, 0));
+    bones[kBody].rotations.push_back(AxisAngle({0, 0, 1}, pitch));
     for (int side : {kLeftWing, kRightWing}) {
       const double angle = side == kLeftWing ? -wing : wing;  // both wings rise together
-      bones[side].positions.push_back(Make(0, -0.06 * std::sin(phase), 0));
+      bones[side].positions.push_back(Make(0, bob, 0));
       bones[side].rotations.push_back(AxisAngle({1, 0, 0}, angle));
     }
   }
-  return WriteAnimationFile(length, step, bones);
+  return WriteAnimationFile(keys * step, step, bones);
 }
 
 namespace {
@@ -389,29 +447,33 @@ constexpr double kSpine[3] = {0.35, -0.25, -0.75};
 
 }  // namespace
 
-// The fins beside the tail's: a dorsal fin standing on the back and two pectoral fins spread
-// out low behind the head, all two-sided cards on the fin part of the skin, following the spine.
+// A fin: a two-sided parallelogram from its root edge (rootFront to rootBack) out by `reach`,
+// covering its piece of the skin texture (whose alpha draws the fin's outline), following the
+// spine like the body around it.
 template <typename Weights>
-void AddFishFins(ModelMeshData& mesh, Weights& weightsAt) {
-  const float finUv[4][2] = {{0.78f, 0.45f}, {0.78f, 0.55f}, {0.99f, 0.05f}, {0.99f, 0.95f}};
-  auto card = [&](const V3 (&corner)[4], V3 normal) {
-    const int first = static_cast<int>(mesh.positions.size());
-    for (int i = 0; i < 4; ++i) {
-      mesh.Vertex(corner[i], normal, {finUv[i][0], finUv[i][1]});
-      weightsAt(corner[i][0], mesh, corner[i], normal);
-    }
-    mesh.Quad(first, first + 1, first + 2, first + 3, normal, true);
-  };
-  // Dorsal: rooted along the back from x = 0.15 to -0.35, its tip raked toward the tail.
-  const V3 dorsal[4] = {Make(0.15, 0.26, 0), Make(-0.35, 0.22, 0), Make(-0.5, 0.5, 0), Make(-0.1, 0.47, 0)};
-  card(dorsal, Make(0, 0, 1));
-  // Pectorals: from the flanks below the middle, out and back.
-  for (double side : {1.0, -1.0}) {
-    const V3 fin[4] = {Make(0.5, -0.12, side * 0.14), Make(0.3, -0.14, side * 0.16), Make(0.1, -0.22, side * 0.5),
-                       Make(0.32, -0.2, side * 0.48)};
-    card(fin, Make(0, 1, 0));
+void AddFin(ModelMeshData& mesh, Weights& weightsAt, const TexturePiece& piece, V3 rootFront, V3 rootBack, V3 reach) {
+  const V3 corner[4] = {rootFront, rootBack, Make(rootBack[0] + reach[0], rootBack[1] + reach[1], rootBack[2] + reach[2]),
+                        Make(rootFront[0] + reach[0], rootFront[1] + reach[1], rootFront[2] + reach[2])};
+  const float uv[4][2] = {{float(piece.u0), float(piece.v0)}, {float(piece.u0), float(piece.v1)},
+                          {float(piece.u1), float(piece.v1)}, {float(piece.u1), float(piece.v0)}};
+  const V3 e1 = Make(rootBack[0] - rootFront[0], rootBack[1] - rootFront[1], rootBack[2] - rootFront[2]);
+  V3 normal = Normalise(Make(e1[1] * reach[2] - e1[2] * reach[1], e1[2] * reach[0] - e1[0] * reach[2], e1[0] * reach[1] - e1[1] * reach[0]));
+  if (normal[1] + normal[2] < 0) normal = Make(-normal[0], -normal[1], -normal[2]);
+  const int first = static_cast<int>(mesh.positions.size());
+  for (int i = 0; i < 4; ++i) {
+    mesh.Vertex(corner[i], normal, {uv[i][0], uv[i][1]});
+    weightsAt(corner[i][0], mesh, corner[i], normal);
   }
+  mesh.Quad(first, first + 1, first + 2, first + 3, normal, true);
 }
+
+// The fish's half height and half width along the body, t from the tail (0) to the head (1):
+// deepest a little ahead of the middle, a slim wrist before the tail, a blunt snout.
+double FishDepth(double t) {
+  const double k = t < 0.58 ? 0.5 * t / 0.58 : 0.5 + 0.5 * (t - 0.58) / 0.42;
+  return 0.032 + 0.24 * std::pow(std::sin(kPi * Clamp01(k)), k > 0.5 ? 0.45 : 0.85);
+}
+double FishWidth(double t) { return 0.68 * FishDepth(t); }
 
 ModelData BuildFish() {
   ModelData model;
@@ -424,9 +486,8 @@ ModelData BuildFish() {
   ModelMeshData mesh;
   mesh.name = "fish";
   mesh.material = 0;
-  // A spindle from the tail (x = -1) to the head (x = 1), flattened sideways, plus a tail fin.
-  const int rings = 16, sides = 12;
-  auto radius = [](double t) { return 0.22 * std::pow(std::sin(kPi * std::min(1.0, std::max(0.0, t))), 0.8) + 0.015; };
+  // A spindle from the tail (x = -1) to the head (x = 1), flattened sideways, with its fins.
+  const int rings = 22, sides = 14;
   auto weightsAt = [](double x, ModelMeshData& m, V3 p, V3 n) {
     // Each point follows the two spine bones around it.
     std::vector<ModelLink> pl, nl;
@@ -452,13 +513,16 @@ ModelData BuildFish() {
   for (int j = 0; j <= rings; ++j) {
     const double t = static_cast<double>(j) / rings;  // 0 tail .. 1 head
     const double x = -1 + 2 * t;
-    const double r = radius(t * 0.92 + 0.04);
+    const double h = FishDepth(t), w = FishWidth(t);
+    const double dh = (FishDepth(std::min(1.0, t + 0.01)) - FishDepth(std::max(0.0, t - 0.01))) / 0.04;
     for (int i = 0; i <= sides; ++i) {
       const double a = 2 * kPi * i / sides;
-      // Deeper than wide, but round enough to show a back from above.
-      const V3 p = Make(x, std::cos(a) * r * 1.25, std::sin(a) * r * 0.8);
-      const V3 n = Normalise(Make(0.0, std::cos(a) / 1.25, std::sin(a) / 0.8));
-      ring[j].push_back(mesh.Vertex(p, n, {static_cast<float>(t * 0.75), static_cast<float>(0.5 - 0.48 * std::cos(a))}));
+      // The back arches a little more than the belly.
+      const double lift = std::cos(a) > 0 ? 1.05 : 0.95;
+      const V3 p = Make(x, std::cos(a) * h * lift, std::sin(a) * w);
+      const V3 round = Normalise(Make(0, std::cos(a) / (h * lift), std::sin(a) / w));
+      const V3 n = Normalise(Make(-dh, round[1], round[2]));
+      ring[j].push_back(mesh.Vertex(p, n, {static_cast<float>(t * kFishBodyU), static_cast<float>(0.5 - 0.48 * std::cos(a))}));
       weightsAt(x, mesh, p, n);
     }
   }
@@ -468,17 +532,18 @@ ModelData BuildFish() {
       mesh.Quad(ring[j][i], ring[j][i + 1], ring[j + 1][i + 1], ring[j + 1][i], Make(0, std::cos(a), std::sin(a)), false);
     }
   }
-  // The tail fin: a two-sided card behind the body, on the fin part of the texture.
-  const V3 side{0, 0, 1};
-  const V3 fin[4] = {Make(-0.95, -0.05, 0), Make(-0.95, 0.05, 0), Make(-1.35, 0.32, 0), Make(-1.35, -0.32, 0)};
-  const float finUv[4][2] = {{0.78f, 0.45f}, {0.78f, 0.55f}, {0.99f, 0.05f}, {0.99f, 0.95f}};
-  const int first = static_cast<int>(mesh.positions.size());
-  for (int i = 0; i < 4; ++i) {
-    mesh.Vertex(fin[i], side, {finUv[i][0], finUv[i][1]});
-    weightsAt(fin[i][0], mesh, fin[i], side);
+  // The forked tail, upright behind the wrist.
+  AddFin(mesh, weightsAt, kFishTailFin, Make(-0.93, 0.34, 0), Make(-0.93, -0.34, 0), Make(-0.44, 0, 0));
+  // The dorsal fin on the back, raked toward the tail, and a small adipose fin behind it.
+  AddFin(mesh, weightsAt, kFishDorsalFin, Make(0.2, 0.22, 0), Make(-0.2, 0.22, 0), Make(-0.1, 0.17, 0));
+  AddFin(mesh, weightsAt, kFishAnalFin, Make(-0.6, 0.12, 0), Make(-0.7, 0.1, 0), Make(-0.05, 0.09, 0));
+  // Pectoral fins spread out low behind the head, pelvic fins under the belly, the anal fin
+  // upright under the rear of the body.
+  for (double side : {1.0, -1.0}) {
+    AddFin(mesh, weightsAt, kFishPairedFin, Make(0.62, -0.13, side * 0.1), Make(0.46, -0.15, side * 0.1), Make(-0.22, -0.1, side * 0.26));
+    AddFin(mesh, weightsAt, kFishPairedFin, Make(-0.02, -0.2, side * 0.05), Make(-0.14, -0.2, side * 0.05), Make(-0.12, -0.1, side * 0.07));
   }
-  mesh.Quad(first, first + 1, first + 2, first + 3, side, true);
-  AddFishFins(mesh, weightsAt);
+  AddFin(mesh, weightsAt, kFishAnalFin, Make(-0.42, -0.15, 0), Make(-0.66, -0.1, 0), Make(-0.08, -0.14, 0));
   model.meshes = {mesh};
   return model;
 }

@@ -12,12 +12,14 @@ ModelData BuildStump(RandomStream random);
 ModelData BuildBush(RandomStream random, int variant);
 ModelData BuildRock(RandomStream random, int variant);
 
-// Three bones (body, left wing, right wing); wings that flap about the body's long axis (+X is
-// forward). The wing texture names its own file.
+// Three bones (body, left wing, right wing); fore and hind wing cards that flap about the body's
+// long axis (+X is forward), a body with antennae on the texture's body strip. The wing texture
+// names its own file.
 ModelData BuildButterfly(const char* wingTexture);
-// Keys of the shared wing beat: `length` ticks for one beat.
+// Keys of the shared flight: `length` ticks for three beats and a glide.
 FileBytes ButterflyAnimation(int length);
 
-// One skinned mesh along +X (head forward) over a spine of three bones.
+// One skinned mesh along +X (head forward) over a spine of three bones: the body and its tail,
+// dorsal, adipose, pectoral, pelvic and anal fins.
 ModelData BuildFish();
 FileBytes FishAnimation(int length);
