@@ -205,7 +205,7 @@ std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const Terra
   // gap where the river leaves the valley and the far ridges show, the sun behind.
   tracks.push_back(BuildTrack("meadow glide", layout, grid,
                               {{12, 48, 3.2, 0.3f, 10}, {0, 42, 2.9, 0.3f}, {-11, 36, 2.8, 0.3f},
-                               {-23, 28, 2.8, 0.3f}, {-34, 19, 3.0, 0.3f}, {-43, 12, 3.2, 0.24f}},
+                               {-23, 28, 2.8, 0.3f}, {-34, 19, 3.2, 0.24f}},
                               false, cl));
   // 3: across the plateau beside the upper river, over the lip and out above the valley.
   tracks.push_back(BuildTrack("over the edge", layout, grid,
@@ -247,13 +247,13 @@ std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const Terra
     tracks.push_back(t);
   }
   // 6: a point running down the falls and out across the pool, watched first from far out on the
-  // north-west meadow, where the whole fall stands in its valley lit from the side, then from low
-  // on the meadow by the pool's western shore as the water comes across the pool.
+  // north-west meadow, where the whole fall stands in its valley lit from the side, then from the
+  // meadow north of the pool, through a gap in the willows, as the water comes across the pool.
   {
     std::vector<Anchor> a = {{30.5, -5.5, 22.0, 0.3f, 0, true, Spot(-4, 2.6, 24), true},
-                             {30.0, -3.0, 9.0, 0.3f, 0, true, Spot(0, 2.0, 9), true},
-                             {25.0, -4.5, 1.5, 0.3f, 0, true, Spot(0, 2.0, 9), true},
-                             {18.0, -6.5, 1.0, 0.3f, 0, true, Spot(0, 2.0, 9), true}};
+                             {30.0, -3.0, 9.0, 0.3f, 0, true, Spot(16, 2.0, 12), true},
+                             {25.0, -4.5, 1.5, 0.3f, 0, true, Spot(16, 2.0, 12), true},
+                             {18.0, -6.5, 1.0, 0.3f, 0, true, Spot(16, 2.0, 12), true}};
     TrackPlan t = BuildTrack("falls watch", layout, grid, a, false, -10);
     t.fixedCamera = true;
     PaceForSpots(t, 9.0);

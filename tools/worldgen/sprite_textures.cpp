@@ -123,10 +123,10 @@ Image PaintWater(int variant, unsigned long long seed) {
         c = Mix(shallow, deep, depth);
         // The sky's reflection lies along the streaks: lighter and bluer on some, darker between.
         c = Mix(c, {0.58, 0.7, 0.76}, Clamp01(0.25 * (streak + 0.4 * fine) + 0.12));
-        c = Mix(c, {0.92, 0.96, 0.98}, 0.75 * glint);
+        c = Mix(c, {0.92, 0.96, 0.98}, 0.65 * glint);
         // The pool is calm: its streaks and glints are fainter.
         const double calm = variant == 1 ? 0.5 : 1.0;
-        const double a = (variant == 1 ? 0.74 : 0.68) * (0.25 + 0.75 * depth) + calm * (0.06 * streak + 0.22 * glint);
+        const double a = (variant == 1 ? 0.72 : 0.62) * (0.25 + 0.75 * depth) + calm * (0.06 * streak + 0.22 * glint);
         // At the very bank the water thins out to nothing, so the shore has no line.
         c.a = Clamp01(a) * SmoothStep(0.0, 0.08, edge);
       }
