@@ -166,8 +166,10 @@ std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const Terra
   const double cl = kCameraClearance;
   // A place beside the lower river: `f` of the way down it from the pool, `side` units to its
   // right bank (negative: its left), across the flow.
-  const std::vector<P3>& river = layout.RiverLine();
-  auto along = [&](double f) { return river[std::min(river.size() - 1, static_cast<size_t>(std::max(0.0, f) * (river.size() - 1)))]; };
+  const std::vector<P3>& riverLine = layout.RiverLine();
+  auto along = [&](double f) {
+    return riverLine[std::min(riverLine.size() - 1, static_cast<size_t>(std::max(0.0, f) * (riverLine.size() - 1)))];
+  };
   auto beside = [&](double f, double side) {
     const P3 a = along(f - 0.01), b = along(f + 0.01), c = along(f);
     const P3 d = b - a;
@@ -228,7 +230,8 @@ std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const Terra
     for (TrackKeyPlan& k : t.keys) k.speed *= 0.75f;
   // 5: spots on alternating banks, a little upstream of a point drifting down the river's
   // surface, so each looks down the water as it winds away; the point crosses each spot's stretch
-  // slowly enough that the camera stays there 9 s or more.
+  // slowly enough that the camera stays there 9 s or more. (The third spot, on the north bank
+  // near the fish, also keeps the tall trees back from the fish's watching spots.)
   {
     std::vector<Anchor> a;
     const double stops[4] = {0.22, 0.32, 0.42, 0.52};
@@ -246,14 +249,16 @@ std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const Terra
     PaceForSpots(t, 9.5);
     tracks.push_back(t);
   }
-  // 6: a point running down the falls and out across the pool, watched first from far out on the
-  // north-west meadow, where the whole fall stands in its valley lit from the side, then from the
-  // meadow north of the pool, through a gap in the willows, as the water comes across the pool.
+  // 6: a point running down the falls and out across the pool, watched first from the south bank
+  // downstream, where the river leads up to the fall (the arc never stands that low or that
+  // far down the river), then from the north-west meadow, through a gap in the willows, as the
+  // water comes across the pool. The lens is narrow: nearer than about 30 units the fall's
+  // curtain fills the frame.
   {
-    std::vector<Anchor> a = {{30.5, -5.5, 22.0, 0.3f, 0, true, Spot(-4, 2.6, 24), true},
-                             {30.0, -3.0, 9.0, 0.3f, 0, true, Spot(16, 2.0, 12), true},
-                             {25.0, -4.5, 1.5, 0.3f, 0, true, Spot(16, 2.0, 12), true},
-                             {18.0, -6.5, 1.0, 0.3f, 0, true, Spot(16, 2.0, 12), true}};
+    std::vector<Anchor> a = {{30.5, -5.5, 22.0, 0.3f, 0, true, Spot(-14, 2.4, -9), true},
+                             {30.0, -3.0, 9.0, 0.3f, 0, true, Spot(10, 2.2, 20), true},
+                             {25.0, -4.5, 1.5, 0.3f, 0, true, Spot(10, 2.2, 20), true},
+                             {18.0, -6.5, 1.0, 0.3f, 0, true, Spot(10, 2.2, 20), true}};
     TrackPlan t = BuildTrack("falls watch", layout, grid, a, false, -10);
     t.fixedCamera = true;
     PaceForSpots(t, 9.0);
@@ -262,6 +267,7 @@ std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const Terra
   // 7: the fish, a short oval just under the surface near the north bank, where the water runs
   // shallow over a light bed; the camera watches from the bank beside it, at eye height.
   {
+    const std::vector<P3>& river = layout.RiverLine();
     P3 c = river.front();
     for (const P3& p : river)
       if (std::fabs(p.x + 21) < std::fabs(c.x + 21)) c = p;
