@@ -22,8 +22,14 @@
 namespace {
 
 constexpr float kStepUnits = 0.33f;   // a 33 ms frame in the scene's time units
+constexpr double kDegrees = 3.14159265358979 / 180;
 constexpr double kModelClearance = 1.0;
 constexpr double kEyeHeightMin = 1.2, kEyeHeightMax = 3.0;
+// The middle of the fall's curtain: the spray leaves the lip at (33, 28) and drops toward -x into
+// the pool, across z -7 to -2.
+const Vec3 kFalls(30.0f, 14.0f, -4.5f);
+// A shot looks at something when it lies this near the middle of the view.
+constexpr double kSubjectDegrees = 20.0;
 
 struct PlayedShot {
   int kind = TrackShot;
@@ -34,6 +40,7 @@ struct PlayedShot {
   double modelClearance = 1e9;      // least over the shot's frames
   double floorClearance = 1e9;
   double highestEye = -1e9;          // above the ground, for watching shots
+  int frames = 0, fallsFrames = 0;   // frames shown, and those with the fall in the middle of the view
 };
 
 struct OrientedBox {
@@ -220,6 +227,12 @@ class CameraShotsTest : public SceneDeviceTest {
       shot.modelClearance = std::min(shot.modelClearance, ModelClearance(eye));
       shot.floorClearance = std::min(shot.floorClearance, eye.y - Floor(eye.x, eye.z));
       if (shot.watching) shot.highestEye = std::max(shot.highestEye, eye.y - Ground(eye.x, eye.z));
+      const double yaw = director->view.yaw * kDegrees, pitch = director->view.pitch * kDegrees;
+      const double look[3] = {std::cos(yaw) * std::cos(pitch), std::sin(pitch), std::sin(yaw) * std::cos(pitch)};
+      const double to[3] = {kFalls.x - eye.x, kFalls.y - eye.y, kFalls.z - eye.z};
+      const double cosine = (look[0] * to[0] + look[1] * to[1] + look[2] * to[2]) / std::hypot(to[0], to[1], to[2]);
+      ++shot.frames;
+      if (cosine > std::cos(kSubjectDegrees * kDegrees)) ++shot.fallsFrames;
     }
     shots.pop_back();  // cut off by the end of the run
     return shots;
@@ -285,6 +298,30 @@ TEST_F(CameraShotsTest, CreatureShotsTakeAtMostAQuarterOfTheScreenTime) {
     ASSERT_GT(total, 25 * 60.0);
     EXPECT_LE(creature / total, 0.25) << "seed " << seed;
     EXPECT_GT(creature, 0.0) << "seed " << seed;
+  }
+}
+
+// The fall is the valley's landmark, but a screensaver that keeps returning to it shows little
+// else: at most two of the tracks that play as shots hold it in the middle of the view for most
+// of their time, and at least one does.
+TEST_F(CameraShotsTest, TheFallIsTheSubjectOfOneOrTwoTracksOnly) {
+  for (unsigned seed : kSeeds) {
+    std::map<int, std::pair<int, int>> byTrack;  // track: frames, frames facing the fall
+    for (const PlayedShot& s : Played(seed)) {
+      if (s.kind == CreatureShot) continue;
+      byTrack[s.track].first += s.frames;
+      byTrack[s.track].second += s.fallsFrames;
+    }
+    ASSERT_GE(byTrack.size(), 4u) << "seed " << seed;
+    int facing = 0;
+    std::string which;
+    for (const auto& [track, counts] : byTrack)
+      if (counts.second > counts.first / 2) {
+        ++facing;
+        which += " " + std::to_string(track);
+      }
+    EXPECT_LE(facing, 2) << "seed " << seed << ", tracks facing the fall:" << which;
+    EXPECT_GE(facing, 1) << "seed " << seed;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
 #include <string>
 #include <vector>
 
@@ -331,6 +332,65 @@ TEST(GeneratedTextures, GroundTexturesTileWithoutASeam) {
   }
   DecodedImage black = Decode(453, "Texture\\Terra\\Black.bmp");
   for (std::size_t i = 0; i < black.rgba.size(); i += 4) ASSERT_EQ(0, black.rgba[i] | black.rgba[i + 1] | black.rgba[i + 2]);
+}
+
+// In-place radix-2 transform of n = 2^k values spaced `stride` apart.
+void Fft(std::complex<double>* a, int n, int stride) {
+  for (int i = 1, j = 0; i < n; ++i) {
+    int bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(a[i * stride], a[j * stride]);
+  }
+  for (int len = 2; len <= n; len <<= 1) {
+    const std::complex<double> step = std::polar(1.0, -2 * 3.14159265358979 / len);
+    for (int i = 0; i < n; i += len) {
+      std::complex<double> w = 1;
+      for (int k = 0; k < len / 2; ++k, w *= step) {
+        const std::complex<double> x = a[(i + k) * stride], y = a[(i + k + len / 2) * stride] * w;
+        a[(i + k) * stride] = x + y;
+        a[(i + k + len / 2) * stride] = x - y;
+      }
+    }
+  }
+}
+
+// The luminance energy of a square tile in rings of spatial frequency, half an octave wide,
+// from 2 cycles per tile: band b holds frequencies in [2 * 2^(b/2), 2 * 2^((b+1)/2)).
+std::vector<double> HalfOctaveEnergy(const DecodedImage& im) {
+  const int n = static_cast<int>(im.width);
+  std::vector<std::complex<double>> f(static_cast<std::size_t>(n) * n);
+  double mean = 0;
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) mean += (f[static_cast<std::size_t>(y) * n + x] = Luma(Px(im, x, y))).real();
+  mean /= static_cast<double>(n) * n;
+  for (auto& v : f) v -= mean;
+  for (int y = 0; y < n; ++y) Fft(&f[static_cast<std::size_t>(y) * n], n, 1);
+  for (int x = 0; x < n; ++x) Fft(&f[static_cast<std::size_t>(x)], n, n);
+  std::vector<double> bands(14, 0.0);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const double r = std::hypot(x < n / 2 ? x : x - n, y < n / 2 ? y : y - n);
+      if (r < 2) continue;
+      const int b = static_cast<int>(std::floor(2 * std::log2(r / 2)));
+      if (b < static_cast<int>(bands.size())) bands[static_cast<std::size_t>(b)] += std::norm(f[static_cast<std::size_t>(y) * n + x]);
+    }
+  return bands;
+}
+
+TEST(GeneratedTextures, RiverBedHasNoOneStoneSizeSettingARhythm) {
+  // A bed of like-sized stones puts its contrast at their spacing and reads as tiles or scales
+  // through the water. A stream bed's contrast lies mostly in its drifts of sand, gravel and
+  // dark hollows (metres across); the stones, of many sizes, add detail below that.
+  DecodedImage im = Decode(453, "Texture\\Terra\\river_bed.jpg");
+  ASSERT_EQ(im.width, im.height);
+  ASSERT_GE(im.width, 256u);
+  const std::vector<double> bands = HalfOctaveEnergy(im);
+  // Bands 0-4: 2 to 11 cycles a tile (drifts and hollows); 5-9: 11 to 64 (stone sizes, from a
+  // few texels of a 512 tile up to a cobble).
+  const double drifts = *std::max_element(bands.begin(), bands.begin() + 5);
+  const double stones = *std::max_element(bands.begin() + 5, bands.begin() + 10);
+  EXPECT_LT(stones, drifts);
 }
 
 // The sky box's texture mapping: the direction seen through face f at (u, v).

@@ -123,12 +123,14 @@ TrackPlan OvalTrack(const char* name, P3 centre, double angle, double a, double 
   return t;
 }
 
-// Aims each segment of a riding track a little below the anchor two ahead (the last one for
-// the final segments): a few degrees down, never into the ground.
+// Aims each segment of a riding track a little below the anchor two ahead: a few degrees down,
+// never into the ground. Past the end the track is carried on as it last ran, so the final
+// segments keep looking ahead instead of down at the spot where they stop.
 void LookAhead(TrackPlan& t, const ValleyLayout& layout, const TerrainGrid& grid) {
   const int anchors = (static_cast<int>(t.keys.size()) - 1) / 3 + 1;
+  const P3 last = t.keys.back().position, beforeLast = t.keys[t.keys.size() - 4].position;
   for (int a = 0; a + 1 < anchors; ++a) {
-    const P3 ahead = t.keys[static_cast<size_t>(3 * std::min(a + 2, anchors - 1))].position;
+    const P3 ahead = a + 2 < anchors ? t.keys[static_cast<size_t>(3 * (a + 2))].position : last + (last - beforeLast);
     TrackKeyPlan& k = t.keys[static_cast<size_t>(3 * a)];
     k.hasTarget = true;
     k.target = {ahead.x, std::max(FloorHeight(layout, grid, ahead.x, ahead.z) + 0.8, ahead.y - 1.5), ahead.z};
@@ -162,27 +164,50 @@ std::vector<P3> SampleTrack(const TrackPlan& track, int stepsPerSegment) {
 std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const TerrainGrid& grid) {
   std::vector<TrackPlan> tracks;
   const double cl = kCameraClearance;
-  // 0: low along the river, upstream toward the fall and the sun.
-  tracks.push_back(BuildTrack("river flight", layout, grid,
-                              {{-60, -8.5, 3.6, 0.3f, 10}, {-50, -5.5, 3.4, 0.32f}, {-38, -3.5, 2.8, 0.34f},
-                               {-24, 1.5, 3.2, 0.34f}, {-10, -1.5, 2.8, 0.32f}, {4, -6.5, 4.0, 0.2f}},
-                              false, cl));
-  // 1: an arc around the pool, always facing the fall.
+  // A place beside the lower river: `f` of the way down it from the pool, `side` units to its
+  // right bank (negative: its left), across the flow.
+  const std::vector<P3>& riverLine = layout.RiverLine();
+  auto along = [&](double f) {
+    return riverLine[std::min(riverLine.size() - 1, static_cast<size_t>(std::max(0.0, f) * (riverLine.size() - 1)))];
+  };
+  auto beside = [&](double f, double side) {
+    const P3 a = along(f - 0.01), b = along(f + 0.01), c = along(f);
+    const P3 d = b - a;
+    const double l = std::max(1e-9, LengthXZ(d));
+    // Downstream is toward -x: the right bank lies to the north (+z) of the flow.
+    return P3{c.x + d.z / l * side, 0, c.z - d.x / l * side};
+  };
+  // 0: low down the river, away from the fall with the sun behind, crossing from bank to bank so
+  // the river winds through the frame on its way out of the valley.
+  {
+    const double stops[7] = {0.06, 0.16, 0.27, 0.37, 0.48, 0.58, 0.68};
+    const double sides[7] = {3.0, -3.0, -1.5, 3.5, -3.0, 2.5, 0.5};
+    const double lifts[7] = {4.2, 3.8, 3.5, 3.6, 3.8, 4.2, 5.0};
+    std::vector<Anchor> a;
+    for (int i = 0; i < 7; ++i) {
+      const P3 q = beside(stops[i], sides[i]);
+      a.push_back({q.x, q.z, lifts[i], i == 6 ? 0.22f : 0.32f, i == 0 ? 10.0f : 0.0f});
+    }
+    tracks.push_back(BuildTrack("river flight", layout, grid, a, false, cl));
+  }
+  // 1: a wide arc around the pool, always facing the fall: far enough out that the cliff's
+  // top, the woods on the plateau and the meadow in front share the frame with it.
   {
     std::vector<Anchor> a;
     const P3 fall{30.5, 15.0, -4.5};
     for (int i = 0; i <= 4; ++i) {
-      double ang = (128.0 + 26.0 * i) * kPi / 180;
-      Anchor k{24 + 32 * std::cos(ang), -4.5 + 32 * std::sin(ang), 7.0 + (i % 2) * 2.5, 0.22f,
+      double ang = (132.0 + 24.0 * i) * kPi / 180;
+      Anchor k{24 + 42 * std::cos(ang), -4.5 + 42 * std::sin(ang), 8.0 + (i % 2) * 2.5, 0.22f,
                i == 0 ? 15.0f : 0.0f, true, fall};
       a.push_back(k);
     }
     tracks.push_back(BuildTrack("waterfall arc", layout, grid, a, false, cl));
   }
-  // 2: from the north woods over the meadow down to the river.
+  // 2: at eye height down the north meadow from the woods' edge, the tufts in front, toward the
+  // gap where the river leaves the valley and the far ridges show, the sun behind.
   tracks.push_back(BuildTrack("meadow glide", layout, grid,
-                              {{-44, 44, 5.5, 0.3f, 10}, {-30, 36, 5.0, 0.32f}, {-15, 27, 4.8, 0.32f},
-                               {0, 19, 4.8, 0.3f}, {11, 8, 4.6, 0.28f}, {15, 0, 5.0, 0.22f}},
+                              {{12, 48, 3.2, 0.3f, 10}, {0, 42, 2.9, 0.3f}, {-11, 36, 2.8, 0.3f},
+                               {-23, 28, 2.8, 0.3f}, {-34, 19, 3.2, 0.24f}},
                               false, cl));
   // 3: across the plateau beside the upper river, over the lip and out above the valley.
   tracks.push_back(BuildTrack("over the edge", layout, grid,
@@ -203,19 +228,19 @@ std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const Terra
   // small share of the screen time.
   for (TrackPlan& t : tracks)
     for (TrackKeyPlan& k : t.keys) k.speed *= 0.75f;
-  // 5: fixed spots on alternating banks watching a point drift down the river's surface; the
-  // point crosses each spot's stretch slowly enough that the camera stays there 9 s or more.
+  // 5: spots on alternating banks, a little upstream of a point drifting down the river's
+  // surface, so each looks down the water as it winds away; the point crosses each spot's stretch
+  // slowly enough that the camera stays there 9 s or more. (The third spot, on the north bank
+  // near the fish, also keeps the tall trees back from the fish's watching spots.)
   {
-    const std::vector<P3>& river = layout.RiverLine();
-    auto along = [&](double f) { return river[std::min(river.size() - 1, static_cast<size_t>(f * (river.size() - 1)))]; };
     std::vector<Anchor> a;
-    const double stops[4] = {0.2, 0.3, 0.4, 0.5};
+    const double stops[4] = {0.22, 0.32, 0.42, 0.52};
     for (int i = 0; i < 4; ++i) {
       const P3 c = along(stops[i]);
-      const P3 next = along(std::min(1.0, stops[i] + 0.05));
       const double side = (i % 2 == 0) ? 1 : -1;
+      const P3 spot = beside(stops[i] - 0.05, side * 6.5);
       a.push_back({c.x, c.z, valley::kRiverWaterY + 0.4, 0.3f, i == 0 ? 5.0f : 0.0f, true,
-                   Spot(next.x + 3, 2.4, next.z + side * 7), true});
+                   Spot(spot.x, 2.4, spot.z), true});
     }
     // The point stays on the water: nobody sees it, and lifting it over the banks would tip
     // the cameras up into the sky.
@@ -224,13 +249,16 @@ std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const Terra
     PaceForSpots(t, 9.5);
     tracks.push_back(t);
   }
-  // 6: fixed spots on the meadows west of the pool watching a point run down the falls and out
-  // across the pool.
+  // 6: a point running down the falls and out across the pool, watched first from the south bank
+  // downstream, where the river leads up to the fall (the arc never stands that low or that
+  // far down the river), then from the north-west meadow, through a gap in the willows, as the
+  // water comes across the pool. The lens is narrow: nearer than about 30 units the fall's
+  // curtain fills the frame.
   {
-    std::vector<Anchor> a = {{30.5, -5.5, 22.0, 0.3f, 0, true, Spot(6, 2.6, -20), true},
-                             {30.0, -3.0, 9.0, 0.3f, 0, true, Spot(8, 2.6, 10), true},
-                             {25.0, -4.5, 1.5, 0.3f, 0, true, Spot(2, 2.6, 3), true},
-                             {18.0, -6.5, 1.0, 0.3f, 0, true, Spot(2, 2.6, 3), true}};
+    std::vector<Anchor> a = {{30.5, -5.5, 22.0, 0.3f, 0, true, Spot(-14, 2.4, -9), true},
+                             {30.0, -3.0, 9.0, 0.3f, 0, true, Spot(10, 2.2, 20), true},
+                             {25.0, -4.5, 1.5, 0.3f, 0, true, Spot(10, 2.2, 20), true},
+                             {18.0, -6.5, 1.0, 0.3f, 0, true, Spot(10, 2.2, 20), true}};
     TrackPlan t = BuildTrack("falls watch", layout, grid, a, false, -10);
     t.fixedCamera = true;
     PaceForSpots(t, 9.0);

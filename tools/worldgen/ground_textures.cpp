@@ -4,6 +4,7 @@
 
 #include "noise.h"
 #include "random_stream.h"
+#include "river_bed_texture.h"
 #include "terrain_grid.h"
 
 namespace {
@@ -31,8 +32,6 @@ GroundStyle StyleOf(unsigned slot) {
     case kSlotDirt: return {{0.32, 0.24, 0.15}, {0.5, 0.4, 0.26}, 0.12, 60, 2, {0.55, 0.5, 0.42}, 300, {0.35, 0.45, 0.18}};
     case kSlotSand: return {{0.68, 0.6, 0.43}, {0.84, 0.77, 0.58}, 0.1, 20, 1.8, {0.6, 0.56, 0.5}, 0, {}};
     case kSlotGravel: return {{0.45, 0.43, 0.39}, {0.6, 0.58, 0.53}, 0.1, 900, 3.5, {0.7, 0.68, 0.63}, 0, {}};
-    case kSlotRiverBed: return {{0.3, 0.3, 0.24}, {0.45, 0.42, 0.33}, 0.1, 500, 5, {0.52, 0.5, 0.42}, 0, {}};
-    case kSlotWetStones: return {{0.2, 0.22, 0.2}, {0.34, 0.36, 0.32}, 0.08, 260, 8, {0.42, 0.44, 0.4}, 0, {}};
     case kSlotRock: return {{0.36, 0.35, 0.33}, {0.6, 0.58, 0.54}, 0.1, 0, 0, {}, 0, {}};
     case kSlotScree: return {{0.38, 0.37, 0.34}, {0.56, 0.54, 0.5}, 0.12, 0, 0, {}, 220, {0.42, 0.5, 0.28}};
     default: return {{0, 0, 0}, {0, 0, 0}, 0, 0, 0, {}, 0, {}};
@@ -139,6 +138,9 @@ void AddLowFrequency(Colour& c, const Noise& noise, double u, double v, bool gre
 Image PaintGroundTexture(unsigned slot, unsigned long long seed) {
   Image img(kSize, kSize);
   if (slot == kSlotBlack) return Image(8, 8, {0, 0, 0, 1});
+  // The stream's bed and the pool's wet rim have a painter of their own.
+  if (slot == kSlotRiverBed) return PaintRiverBed(kSize, seed);
+  if (slot == kSlotWetStones) return PaintWetStones(kSize, seed);
   const GroundStyle st = StyleOf(slot);
   Noise noise(seed * 131 + slot);
   RandomStream rnd = RandomStream(seed).Fork(GroundTextureName(slot));

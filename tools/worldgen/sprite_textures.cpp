@@ -77,36 +77,59 @@ Image PaintSprayStreaks(unsigned long long seed) {
   return img;
 }
 
+namespace {
+// A ridge of noise: 1 on the noise's zero line, falling off to each side; thin bright lines
+// where a current's edge or a ripple's crest catches the sky.
+double Ridge(double n, double width) { return SmoothStep(width, 0.0, std::fabs(n)); }
+}  // namespace
+
 Image PaintWater(int variant, unsigned long long seed) {
-  const int w = 128, h = 128;
+  // u runs along the flow (the program slides it with the current) and tiles; v runs across,
+  // bank to bank. Whatever the flow carries (streaks, glints) varies along u; what belongs to the
+  // bed's shape (deep in the middle, shallow and clear at the banks) varies only across, so it
+  // stays put while the texture slides.
+  const int size = kWaterTextureSize;
   Noise noise(seed ^ (0x5741ull + variant));
-  const Colour deep[3] = {{0.12, 0.3, 0.36}, {0.1, 0.26, 0.32}, {0.7, 0.82, 0.86}};
-  const Colour light[3] = {{0.35, 0.55, 0.6}, {0.3, 0.5, 0.56}, {0.95, 0.98, 1.0}};
-  const double baseAlpha[3] = {0.62, 0.72, 0.0};
-  Image img(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      double u = static_cast<double>(x) / w, v = static_cast<double>(y) / h;
-      // Streaks stretched along the flow (u), periodic in u.
-      double n = noise.Fractal2(u * 4, v * 16, 4, 0.55, 4, 0);
-      double ripple = noise.Fractal2(u * 6 + 3, v * 22, 3, 0.5, 6, 0);
-      // The pool fades out over a wide shallow margin, tinted like the pebbles under it, so its
-      // shore is soft; the river's banks are narrower.
-      const double margin = variant == 1 ? 0.38 : 0.2;
-      double bank = SmoothStep(0.0, margin, v) * SmoothStep(1.0, 1.0 - margin, v);
-      Colour c = Mix(deep[variant], light[variant], Clamp01(0.5 + 0.9 * n));
-      double a;
+  Image img(size, size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const double u = (x + 0.5) / size, v = (y + 0.5) / size;
+      // Currents bend a little as they go; every field below is read through the same bend.
+      const double bend = 0.025 * noise.Fractal2(u * 2 + 7, v * 3, 3, 0.5, 2, 0);
+      const double w = v + bend;
+      // Long, thin streaks along the flow: many periods across, few along.
+      const double streak = noise.Fractal2(u * 3, w * 40, 4, 0.5, 3, 0);
+      const double fine = noise.Fractal2(u * 6 + 11, w * 90, 3, 0.5, 6, 0);
+      // Where the surface is rough (riffles over stones) and where it runs glassy.
+      const double rough = SmoothStep(-0.3, 0.5, noise.Fractal2(u * 4 + 23, v * 5, 3, 0.5, 4, 0));
+      // Glints: short dashes along the crests of a field stretched far along the flow, only
+      // where the surface is rough.
+      const double crestField = noise.Fractal2(u * 4 + 3, w * 44, 3, 0.45, 4, 0);
+      const double chop = SmoothStep(0.15, 0.55, noise.Fractal2(u * 28 + 5, w * 30 + 1, 2, 0.5, 28, 0));
+      const double glint = Ridge(crestField, 0.06) * rough * chop;
+      const double edge = std::min(v, 1 - v);  // 0 at a bank, 0.5 in the middle
+      Colour c;
       if (variant == 2) {
-        // Only the bright ripple crests, drawn over the other layers.
-        double crest = SmoothStep(0.25, 0.6, ripple + 0.3 * n);
-        a = 0.3 * crest;
+        // The ripple layer drawn over the others: only the bright lines, nothing between them.
+        const double lines = Ridge(streak + 0.35 * fine, 0.045) * SmoothStep(0.0, 0.6, rough + 0.2 * fine);
+        c = {0.9, 0.95, 0.98, 0};
+        c.a = Clamp01(0.26 * lines + 0.32 * glint) * SmoothStep(0.0, 0.12, edge);
       } else {
-        double sparkle = SmoothStep(0.45, 0.7, ripple);
-        c = Mix(c, {0.85, 0.92, 0.95}, 0.5 * sparkle);
-        a = baseAlpha[variant] + 0.12 * n + 0.15 * sparkle;
-        if (variant == 1) c = Mix({0.42, 0.44, 0.36}, c, SmoothStep(0.0, 1.0, bank));
+        // Deep in the middle, shallow toward the banks; the pool has a wide shallow margin.
+        const double margin = variant == 1 ? 0.4 : 0.3;
+        const double depth = SmoothStep(0.0, margin, edge);
+        const Colour shallow = variant == 1 ? Colour{0.46, 0.52, 0.42} : Colour{0.5, 0.57, 0.46};
+        const Colour deep = variant == 1 ? Colour{0.06, 0.24, 0.26} : Colour{0.08, 0.27, 0.29};
+        c = Mix(shallow, deep, depth);
+        // The sky's reflection lies along the streaks: lighter and bluer on some, darker between.
+        c = Mix(c, {0.58, 0.7, 0.76}, Clamp01(0.25 * (streak + 0.4 * fine) + 0.12));
+        c = Mix(c, {0.92, 0.96, 0.98}, 0.65 * glint);
+        // The pool is calm: its streaks and glints are fainter.
+        const double calm = variant == 1 ? 0.5 : 1.0;
+        const double a = (variant == 1 ? 0.72 : 0.62) * (0.25 + 0.75 * depth) + calm * (0.06 * streak + 0.22 * glint);
+        // At the very bank the water thins out to nothing, so the shore has no line.
+        c.a = Clamp01(a) * SmoothStep(0.0, 0.08, edge);
       }
-      c.a = Clamp01(a * bank);
       img.At(x, y) = c;
     }
   return img;

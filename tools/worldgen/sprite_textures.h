@@ -14,4 +14,5 @@ constexpr double kSprayTopRow = 0.45;
 Image PaintSprayStreaks(unsigned long long seed);
 // water.tga (0), water2.tga (1, the pool), water3.tga (2, ripples): u runs along the strip and
 // tiles; v runs across it and fades out at both banks.
+constexpr int kWaterTextureSize = 256;
 Image PaintWater(int variant, unsigned long long seed);
