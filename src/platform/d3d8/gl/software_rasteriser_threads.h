@@ -1,11 +1,15 @@
 #pragma once
 // How many rasterising threads Mesa's llvmpipe runs for the saver. It starts one per core (up to
-// 16), and every thread costs CPU of its own: each binned tile is handed out, waited for and
-// joined once per frame per thread. Measured at half scale on a 16-core machine, 300 seeded
-// frames: 4 threads spent a fifth less CPU than 16 for the same pictures (1280x720: 16 instead of
-// 20 CPU-s; 1920x1080: 32 instead of 38), 2 threads no less than 4 but twice the wall time per
-// frame, which at 1920x1080 no longer leaves room for 30 frames a second. So four, or one per
-// core where there are fewer. Only llvmpipe reads the variable; a hardware driver ignores it.
+// 16), and every thread costs CPU of its own: each frame's bins are handed out, waited for and
+// joined by every thread. Measured on a shared 16-core machine (load average 20 to 37) at half
+// render scale, 300 seeded frames,
+// CPU and wall milliseconds per frame:
+//   threads            2            4            8            16
+//   1280x720     33.4 / 19.0  33.7 / 10.8  37.0 / 17.4  39.2 / 18.4
+//   1920x1080    74.7 / 42.2  72.7 / 24.2  72.2 / 19.6  78.1 / 22.8
+// Four cost no more CPU than two at half the wall time (two leave no room for 30 frames a second
+// at 1920x1080), and less than sixteen. So four, or one per core where there are fewer. Only
+// llvmpipe reads the variable; a hardware driver ignores it.
 
 constexpr long kSoftwareRasteriserThreads = 4;
 
