@@ -22,6 +22,7 @@
 #include "platform/audio/audio_library.h"
 #include "platform/audio/openal/audio_library_noise.h"
 #include "platform/d3d8/gl/gl_backend.h"
+#include "platform/d3d8/gl/software_rasteriser_threads.h"
 #include "platform/audio/openal/openal_audio.h"
 #include "platform/os/diagnostics.h"
 #include "platform/os/embedded_resources.h"
@@ -493,6 +494,8 @@ int RunOnDisplay(std::unique_ptr<SdlOsHost>& host, const Options& options, const
 
 int main(int argc, char** argv) {
   Clock::time_point processStart = Clock::now();
+  // Before any GL library is loaded: llvmpipe reads its thread count once, when it starts.
+  ChooseSoftwareRasteriserThreads();
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, &options, &error)) {

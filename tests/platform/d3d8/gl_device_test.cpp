@@ -626,6 +626,27 @@ TEST(GlDirect3DTest, ChecksFormatsDepthsAndMultisampling) {
   EXPECT_EQ(caps.VertexShaderVersion, D3DVS_VERSION(1, 1));
 }
 
+// The test device is llvmpipe: block formats are not offered there (their texels cost a decode
+// each time they are filtered), yet a texture asked for in one is still made and drawn.
+TEST(GlDirect3DTest, SoftwareRasteriserOffersNoBlockFormatButStillMakesOne) {
+  GlTestDevice gl;
+  ASSERT_TRUE(gl.Ok());
+  IDirect3D8* d3d = gl.Direct3D();
+  for (D3DFORMAT f : {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5}) {
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, f),
+              D3DERR_NOTAVAILABLE)
+        << f;
+  }
+  for (D3DFORMAT f : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8}) {
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, f),
+              D3D_OK)
+        << f;
+  }
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(gl->CreateTexture(4, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &texture), D3D_OK);
+  texture->Release();
+}
+
 TEST_F(GlDeviceTest, NoCompilesOnceEveryPassWasDrawnAndFewGlCallsForRedundantState) {
   IDirect3DTexture8* tex = SolidTexture(gl.Get(), {0xFFFFFFFFu}, 1, 1);
   auto frame = [&] {
