@@ -59,7 +59,7 @@ Image PaintSprayStreaks(unsigned long long seed) {
   struct Streak {
     double s, width, top, bottom, strength;
   };
-  constexpr int kStreaks = 14;
+  constexpr int kStreaks = 12;
   std::vector<Streak> streaks;
   for (int i = 0; i < kStreaks; ++i) {
     Streak k;
@@ -89,7 +89,7 @@ Image PaintSprayStreaks(unsigned long long seed) {
         streakAlpha = 1 - (1 - streakAlpha) * (1 - a);
         core = std::max(core, a * std::exp(-sq(d / (0.5 * width))));
       }
-      const double veil = 0.25 * Clamp01(0.5 + 0.8 * noise.Fractal2(s * 24, t * 2, 3)) *
+      const double veil = 0.3 * Clamp01(0.5 + 0.8 * noise.Fractal2(s * 24, t * 2, 3)) *
                           SmoothStep(0.02, 0.25, s) * SmoothStep(0.98, 0.75, s) *
                           SmoothStep(0.0, 0.35, t) * SmoothStep(1.0, 0.7, t);
       // The outermost texels stay clear so the card's edge never filters into view.

@@ -11,8 +11,8 @@ Image PaintFlareRing();      // coronaringa.tga
 // camera-facing square of half-size 1 (x right, y up) centred on its place on the fall; the
 // picture covers only the card below, which the waterfall shader draws alone. The card's top is
 // the square's centre row, so a particle that has only just left the lip shows nothing above it.
-constexpr double kSprayCardLeft = -0.8, kSprayCardRight = 0.8;
-constexpr double kSprayCardTop = -0.35, kSprayCardBottom = -1.0;
+constexpr double kSprayCardLeft = -0.5, kSprayCardRight = 0.5;
+constexpr double kSprayCardTop = -0.2, kSprayCardBottom = -1.0;
 constexpr int kSprayTextureWidth = 128, kSprayTextureHeight = 128;
 Image PaintSprayStreaks(unsigned long long seed);
 // water.tga (0), water2.tga (1, the pool), water3.tga (2, ripples): u runs along the strip and
