@@ -11,7 +11,7 @@ Image PaintFlareRing();      // coronaringa.tga
 // camera-facing square of half-size 1 (x right, y up) centred on its place on the fall; the
 // picture covers only the card below, which the waterfall shader draws alone. The card's top is
 // the square's centre row, so a particle that has only just left the lip shows nothing above it.
-constexpr double kSprayCardLeft = -0.5, kSprayCardRight = 0.5;
+constexpr double kSprayCardLeft = -0.65, kSprayCardRight = 0.65;
 constexpr double kSprayCardTop = -0.2, kSprayCardBottom = -1.0;
 constexpr int kSprayTextureWidth = 128, kSprayTextureHeight = 128;
 Image PaintSprayStreaks(unsigned long long seed);
