@@ -64,14 +64,14 @@ Image PaintSprayStreaks(unsigned long long seed) {
   for (int i = 0; i < kStreaks; ++i) {
     Streak k;
     k.s = 0.1 + 0.8 * (i + 0.5 + random.Range(-0.3, 0.3)) / kStreaks;
-    k.width = random.Range(0.03, 0.07);
+    k.width = random.Range(0.035, 0.08);
     k.top = random.Range(0.0, 0.25);
     k.bottom = random.Range(0.75, 1.0);
-    k.strength = random.Range(1.3, 1.7);
+    k.strength = random.Range(1.6, 2.0);
     streaks.push_back(k);
   }
   auto sq = [](double v) { return v * v; };
-  const Colour veilColour{0.66, 0.74, 0.78}, white{1, 1, 1};
+  const Colour veilColour{0.84, 0.89, 0.93}, white{1, 1, 1};
   Image img(w, h, veilColour);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
@@ -89,14 +89,17 @@ Image PaintSprayStreaks(unsigned long long seed) {
         streakAlpha = 1 - (1 - streakAlpha) * (1 - a);
         core = std::max(core, a * std::exp(-sq(d / (0.5 * width))));
       }
-      const double veil = 0.3 * Clamp01(0.5 + 0.8 * noise.Fractal2(s * 24, t * 2, 3)) *
-                          SmoothStep(0.02, 0.25, s) * SmoothStep(0.98, 0.75, s) *
-                          SmoothStep(0.0, 0.35, t) * SmoothStep(1.0, 0.7, t);
+      // The veil's ends fade over a long, ragged stretch that differs from column to column, so
+      // where one card starts or ends over another there is no row to see.
+      const double ragged = 0.12 * noise.Fractal2(s * 9 + 31, 0.5, 2);
+      const double veil = 0.8 * Clamp01(0.75 + 0.4 * noise.Fractal2(s * 24, t * 2, 3)) *
+                          SmoothStep(0.02, 0.2, s) * SmoothStep(0.98, 0.8, s) *
+                          SmoothStep(0.0, 0.45 + ragged, t) * SmoothStep(1.0, 0.55 + ragged, t);
       // The outermost texels stay clear so the card's edge never filters into view.
       const double border = SmoothStep(1.0 / w, 3.0 / w, s) * SmoothStep(1 - 1.0 / w, 1 - 3.0 / w, s) *
                             SmoothStep(1.0 / h, 3.0 / h, t) * SmoothStep(1 - 1.0 / h, 1 - 3.0 / h, t);
-      Colour c = Mix(veilColour, {0.9, 0.94, 0.96}, Clamp01(1.5 * streakAlpha));
-      c = Mix(c, white, Clamp01(1.2 * core));
+      Colour c = Mix(veilColour, {0.95, 0.97, 0.98}, Clamp01(1.5 * streakAlpha));
+      c = Mix(c, white, Clamp01(1.5 * core));
       c.a = Clamp01(1 - (1 - streakAlpha) * (1 - veil)) * border;
       img.At(x, y) = c;
     }
