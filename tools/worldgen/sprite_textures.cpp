@@ -59,19 +59,19 @@ Image PaintSprayStreaks(unsigned long long seed) {
   struct Streak {
     double s, width, top, bottom, strength;
   };
-  constexpr int kStreaks = 12;
+  constexpr int kStreaks = 16;
   std::vector<Streak> streaks;
   for (int i = 0; i < kStreaks; ++i) {
     Streak k;
     k.s = 0.1 + 0.8 * (i + 0.5 + random.Range(-0.3, 0.3)) / kStreaks;
-    k.width = random.Range(0.035, 0.08);
+    k.width = random.Range(0.025, 0.06);
     k.top = random.Range(0.0, 0.25);
     k.bottom = random.Range(0.75, 1.0);
     k.strength = random.Range(1.6, 2.0);
     streaks.push_back(k);
   }
   auto sq = [](double v) { return v * v; };
-  const Colour veilColour{0.84, 0.89, 0.93}, white{1, 1, 1};
+  const Colour veilColour{0.78, 0.85, 0.9}, white{1, 1, 1};
   Image img(w, h, veilColour);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
@@ -92,13 +92,16 @@ Image PaintSprayStreaks(unsigned long long seed) {
       // The veil's ends fade over a long, ragged stretch that differs from column to column, so
       // where one card starts or ends over another there is no row to see.
       const double ragged = 0.12 * noise.Fractal2(s * 9 + 31, 0.5, 2);
-      const double veil = 0.8 * Clamp01(0.75 + 0.4 * noise.Fractal2(s * 24, t * 2, 3)) *
+      // The veil itself is strands: thicker water is whiter and more opaque.
+      const double strand = Clamp01(0.55 + 0.9 * noise.Fractal2(s * 40, t * 1.5, 3));
+      const double veil = 0.85 * strand *
                           SmoothStep(0.02, 0.2, s) * SmoothStep(0.98, 0.8, s) *
                           SmoothStep(0.0, 0.45 + ragged, t) * SmoothStep(1.0, 0.55 + ragged, t);
       // The outermost texels stay clear so the card's edge never filters into view.
       const double border = SmoothStep(1.0 / w, 3.0 / w, s) * SmoothStep(1 - 1.0 / w, 1 - 3.0 / w, s) *
                             SmoothStep(1.0 / h, 3.0 / h, t) * SmoothStep(1 - 1.0 / h, 1 - 3.0 / h, t);
-      Colour c = Mix(veilColour, {0.95, 0.97, 0.98}, Clamp01(1.5 * streakAlpha));
+      Colour c = Mix(veilColour, {0.92, 0.95, 0.97}, strand);
+      c = Mix(c, {0.96, 0.98, 0.99}, Clamp01(1.5 * streakAlpha));
       c = Mix(c, white, Clamp01(1.5 * core));
       c.a = Clamp01(1 - (1 - streakAlpha) * (1 - veil)) * border;
       img.At(x, y) = c;
