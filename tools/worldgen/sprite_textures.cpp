@@ -49,10 +49,11 @@ Image PaintFlareRing() {
 Image PaintSprayStreaks(unsigned long long seed) {
   // One particle of the falling curtain, painted on its card: s across (0 left), t down from the
   // particle's place (0) to the bottom of its square (1). A few narrow streaks run down the card,
-  // each fading in from a ragged top to a brighter head where its water gathers, over a thin,
-  // finely streaked veil. Two hundred of these, each a little over a sixth opaque, make the
-  // falls: where streaks of several particles line up the water is white, between them the veil
-  // is grey-blue and the rock shows through.
+  // each fading in from a ragged top to a brighter head where its water gathers, over a
+  // dense veil of fine strands. The card is a small part of the particle's square, so its texels
+  // carry much alpha: two hundred of these, each a little over a sixth opaque, make a white sheet
+  // in the middle of the falls, streaked where the particles' streaks line up, thinner at its
+  // edges where fewer particles overlap.
   const int w = kSprayTextureWidth, h = kSprayTextureHeight;
   Noise noise(seed ^ 0x7370ull);
   RandomStream random = RandomStream(seed).Fork("spray streaks");
