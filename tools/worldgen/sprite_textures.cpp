@@ -94,7 +94,7 @@ Image PaintSprayStreaks(unsigned long long seed) {
       // where one card starts or ends over another there is no row to see.
       const double ragged = 0.12 * noise.Fractal2(s * 9 + 31, 0.5, 2);
       // The veil itself is strands: thicker water is whiter and more opaque.
-      const double strand = Clamp01(0.55 + 0.9 * noise.Fractal2(s * 40, t * 1.5, 3));
+      const double strand = Clamp01(0.5 + 1.2 * noise.Fractal2(s * 40, t * 1.2, 3));
       const double veil = 0.95 * strand *
                           SmoothStep(0.02, 0.2, s) * SmoothStep(0.98, 0.8, s) *
                           SmoothStep(0.0, 0.45 + ragged, t) * SmoothStep(1.0, 0.55 + ragged, t);
