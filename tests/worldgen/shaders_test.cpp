@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -44,7 +45,9 @@ class ShaderTest : public ::testing::Test {
   Vs11Machine m_;
 };
 
-// The waterfall: the constants of the spray draw, the view without rotation.
+// The waterfall: the constants of the spray draw, the view without rotation. The program hands
+// every particle the corners of a square of half-size 1; the shader draws only the card of it
+// that the picture covers, so each corner is checked as a point of that square.
 class WaterfallShaderTest : public ShaderTest {
  protected:
   void SetUp() override {
@@ -55,37 +58,108 @@ class WaterfallShaderTest : public ShaderTest {
     Identity(4);
     Identity(26);
   }
-  void Particle(float scenePhase, float particlePhase, float size) {
+  void Particle(float scenePhase, float particlePhase, float size, float cornerX = 1, float cornerY = 1) {
     Set(1, scenePhase, 0, 0, 0);
-    Input(0, 1, 1, 0);         // corner
+    Input(0, cornerX, cornerY, 0);
     Input(3, 33, 28, -4.5f);   // particle start
     Input(5, 1, 1, 1, 0.18f);  // colour
-    Input(7, 1, 0, 0, 1);      // uv
+    Input(7, (cornerX + 1) / 2, (1 - cornerY) / 2, 0, 1);  // the square's uv, as the program writes it
     Input(8, size, particlePhase, 0, 1);
     Run();
+  }
+  // Where the particle is on its fall and how large its square is, from the phases.
+  struct Place {
+    float x, y, half;
+  };
+  static Place PlaceAt(float phase, float size) {
+    const float f = phase / 5.5134954f - std::floor(phase / 5.5134954f), theta = f * 5.5134954f;
+    return {33 - theta, 28 - theta * theta, (3 * f + 1) * size};
+  }
+  // The corner's offset from the particle's place in units of its square's half-size.
+  void InSquare(const Place& p, float out[2]) const {
+    out[0] = (m_.position[0] - p.x) / p.half;
+    out[1] = (m_.position[1] - p.y) / p.half;
   }
 };
 
 TEST_F(WaterfallShaderTest, ParticleAtPhaseZeroSitsAtItsStart) {
-  Particle(0, 0, 1.5f);
-  EXPECT_NEAR(33 + 1.5f, m_.position[0], 1e-4);
-  EXPECT_NEAR(28 + 1.5f, m_.position[1], 1e-4);
-  EXPECT_NEAR(-4.5f, m_.position[2], 1e-4);
-  EXPECT_NEAR(1, m_.position[3], 1e-5);
+  // The card lies in the particle's square below its place, so the water that has only just left
+  // the lip draws nothing above it; the texture's corners are the card's.
+  const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+  float low = 1, high = -1, left = 1, right = -1;
+  for (const auto& c : corners) {
+    Particle(0, 0, 1.5f, c[0], c[1]);
+    float q[2];
+    InSquare(PlaceAt(0, 1.5f), q);
+    EXPECT_NEAR(-4.5f, m_.position[2], 1e-4);
+    EXPECT_NEAR(1, m_.position[3], 1e-5);
+    EXPECT_GE(q[0], -1 - 1e-4f);
+    EXPECT_LE(q[0], 1 + 1e-4f);
+    EXPECT_GE(q[1], -1 - 1e-4f);
+    EXPECT_LE(q[1], 1e-4f) << "corner above the particle's place";
+    EXPECT_NEAR((c[0] + 1) / 2, m_.texcoord[0][0], 1e-5);
+    EXPECT_NEAR((1 - c[1]) / 2, m_.texcoord[0][1], 1e-5);
+    low = std::min(low, q[1]), high = std::max(high, q[1]);
+    left = std::min(left, q[0]), right = std::max(right, q[0]);
+  }
+  // A card, not a sliver: it spans much of the square's width and reaches its bottom.
+  EXPECT_GT(right - left, 0.5f);
+  EXPECT_NEAR(-1, low, 1e-4);
+  EXPECT_GT(high - low, 0.5f);
 }
 
 TEST_F(WaterfallShaderTest, ParticleAtPhaseTwoHasFallenAlongTheCurve) {
-  Particle(0, 2.0f, 1.5f);
-  // f = 0.3627, theta = 2.0, quad 2.088 x its size; 2 toward -x and 4 down.
-  const float s = (3 * 0.36274630f + 1) * 1.5f;
-  EXPECT_NEAR(33 + s - 2.0f, m_.position[0], 1e-3);
-  EXPECT_NEAR(28 + s - 4.0f, m_.position[1], 1e-3);
-  EXPECT_NEAR(-4.5f, m_.position[2], 1e-4);
+  // f = 0.3627, theta = 2.0, square 2.088 x its size; 2 toward -x and 4 down. Each corner sits at
+  // the same point of the square as at phase 0 and with another size: the picture moves and grows
+  // with the square.
+  const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+  for (const auto& c : corners) {
+    Particle(0, 0, 1.5f, c[0], c[1]);
+    float start[2];
+    InSquare(PlaceAt(0, 1.5f), start);
+    Particle(0, 2.0f, 1.5f, c[0], c[1]);
+    const Place p = PlaceAt(2.0f, 1.5f);
+    EXPECT_NEAR(2.0f, 33 - p.x, 1e-4);
+    EXPECT_NEAR(4.0f, 28 - p.y, 1e-3);
+    EXPECT_NEAR(2.088f * 1.5f, p.half, 1e-3);
+    float fallen[2];
+    InSquare(p, fallen);
+    EXPECT_NEAR(start[0], fallen[0], 1e-3);
+    EXPECT_NEAR(start[1], fallen[1], 1e-3);
+    EXPECT_NEAR(-4.5f, m_.position[2], 1e-4);
+    Particle(0, 2.0f, 2.5f, c[0], c[1]);
+    float larger[2];
+    InSquare(PlaceAt(2.0f, 2.5f), larger);
+    EXPECT_NEAR(start[0], larger[0], 1e-3);
+    EXPECT_NEAR(start[1], larger[1], 1e-3);
+  }
   // The particle's values pass through.
-  EXPECT_FLOAT_EQ(1.0f, m_.texcoord[0][0]);
-  EXPECT_FLOAT_EQ(1.5f, m_.texcoord[1][0]);
+  EXPECT_FLOAT_EQ(2.5f, m_.texcoord[1][0]);
   EXPECT_FLOAT_EQ(2.0f, m_.texcoord[1][1]);
   EXPECT_FLOAT_EQ(0.18f, m_.color[0][3]);
+}
+
+TEST_F(WaterfallShaderTest, CardShrinksToAPointOnceUnderThePool) {
+  // The pool's surface is at 0: a particle lower than that has its whole card under the water
+  // (the card hangs below the particle), so it costs no fill. Just above, it still draws.
+  const float cases[][2] = {{5.0f, 1}, {5.2f, 1}, {5.3f, 0}, {5.45f, 0}};  // theta, drawn
+  for (const auto& c : cases) {
+    const float theta = c[0];
+    float x[4], y[4];
+    const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+    for (int k = 0; k < 4; ++k) {
+      Particle(0, theta, 1.5f, corners[k][0], corners[k][1]);
+      x[k] = m_.position[0], y[k] = m_.position[1];
+    }
+    const float area = std::fabs((x[3] - x[0]) * (y[1] - y[2]));
+    if (c[1] > 0) {
+      EXPECT_GT(area, 1.0f) << "theta " << theta;
+    } else {
+      EXPECT_NEAR(0, area, 1e-6) << "theta " << theta;
+      EXPECT_NEAR(33 - theta, x[0], 1e-3);
+      EXPECT_NEAR(28 - theta * theta, y[0], 1e-2);
+    }
+  }
 }
 
 TEST_F(WaterfallShaderTest, MotionRepeatsEveryPeriod) {
@@ -96,21 +170,29 @@ TEST_F(WaterfallShaderTest, MotionRepeatsEveryPeriod) {
 }
 
 TEST_F(WaterfallShaderTest, CornersSpreadInTheCameraPlane) {
-  // A view turned 90 degrees about y: rows of the rotation in c26-c28.
-  Set(26, 0, 0, -1, 0);
-  Set(27, 0, 1, 0, 0);
-  Set(28, 1, 0, 0, 0);
-  Set(29, 0, 0, 0, 1);
-  Particle(0, 0, 1.0f);
-  // Turned back into view space by the same rotation, the quad's offset from the particle is
-  // the corner (1, 1, 0) itself: it lies in the screen plane.
-  const float r[3] = {m_.position[0] - 33, m_.position[1] - 28, m_.position[2] + 4.5f};
-  const float rows[3][3] = {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}};
-  float view[3];
-  for (int j = 0; j < 3; ++j) view[j] = r[0] * rows[0][j] + r[1] * rows[1][j] + r[2] * rows[2][j];
-  EXPECT_NEAR(1, view[0], 1e-4);
-  EXPECT_NEAR(1, view[1], 1e-4);
-  EXPECT_NEAR(0, view[2], 1e-4);
+  // Views turned about y, and one tilted up as from the meadow below the fall: rows of the
+  // rotation in c26-c28. Turned back into view space by the same rotation, the card's offset from
+  // the particle lies in the screen plane, its corners at or below the particle on the screen.
+  const float tilt = 0.5f, ct = std::cos(tilt), st = std::sin(tilt);
+  const float views[3][3][3] = {{{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+                                {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                                {{1, 0, 0}, {0, ct, st}, {0, -st, ct}}};
+  for (const auto& rows : views) {
+    for (int i = 0; i < 3; ++i) Set(26 + i, rows[i][0], rows[i][1], rows[i][2], 0);
+    Set(29, 0, 0, 0, 1);
+    const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+    float width = 0;
+    for (const auto& c : corners) {
+      Particle(0, 0, 1.0f, c[0], c[1]);
+      const float r[3] = {m_.position[0] - 33, m_.position[1] - 28, m_.position[2] + 4.5f};
+      float view[3];
+      for (int j = 0; j < 3; ++j) view[j] = r[0] * rows[0][j] + r[1] * rows[1][j] + r[2] * rows[2][j];
+      EXPECT_NEAR(0, view[2], 1e-4);
+      EXPECT_LE(view[1], 1e-4);
+      width = std::max(width, std::fabs(view[0]));
+    }
+    EXPECT_GT(width, 0.2f) << "a camera turned by any yaw sees a card, not an edge";
+  }
 }
 
 // The river: two cosine waves and the sliding texture.

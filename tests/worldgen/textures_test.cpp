@@ -534,34 +534,56 @@ TEST(GeneratedTextures, DistantRidgesGrowPalerAndBluerWithDistance) {
   EXPECT_GT(low[2] - low[1], nearest[2] - nearest[1]);
 }
 
-// The waterfall's particle: the program draws each as a camera-facing square of half-size
-// (3f + 1) x 1.5 centred on its place y = 28 - theta^2 on the fall (f the share of the fall done,
-// theta = 5.5135 f), leaving the water of the river above at height 28.
-TEST(GeneratedTextures, SprayParticleFillsItsQuadAndShowsNothingAboveTheLip) {
+// The waterfall's particle covers its card (the waterfall shader draws the card alone, see
+// shaders_test): every texel of the card costs fill, so the clear margin around the water is thin,
+// and the outermost texels are clear so the card's edge never filters into view.
+TEST(GeneratedTextures, SprayCardHasOnlyAThinClearBorder) {
   DecodedImage im = Decode(453, "Texture\\smoke.tga");
   const int w = im.width, h = im.height;
-  int firstRow = h;
-  for (int y = 0; y < h && firstRow == h; ++y)
-    for (int x = 0; x < w; ++x)
-      if (Px(im, x, y)[3] > 0) { firstRow = y; break; }
-  double highest = -1e9;
-  for (double f = 0; f < 1; f += 0.001) {
-    const double theta = 5.5134954 * f, half = (3 * f + 1) * 1.5;
-    highest = std::max(highest, 28 - theta * theta + half * (1 - 2.0 * firstRow / h));
-  }
-  EXPECT_LE(highest, 28.25) << "water drawn above the lip";
-  // Below its top edge the water fills the square: the quads' fill buys curtain, not a
-  // transparent border (nearly all texels drawn, the edge columns and bottom rows included).
-  int drawn = 0, all = 0;
-  for (int y = firstRow + h / 10; y < h * 95 / 100; ++y)
+  int left = w, right = -1, top = h, bottom = -1;
+  for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      ++all;
-      drawn += Px(im, x, y)[3] > 25;
+      const int a = Px(im, x, y)[3];
+      if (x == 0 || y == 0 || x == w - 1 || y == h - 1) EXPECT_LE(a, 2) << x << "," << y;
+      if (a > 8) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
     }
-  EXPECT_GT(drawn, all * 9 / 10);
-  int edge = 0;
-  for (int y = firstRow + h / 10; y < h * 95 / 100; ++y) edge += Px(im, w / 40, y)[3] > 25 && Px(im, w - 1 - w / 40, y)[3] > 25;
-  EXPECT_GT(edge, (h * 95 / 100 - firstRow - h / 10) * 8 / 10);
+  EXPECT_GE(right - left + 1, w * 9 / 10);
+  EXPECT_GE(bottom - top + 1, h * 9 / 10);
+}
+
+// Two hundred particles, each drawn a little over a sixth opaque, make the falls: only a picture
+// of narrow vertical streaks with clear gaps between them keeps streaks in the sum. Across a row
+// alpha swings between streak and gap much more than it changes down a column; the streaks'
+// cores are near white, the thin water between them darker.
+TEST(GeneratedTextures, SprayParticleIsNarrowStreaksWithGapsBetween) {
+  DecodedImage im = Decode(453, "Texture\\smoke.tga");
+  const int w = im.width, h = im.height;
+  double across = 0, down = 0;
+  std::vector<int> alphas;
+  for (int y = h * 3 / 10; y < h * 7 / 10; ++y)
+    for (int x = 1; x < w - 1; ++x) {
+      across += std::abs(Px(im, x + 1, y)[3] - Px(im, x, y)[3]);
+      down += std::abs(Px(im, x, y + 1)[3] - Px(im, x, y)[3]);
+      alphas.push_back(Px(im, x, y)[3]);
+    }
+  EXPECT_GT(across, 3 * down) << "streaks run down the card";
+  std::sort(alphas.begin(), alphas.end());
+  const int gap = alphas[alphas.size() / 10], streak = alphas[alphas.size() * 9 / 10];
+  EXPECT_GE(streak - gap, 120) << "gap " << gap << " streak " << streak;
+  EXPECT_GE(streak, 200);
+  auto luma = [](const std::uint8_t* p) { return 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2]; };
+  double bright = 0, dim = 0;
+  int nBright = 0, nDim = 0;
+  for (int y = h * 3 / 10; y < h * 7 / 10; ++y)
+    for (int x = 1; x < w - 1; ++x) {
+      const std::uint8_t* p = Px(im, x, y);
+      if (p[3] >= streak) bright += luma(p), ++nBright;
+      if (p[3] > 8 && p[3] <= gap + 10) dim += luma(p), ++nDim;
+    }
+  ASSERT_GT(nBright, 0);
+  ASSERT_GT(nDim, 0);
+  EXPECT_GT(bright / nBright, 235);
+  EXPECT_GT(bright / nBright, dim / nDim + 25);
 }
 
 TEST(GeneratedTextures, ClockGlyphsAreWhiteOnBlack) {

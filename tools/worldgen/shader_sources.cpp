@@ -1,28 +1,55 @@
 #include "shader_sources.h"
 
-const char* WaterfallShaderSource() {
-  return R"(vs.1.1
+#include <cstdio>
+
+#include "sprite_textures.h"
+#include "valley_layout.h"
+
+std::string WaterfallShaderSource() {
+  // The program's square of half-size 1 carries the picture only on the card; the shader draws
+  // the card alone, so the fill the transparent rest of the square would cost is never spent.
+  // Every texel still moves, turns and grows exactly as it would on the whole square.
+  const double width = kSprayCardRight - kSprayCardLeft, height = kSprayCardTop - kSprayCardBottom;
+  char defs[512];
+  std::snprintf(defs, sizeof defs,
+                "def c30, %.6f, %.6f, 0, 0\n"
+                "def c31, %.6f, %.6f, 0, 0\n"
+                "def c32, %.6f, %.6f, 0, 0\n"
+                "def c33, %.6f, %.6f, 0, 1\n"
+                "def c34, %.6f, 0, 0, 0\n",
+                width / 2, height / 2, (kSprayCardLeft + kSprayCardRight) / 2,
+                (kSprayCardTop + kSprayCardBottom) / 2, 1 / width, -1 / height, -kSprayCardLeft / width,
+                kSprayCardTop / height, valley::kRiverWaterY);
+  return std::string(R"(vs.1.1
 ; Waterfall spray. v0 quad corner, v3 particle start, v5 colour, v7 uv, v8 (size, phase).
 ; c0 (0, 0.5, 1, 2), c1.x scene phase, c4-c7 view x projection (transposed),
 ; c21 (period, 1 / period, period, -), c22.x growth, c26-c29 view rows without translation.
-dp3 r0.x, v0, c26          ; the corner turned to face the camera
-dp3 r0.y, v0, c27
-dp3 r0.z, v0, c28
-dp3 r0.w, v0, c29
+; c30, c31 the card within the square (scale, offset); c32, c33 the card's texture coordinates;
+; c34.x the pool's surface.
+)") + defs + R"(mul r3, v0, c30            ; the corner of the card in the square
+add r3, r3, c31
+dp3 r0.x, r3, c26          ; turned to face the camera
+dp3 r0.y, r3, c27
+dp3 r0.z, r3, c28
+dp3 r0.w, r3, c29
 add r1.x, v8.y, c1.x       ; t = scene phase + particle phase
 mul r1.x, r1.x, c21.y
 frc r2.xy, r1.x            ; f = fraction of t / period
 mul r2.y, r2.x, c21.z      ; theta = f x period
+mul r2.w, r2.y, r2.y       ; theta squared
 mul r2.z, r2.x, c22.x
 add r2.z, r2.z, c0.z
 mul r2.z, r2.z, v8.x       ; s = (3 f + 1) x size
+sub r4.x, v3.y, r2.w       ; the particle's height on the fall: once it is under the pool's
+sge r4.x, r4.x, c34.x      ; surface the card (all of it below the particle) shrinks to a point
+mul r2.z, r2.z, r4.x
 mul r0.xyz, r0.xyz, r2.z
 add r0, r0, v3             ; w: 0 + 1
 sub r0.x, r0.x, r2.y       ; falls toward -x ...
-mul r2.w, r2.y, r2.y
 sub r0.y, r0.y, r2.w       ; ... and down by theta squared
 m4x4 oPos, r0, c4
-mov oT0, v7
+mul r5, r3, c32            ; the card's own texture coordinates
+add oT0, r5, c33
 mov oT1, v8
 mov oD0, v5
 )";

@@ -1,8 +1,11 @@
 #include "sprite_textures.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "noise.h"
+#include "random_stream.h"
 
 namespace {
 constexpr double kPi = 3.14159265358979;
@@ -44,35 +47,65 @@ Image PaintFlareRing() {
 }
 
 Image PaintSprayStreaks(unsigned long long seed) {
-  // One particle of the falling curtain. The program draws every particle as a camera-facing
-  // square centred on its place on the curve, so the picture's top edge would show above the lip
-  // for particles that have only just left it: the water starts a little above the centre row
-  // and fills the width and the bottom nearly to the edge. Falling streaks run top to bottom,
-  // with bright crests where the sheet catches the light and thinner gaps between them.
-  const int size = kSprayTextureSize;
+  // One particle of the falling curtain, painted on its card: s across (0 left), t down from the
+  // particle's place (0) to the bottom of its square (1). A few narrow streaks run down the card,
+  // each fading in from a ragged top to a brighter head where its water gathers, over a
+  // dense veil of fine strands. The card is a small part of the particle's square, so its texels
+  // carry much alpha: two hundred of these, each a little over a sixth opaque, make a white sheet
+  // in the middle of the falls, streaked where the particles' streaks line up, thinner at its
+  // edges where fewer particles overlap.
+  const int w = kSprayTextureWidth, h = kSprayTextureHeight;
   Noise noise(seed ^ 0x7370ull);
-  Image img(size, size, {0.9, 0.94, 0.97, 0});
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) {
-      const double u = (x + 0.5) / size, v = (y + 0.5) / size;
-      // Streaks: noise stretched along the fall, bent a little so they are not ruled lines.
-      const double bend = 0.04 * noise.Fractal2(v * 3 + 11, u * 2, 2);
-      const double streak = noise.Fractal2((u + bend) * 14, v * 1.6, 4, 0.55);
-      const double fine = noise.Fractal2((u + bend) * 40 + 7, v * 3, 2);
-      const double crest = SmoothStep(0.15, 0.55, streak + 0.25 * fine);
-      // Where the sheet breaks up toward the bottom: puffs of foam.
-      const double foam = noise.Fractal2(u * 6 + 3, v * 6 + 9, 3) * SmoothStep(0.55, 1.0, v);
-      const double body = 0.5 + 0.3 * streak + 0.25 * fine + 0.45 * crest + 0.3 * foam;
-      const double top = SmoothStep(kSprayTopRow, kSprayTopRow + 0.1 + 0.05 * fine, v);
-      const double sides = SmoothStep(0.0, 0.06, u) * SmoothStep(1.0, 0.94, u);
-      const double bottom = SmoothStep(1.0, 0.95, v);
-      Colour& c = img.At(x, y);
-      c.a = Clamp01(body) * top * sides * bottom;
-      // White crests over a faintly blue-grey sheet.
-      const double light = Clamp01(0.55 + 0.45 * crest + 0.2 * foam + 0.1 * fine);
-      c.r = 0.74 + 0.26 * light;
-      c.g = 0.8 + 0.2 * light;
-      c.b = 0.85 + 0.15 * light;
+  RandomStream random = RandomStream(seed).Fork("spray streaks");
+  struct Streak {
+    double s, width, top, bottom, strength;
+  };
+  constexpr int kStreaks = 16;
+  std::vector<Streak> streaks;
+  for (int i = 0; i < kStreaks; ++i) {
+    Streak k;
+    k.s = 0.1 + 0.8 * (i + 0.5 + random.Range(-0.3, 0.3)) / kStreaks;
+    k.width = random.Range(0.025, 0.06);
+    k.top = random.Range(0.0, 0.25);
+    k.bottom = random.Range(0.75, 1.0);
+    k.strength = random.Range(1.6, 2.0);
+    streaks.push_back(k);
+  }
+  auto sq = [](double v) { return v * v; };
+  const Colour veilColour{0.78, 0.85, 0.9}, white{1, 1, 1};
+  Image img(w, h, veilColour);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double s = (x + 0.5) / w, t = (y + 0.5) / h;
+      double streakAlpha = 0, core = 0;
+      for (int i = 0; i < kStreaks; ++i) {
+        const Streak& k = streaks[i];
+        const double centre = k.s + 0.015 * noise.Fractal2(t * 2.5 + i * 7.3, i * 1.7, 2);
+        const double head = std::exp(-sq((t - (k.bottom - 0.2)) / 0.12));
+        const double width = k.width * (1 + 0.6 * head);
+        const double d = std::fabs(s - centre);
+        const double along = SmoothStep(k.top, k.top + 0.3, t) * SmoothStep(k.bottom, k.bottom - 0.3, t);
+        const double beads = 0.85 + 0.15 * noise.Fractal2(s * 50 + i, t * 5, 2);
+        const double a = Clamp01(k.strength * std::exp(-sq(d / width)) * along * beads * (0.8 + 0.2 * head));
+        streakAlpha = 1 - (1 - streakAlpha) * (1 - a);
+        core = std::max(core, a * std::exp(-sq(d / (0.5 * width))));
+      }
+      // The veil's ends fade over a long, ragged stretch that differs from column to column, so
+      // where one card starts or ends over another there is no row to see.
+      const double ragged = 0.12 * noise.Fractal2(s * 9 + 31, 0.5, 2);
+      // The veil itself is strands: thicker water is whiter and more opaque.
+      const double strand = Clamp01(0.5 + 1.2 * noise.Fractal2(s * 40, t * 1.2, 3));
+      const double veil = 0.95 * strand *
+                          SmoothStep(0.02, 0.2, s) * SmoothStep(0.98, 0.8, s) *
+                          SmoothStep(0.0, 0.45 + ragged, t) * SmoothStep(1.0, 0.55 + ragged, t);
+      // The outermost texels stay clear so the card's edge never filters into view.
+      const double border = SmoothStep(1.0 / w, 3.0 / w, s) * SmoothStep(1 - 1.0 / w, 1 - 3.0 / w, s) *
+                            SmoothStep(1.0 / h, 3.0 / h, t) * SmoothStep(1 - 1.0 / h, 1 - 3.0 / h, t);
+      Colour c = Mix(veilColour, {0.92, 0.95, 0.97}, strand);
+      c = Mix(c, {0.96, 0.98, 0.99}, Clamp01(1.5 * streakAlpha));
+      c = Mix(c, white, Clamp01(1.5 * core));
+      c.a = Clamp01(1 - (1 - streakAlpha) * (1 - veil)) * border;
+      img.At(x, y) = c;
     }
   return img;
 }

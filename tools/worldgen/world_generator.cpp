@@ -41,7 +41,7 @@ bool WriteScene(PackFolder& pack, const ValleyLayout& layout, const TerrainGrid&
   std::vector<std::string> faces;
   for (int f = 0; f < 6; ++f) faces.push_back(std::string("Texture/SkyBox/valley_") + SkyFaceSuffix(f) + ".jpg");
   ok &= pack.Add("Data\\SkyBox.esb", EncodeSkyBoxFile(faces));
-  ok &= pack.Add("shaders\\WaterFall.vsh", Text(WaterfallShaderSource()));
+  ok &= pack.Add("shaders\\WaterFall.vsh", Text(WaterfallShaderSource().c_str()));
   ok &= pack.Add("shaders\\River.vsh", Text(RiverShaderSource()));
   ok &= pack.Add("shaders\\grass.vsh", Text(GrassShaderSource()));
   ok &= pack.Add("shaders\\BillBoard.vsh", Text(BillboardShaderSource()));
