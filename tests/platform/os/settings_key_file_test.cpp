@@ -211,6 +211,18 @@ TEST_F(SettingsFileTest, WritingKeepsUnknownKeysAndReplacesUnreadableSettings) {
   EXPECT_EQ(CountEntries(folder), 1);
 }
 
+TEST_F(SettingsFileTest, AStoredValueIsNotShadowedByAnotherSpellingOfItsName) {
+  mkdir(folder.c_str(), 0700);
+  WriteAll(file, "[Quellorin]\nWidth=640\nwidth=800\nWIDTH=1024\n");
+  SaverSettings s = kDefaultSettings;
+  ReadSettings(s);
+  s.Width = 1280;
+  ASSERT_TRUE(WriteSettings(s));
+  SaverSettings again = kDefaultSettings;
+  ReadSettings(again);
+  EXPECT_EQ(again.Width, 1280) << ReadAll(file);
+}
+
 struct Unparsable {
   const char* what;
   const char* contents;

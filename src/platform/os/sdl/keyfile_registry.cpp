@@ -123,6 +123,19 @@ void ReadValues(const std::string& file, GKeyFile* keyFile, RegistryValues* valu
   g_strfreev(keys);
 }
 
+// Value names match without regard to case, key file keys with it: a hand-written "showtime"
+// beside the stored "ShowTime" would shadow what a store writes, so a store drops the other
+// spellings of each name it writes.
+void RemoveOtherSpellings(GKeyFile* keyFile, const std::string& name) {
+  gsize count = 0;
+  gchar** keys = g_key_file_get_keys(keyFile, kGroup, &count, nullptr);
+  for (gsize i = 0; keys && i < count; ++i) {
+    if (name != keys[i] && g_ascii_strcasecmp(name.c_str(), keys[i]) == 0)
+      g_key_file_remove_key(keyFile, kGroup, keys[i], nullptr);
+  }
+  g_strfreev(keys);
+}
+
 bool MakeFolders(const std::string& folder) {
   return g_mkdir_with_parents(folder.c_str(), 0700) == 0;
 }
@@ -275,6 +288,7 @@ LONG StoreSettingsFile(const std::string& file, const RegistryValues& values,
   for (const auto& [name, value] : values) {
     // Names that a key file cannot hold are not stored.
     if (name.empty() || name.find_first_of("=[]\n\r") != std::string::npos) continue;
+    RemoveOtherSpellings(keyFile.get(), name);
     g_key_file_set_uint64(keyFile.get(), kGroup, name.c_str(), value);
   }
   if (values.empty() && !g_key_file_has_group(keyFile.get(), kGroup))
