@@ -14,6 +14,10 @@
 //                                            hundredth frame's VmRSS (the kernel updates
 //                                            VmHWM lazily)
 //          heap_mb_1000 heap_mb_last         malloc'd bytes in use after frame 1000 and the last
+//          anon_mb_last file_mb_last         of VmRSS after the last frame: the process's own
+//                                            pages (RssAnon), and the pages mapped from files
+//                                            (RssFile: the libraries and the executable), which
+//                                            every other instance shares
 //          compile_frames                   the frames after the first that compiled GLSL
 
 #include <malloc.h>
@@ -88,7 +92,7 @@ struct Soak {
   std::string compileFrames;  // the frames after the first that compiled a shader, as "n,n"
 
   double rss1 = -1.0, rss1000 = -1.0, rss5000 = -1.0, rss20000 = -1.0, rssEnd = -1.0, peak = 0.0;
-  double heap1000 = -1.0, heapEnd = -1.0;
+  double heap1000 = -1.0, heapEnd = -1.0, anonEnd = -1.0, fileEnd = -1.0;
   double audioOwed = 0.0;
   std::vector<std::int16_t> audio;
 };
@@ -144,6 +148,8 @@ void OnFrame(CSaverApp& app) {
   if (s.frames == 20000) s.rss20000 = StatusMb("VmRSS");
   if (s.frames >= s.wanted) {
     s.rssEnd = StatusMb("VmRSS");
+    s.anonEnd = StatusMb("RssAnon");
+    s.fileEnd = StatusMb("RssFile");
     s.heapEnd = HeapInUseMb();
   }
   PullAudio(s);
@@ -221,7 +227,7 @@ int main(int argc, char** argv) {
       "gl_calls_per_frame=%.0f compiles_after_first_frame=%llu links_after_first_frame=%llu "
       "rss_mb_1=%.1f rss_mb_1000=%.1f rss_mb_5000=%.1f rss_mb_20000=%.1f rss_mb_last=%.1f "
       "peak_rss_mb=%.1f "
-      "heap_mb_1000=%.2f heap_mb_last=%.2f compile_frames=%s\n",
+      "heap_mb_1000=%.2f heap_mb_last=%.2f anon_mb_last=%.1f file_mb_last=%.1f compile_frames=%s\n",
       width, height, soak.frames, Percentile(soak.wallMs, 0.50), Percentile(soak.wallMs, 0.99),
       Percentile(soak.cpuMs, 0.50), Percentile(soak.cpuMs, 0.99),
       static_cast<double>(soak.callsInFrames) / framesAfterFirst,
@@ -229,7 +235,7 @@ int main(int argc, char** argv) {
       static_cast<unsigned long long>(end.programLinks - soak.afterFirst.programLinks), soak.rss1,
       soak.rss1000, soak.rss5000, soak.rss20000, soak.rssEnd,
       std::max({soak.peak, soak.rssEnd, StatusMb("VmHWM")}), soak.heap1000, soak.heapEnd,
-      soak.compileFrames.empty() ? "none" : soak.compileFrames.c_str());
+      soak.anonEnd, soak.fileEnd, soak.compileFrames.empty() ? "none" : soak.compileFrames.c_str());
   SetOsHost(nullptr);
   return soak.frames > 0 ? 0 : 1;
 }

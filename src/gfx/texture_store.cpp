@@ -1,5 +1,6 @@
 #include "gfx/texture_store.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -26,6 +27,17 @@ bool KeepsOwnFormat(const char* fileName) {
   if (length == 0) return false;
   const char last = fileName[length - 1];
   return last == 'a' || last == 'A' || last == 's' || last == 'S';
+}
+
+// The sky box's faces fill the screen at about one texel per pixel, seen from its middle. Their
+// names come with either separator.
+bool DrawnMagnified(const char* fileName) {
+  constexpr char kSkyFolder[] = "texture\\skybox\\";
+  for (std::size_t i = 0; i + 1 < sizeof kSkyFolder; ++i) {
+    const char c = fileName[i] == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(fileName[i])));
+    if (c != kSkyFolder[i]) return false;  // also at the name's end
+  }
+  return true;
 }
 
 // JPEG files hold no alpha: every texel of theirs is opaque.
@@ -74,11 +86,22 @@ void TextureStore::InitTextureStore(IDirect3D8* d3d, IDirect3DDevice8* device_,
   if (compressedAvailable &&
       SUCCEEDED(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, adapterFormat, 0, D3DRTYPE_TEXTURE, D3DFMT_DXT1)))
     opaqueCompressedFormat = D3DFMT_DXT1;
+  // A device may refuse compression for what filtering it costs (a software rasteriser) and
+  // still take it for images drawn magnified, where a decoded block serves many pixels.
+  magnifiedOpaqueFormat = opaqueCompressedFormat;
+  if (!compressedAvailable && SUCCEEDED(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, adapterFormat,
+                                                               D3DUSAGE_QUERY_MAGNIFIED,
+                                                               D3DRTYPE_TEXTURE, D3DFMT_DXT1)))
+    magnifiedOpaqueFormat = D3DFMT_DXT1;
 }
 
 D3DFORMAT TextureStore::FormatFor(const char* fileName) const {
-  if (!compressedAvailable || !useCompression || KeepsOwnFormat(fileName)) return D3DFMT_UNKNOWN;
-  return HoldsNoAlpha(fileName) ? opaqueCompressedFormat : compressedFormat;
+  if (!useCompression || KeepsOwnFormat(fileName)) return D3DFMT_UNKNOWN;
+  const bool opaque = HoldsNoAlpha(fileName);
+  if (opaque && DrawnMagnified(fileName) && magnifiedOpaqueFormat != D3DFMT_UNKNOWN)
+    return magnifiedOpaqueFormat;
+  if (!compressedAvailable) return D3DFMT_UNKNOWN;
+  return opaque ? opaqueCompressedFormat : compressedFormat;
 }
 
 int TextureStore::FindSlot(const char* fileName, const char* directory) const {
@@ -187,6 +210,7 @@ void TextureStore::Reset() {
   useCompression = true;
   compressedFormat = D3DFMT_UNKNOWN;
   opaqueCompressedFormat = D3DFMT_UNKNOWN;
+  magnifiedOpaqueFormat = D3DFMT_UNKNOWN;
   fallbackFormat = D3DFMT_R5G6B5;
   maxTextureWidth = 0;
   count = 0;

@@ -46,7 +46,8 @@ class TextureStore {
   void Reset();
 
   // The format LoadTextureFromMemory asks for first: the compressed one where it may, DXT1
-  // for files without alpha (JPEG) when the device takes it.
+  // for files without alpha (JPEG) when the device takes it; the sky's faces compressed also
+  // where the device takes compression only for textures drawn magnified.
   D3DFORMAT FormatFor(const char* fileName) const;
   // The slot holding (fileName, directory), or -1.
   int FindSlot(const char* fileName, const char* directory) const;
@@ -55,6 +56,9 @@ class TextureStore {
   bool useCompression = true;
   D3DFORMAT compressedFormat = D3DFMT_UNKNOWN;
   D3DFORMAT opaqueCompressedFormat = D3DFMT_UNKNOWN;  // for files without alpha
+  // For files without alpha drawn magnified (the sky's faces): compressed even where the
+  // device keeps compression from the rest.
+  D3DFORMAT magnifiedOpaqueFormat = D3DFMT_UNKNOWN;
   D3DFORMAT fallbackFormat = D3DFMT_R5G6B5;
   int maxTextureWidth = 0;
   int count = 0;

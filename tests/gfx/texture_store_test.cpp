@@ -116,6 +116,44 @@ TEST_F(TextureStoreTest, FormatOfEachFileFollowsItsAlphaAndTheDevice) {
   }
 }
 
+// A software rasteriser takes block formats only for textures drawn magnified: the sky's faces
+// are compressed there (whichever separator their names use), nothing else is.
+TEST_F(TextureStoreTest, SkyFacesAloneAreCompressedWhereOnlyMagnifiedTexturesMayBe) {
+  const std::set<DWORD> blockFormats = {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4,
+                                        D3DFMT_DXT5};
+  struct Case {
+    std::set<DWORD> refused, refusedUnlessMagnified;
+    bool useCompression;
+    const char* name;
+    D3DFORMAT expected;
+  } cases[] = {
+      {{}, blockFormats, true, "Texture\\SkyBox\\valley_bk.jpg", D3DFMT_DXT1},
+      {{}, blockFormats, true, "texture/skybox/valley_up.JPG", D3DFMT_DXT1},
+      {{}, blockFormats, true, "Texture\\Terra\\meadow.jpg", D3DFMT_UNKNOWN},
+      {{}, blockFormats, true, "meadow.jpg", D3DFMT_UNKNOWN},
+      {{}, blockFormats, true, "Texture\\SkyBox", D3DFMT_UNKNOWN},            // the folder alone
+      {{}, blockFormats, true, "Texture\\SkyBox\\cloud.tga", D3DFMT_UNKNOWN},  // keeps its alpha
+      {{}, blockFormats, true, "Texture\\SkyBox\\haze.bmp", D3DFMT_UNKNOWN},   // may hold alpha
+      {{}, blockFormats, false, "Texture\\SkyBox\\valley_bk.jpg", D3DFMT_UNKNOWN},
+      {blockFormats, {}, true, "Texture\\SkyBox\\valley_bk.jpg", D3DFMT_UNKNOWN},  // no S3TC at all
+      {{}, {}, true, "Texture\\SkyBox\\valley_bk.jpg", D3DFMT_DXT1},  // compressing: as every JPEG
+      {{D3DFMT_DXT1}, {}, true, "Texture\\SkyBox\\valley_bk.jpg", D3DFMT_DXT5},
+  };
+  for (const Case& c : cases) {
+    TraceEnvironment environment;
+    environment.Config().failCheckFormats = c.refused;
+    environment.Config().failCheckFormatsUnlessMagnified = c.refusedUnlessMagnified;
+    IDirect3D8* direct3d = environment.CreateDirect3D();
+    TextureStore formats;
+    formats.InitTextureStore(direct3d, device, D3DFMT_X8R8G8B8, window);
+    formats.useCompression = c.useCompression;
+    EXPECT_EQ(formats.FormatFor(c.name), c.expected)
+        << c.name << " refused " << c.refused.size() << "/" << c.refusedUnlessMagnified.size()
+        << (c.useCompression ? "" : " without compression");
+    direct3d->Release();
+  }
+}
+
 TEST_F(TextureStoreTest, WithoutCompressionFilesKeepTheirFormat) {
   trace.Config().failCheckFormats = {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4,
                                      D3DFMT_DXT5};

@@ -141,6 +141,10 @@ constexpr DWORD D3DUSAGE_SOFTWAREPROCESSING = 0x10;
 constexpr DWORD D3DUSAGE_DONOTCLIP = 0x20;
 constexpr DWORD D3DUSAGE_POINTS = 0x40;
 constexpr DWORD D3DUSAGE_DYNAMIC = 0x200;
+// CheckDeviceFormat only: the texture is drawn at about one texel per pixel or magnified, so
+// each texel is filtered for few pixels. A device that refuses a format for what filtering it
+// costs (a software rasteriser decodes a compressed block per filtered texel) may take it here.
+constexpr DWORD D3DUSAGE_QUERY_MAGNIFIED = 0x100000;
 
 // Lock flags.
 constexpr DWORD D3DLOCK_READONLY = 0x10;

@@ -627,8 +627,9 @@ TEST(GlDirect3DTest, ChecksFormatsDepthsAndMultisampling) {
 }
 
 // The test device is llvmpipe: block formats are not offered there (their texels cost a decode
-// each time they are filtered), yet a texture asked for in one is still made and drawn.
-TEST(GlDirect3DTest, SoftwareRasteriserOffersNoBlockFormatButStillMakesOne) {
+// each time they are filtered) except for textures drawn magnified, and a texture asked for in
+// one is made and drawn either way.
+TEST(GlDirect3DTest, SoftwareRasteriserOffersBlockFormatsOnlyForMagnifiedTextures) {
   GlTestDevice gl;
   ASSERT_TRUE(gl.Ok());
   IDirect3D8* d3d = gl.Direct3D();
@@ -636,7 +637,19 @@ TEST(GlDirect3DTest, SoftwareRasteriserOffersNoBlockFormatButStillMakesOne) {
     EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, f),
               D3DERR_NOTAVAILABLE)
         << f;
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_QUERY_MAGNIFIED,
+                                     D3DRTYPE_TEXTURE, f),
+              D3D_OK)
+        << f;
   }
+  // The hint never makes a render target or an unknown format acceptable.
+  EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8,
+                                   D3DUSAGE_QUERY_MAGNIFIED | D3DUSAGE_RENDERTARGET,
+                                   D3DRTYPE_TEXTURE, D3DFMT_DXT1),
+            D3DERR_NOTAVAILABLE);
+  EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_QUERY_MAGNIFIED,
+                                   D3DRTYPE_TEXTURE, D3DFMT_UNKNOWN),
+            D3DERR_NOTAVAILABLE);
   for (D3DFORMAT f : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8}) {
     EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, f),
               D3D_OK)

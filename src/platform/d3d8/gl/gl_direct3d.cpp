@@ -201,8 +201,11 @@ HRESULT GlDirect3D::CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT a
     // A software rasteriser decodes a block for every texel it filters: the terrain, minified
     // at grazing angles, cost three times as much compressed as in 32-bit texels. Offered no
     // block format, the texture store keeps its images uncompressed there (more memory for
-    // less CPU); a compressed texture asked for anyway is still made.
-    if (f.compressed && caps_.softwareRenderer) return D3DERR_NOTAVAILABLE;
+    // less CPU); a compressed texture asked for anyway is still made. Drawn magnified (the sky's
+    // faces), a decoded block serves many pixels: there the memory saved is worth more.
+    if (f.compressed && caps_.softwareRenderer && (usage & D3DUSAGE_QUERY_MAGNIFIED) == 0) {
+      return D3DERR_NOTAVAILABLE;
+    }
     return D3D_OK;
   }
   return D3DERR_NOTAVAILABLE;

@@ -28,6 +28,9 @@ struct TraceConfig {
   // Checks that fail, by the format or type they are asked about.
   std::set<DWORD> failDeviceTypeFormats;   // CheckDeviceType: display or back-buffer format
   std::set<DWORD> failCheckFormats;        // CheckDeviceFormat: the checked format
+  // CheckDeviceFormat: refused unless asked with D3DUSAGE_QUERY_MAGNIFIED (a software rasteriser's
+  // block formats).
+  std::set<DWORD> failCheckFormatsUnlessMagnified;
   std::set<DWORD> failDepthMatchFormats;   // CheckDepthStencilMatch: the depth format
   std::set<DWORD> failMultiSampleTypes;    // CheckDeviceMultiSampleType: the type
 

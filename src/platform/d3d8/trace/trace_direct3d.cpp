@@ -109,6 +109,10 @@ HRESULT TraceDirect3D::CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMA
   if (SUCCEEDED(hr) && context_->config.failCheckFormats.count(checkFormat)) {
     hr = D3DERR_NOTAVAILABLE;
   }
+  if (SUCCEEDED(hr) && (usage & D3DUSAGE_QUERY_MAGNIFIED) == 0 &&
+      context_->config.failCheckFormatsUnlessMagnified.count(checkFormat)) {
+    hr = D3DERR_NOTAVAILABLE;
+  }
   return context_->Finish("CheckDeviceFormat",
                           {adapter, static_cast<DWORD>(type), adapterFormat, usage,
                            static_cast<DWORD>(resourceType), checkFormat},
