@@ -148,6 +148,9 @@ bool ConvertChain(D3DFORMAT format, std::vector<ChainLevel>& chain) {
   return written.load();
 }
 
+// Bytes of a level one copying task takes: a level smaller than this stays on one thread.
+constexpr std::size_t kBytesPerCopyBand = 256 * 1024;
+
 // Copies each converted level into the texture, level after level.
 HRESULT UploadChain(IDirect3DTexture8* texture, const std::vector<ChainLevel>& chain) {
   for (DWORD level = 0; level < chain.size(); ++level) {
@@ -160,8 +163,15 @@ HRESULT UploadChain(IDirect3DTexture8* texture, const std::vector<ChainLevel>& c
       return D3DERR_INVALIDCALL;
     }
     auto* target = static_cast<std::uint8_t*>(locked.pBits);
-    for (std::size_t row = 0; row < l.rows; ++row)
-      std::memcpy(target + row * static_cast<std::size_t>(locked.Pitch), l.texels.data() + row * l.pitch, l.pitch);
+    const std::size_t targetPitch = static_cast<std::size_t>(locked.Pitch);
+    // A large level goes over in bands of rows on the pool: copying into freshly mapped lock
+    // memory is mostly taking its page faults, which the cores take side by side.
+    const std::size_t rowsPerBand = std::max<std::size_t>(1, kBytesPerCopyBand / std::max<std::size_t>(1, l.pitch));
+    ParallelFor((l.rows + rowsPerBand - 1) / rowsPerBand, [&](std::size_t band) {
+      const std::size_t end = std::min(l.rows, (band + 1) * rowsPerBand);
+      for (std::size_t row = band * rowsPerBand; row < end; ++row)
+        std::memcpy(target + row * targetPitch, l.texels.data() + row * l.pitch, l.pitch);
+    });
     hr = texture->UnlockRect(level);
     if (FAILED(hr)) return hr;
   }
