@@ -122,12 +122,19 @@ bool ConvertChain(D3DFORMAT format, std::vector<ChainLevel>& chain) {
     UINT firstRow, endRow;
   };
   const UINT rowUnit = IsCompressedFormat(format) ? 4 : 1;
+  // A four-byte format's texel takes the place of its RGBA one: converted where it lies, no
+  // second buffer of the level's size to map, fill and give back (each band writes only the
+  // bytes it has read).
+  const bool inPlace = format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
   std::vector<RowBand> bands;
   for (std::size_t level = 0; level < chain.size(); ++level) {
     ChainLevel& l = chain[level];
     l.pitch = FormatRowPitch(format, l.width);
     l.rows = (l.height + rowUnit - 1) / rowUnit;
-    l.texels.resize(static_cast<std::size_t>(l.pitch) * l.rows);
+    if (inPlace && l.rgba.size() == static_cast<std::size_t>(l.pitch) * l.rows)
+      l.texels = std::move(l.rgba);
+    else
+      l.texels.resize(static_cast<std::size_t>(l.pitch) * l.rows);
     const std::uint64_t unitTexels = static_cast<std::uint64_t>(l.width) * rowUnit;
     const UINT unitsPerBand = static_cast<UINT>(std::max<std::uint64_t>(1, kTexelsPerBand / unitTexels));
     const UINT rows = static_cast<UINT>(l.rows);
@@ -140,7 +147,8 @@ bool ConvertChain(D3DFORMAT format, std::vector<ChainLevel>& chain) {
   ParallelFor(bands.size(), [&](std::size_t i) {
     const RowBand& band = bands[i];
     ChainLevel& l = chain[band.level];
-    if (!WriteTexels(format, l.rgba.data() + static_cast<std::size_t>(band.firstRow) * l.width * 4, l.width,
+    const std::uint8_t* rgba = l.rgba.empty() ? l.texels.data() : l.rgba.data();  // empty: in place
+    if (!WriteTexels(format, rgba + static_cast<std::size_t>(band.firstRow) * l.width * 4, l.width,
                      band.endRow - band.firstRow,
                      l.texels.data() + static_cast<std::size_t>(band.firstRow / rowUnit) * l.pitch, l.pitch))
       written.store(false);
