@@ -52,8 +52,8 @@ int CNatureSaver::OnExtraCommand(HWND dialog, UINT message, WPARAM wParam, LPARA
 }
 
 void CNatureSaver::InitSound() {
-    // Started behind the loading picture: what is left is to wait for it, and to log its line
-    // here, in the order a start-up in one piece logs it.
+    // Started as the models warmed: what is left is to wait for it, and to log its line here,
+    // in the order a start-up in one piece logs it.
     if (soundStart.Finish()) {
         log.Line(kSoundInitCompleteLine);
         return;

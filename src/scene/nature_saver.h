@@ -62,7 +62,7 @@ public:
     CameraDirector director;
     Terrain terrain;
     CSceneSounds sceneSounds;  // the sound manager and the six positional effects' handles
-    // The sounds' start, begun behind the loading picture and finished where InitSound is due.
+    // The sounds' start: begun on its own thread as the models warm, finished by InitSound.
     EarlyStart soundStart;
     FadePauseTimer fadePauseTimer;
 
