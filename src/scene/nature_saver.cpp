@@ -51,9 +51,20 @@ int CNatureSaver::OnExtraCommand(HWND dialog, UINT message, WPARAM wParam, LPARA
     return 0;
 }
 
-void CNatureSaver::InitSound() { sceneSounds.Init(settings, &log, mainWindow); }
+void CNatureSaver::InitSound() {
+    // Started as the models warmed: what is left is to wait for it, and to log its line here,
+    // in the order a start-up in one piece logs it.
+    if (soundStart.Finish()) {
+        log.Line(kSoundInitCompleteLine);
+        return;
+    }
+    sceneSounds.Init(settings, &log, mainWindow);
+}
 
-void CNatureSaver::FreeSound() { sceneSounds.Free(); }
+void CNatureSaver::FreeSound() {
+    soundStart.Finish();
+    sceneSounds.Free();
+}
 
 // The rest of the scene lives in the managed pool and the texture store, which Shutdown empties;
 // the fade's default-pool target is ours to give back before the device goes.

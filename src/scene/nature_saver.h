@@ -7,6 +7,7 @@
 #include "math/matrix.h"
 #include "platform/d3d8/d3d8.h"
 #include "scene/camera_director.h"
+#include "scene/early_start.h"
 #include "scene/elements/river.h"
 #include "scene/elements/scene_map.h"
 #include "scene/elements/sky_box.h"
@@ -61,6 +62,8 @@ public:
     CameraDirector director;
     Terrain terrain;
     CSceneSounds sceneSounds;  // the sound manager and the six positional effects' handles
+    // The sounds' start: begun on its own thread as the models warm, finished by InitSound.
+    EarlyStart soundStart;
     FadePauseTimer fadePauseTimer;
 
     bool useMoreGrass;

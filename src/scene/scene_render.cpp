@@ -172,16 +172,30 @@ void CNatureSaver::SetModelPassStates(IDirect3DDevice8* d) {
 
 // Loading ends with every model drawn once, off screen, with the states its pass uses: the
 // device builds each material's program behind the loading picture instead of in the frame
-// where the model first comes into view. The first frame clears what this drew.
+// where the model first comes into view. The draws land in one pixel: what is built depends on
+// the states, not on the viewport, and a software rasteriser would otherwise fill every model
+// at full size for a picture nobody sees. The first frame clears that pixel.
 int CNatureSaver::FinishLoading(IDirect3DDevice8* d) {
     if (!d) return 0;
+    // The sounds need neither the device nor the generator: they open and load on their own
+    // thread while the models are warmed, and InitSound logs their line where it is due. Not
+    // sooner: beside the textures' passing buffers their own would raise the process's peak.
+    soundStart.Start([this] { sceneSounds.Init(settings, nullptr, mainWindow); });
     // A frustum every box lies inside: no mesh is culled.
     Vec4 saved[6];
     std::copy(g_viewFrustum, g_viewFrustum + 6, saved);
     std::fill(g_viewFrustum, g_viewFrustum + 6, Vec4(0.0f, 0.0f, 0.0f, 1.0f));
     d->BeginScene();
+    D3DVIEWPORT8 frameViewport{};
+    const bool viewportKnown = SUCCEEDED(d->GetViewport(&frameViewport));
+    if (viewportKnown) {
+        D3DVIEWPORT8 onePixel = frameViewport;
+        onePixel.Width = onePixel.Height = 1;
+        d->SetViewport(&onePixel);
+    }
     SetModelPassStates(d);
     map.DrawEveryModel(d);
+    if (viewportKnown) d->SetViewport(&frameViewport);
     d->EndScene();
     std::copy(saved, saved + 6, g_viewFrustum);
     return 0;

@@ -68,7 +68,7 @@ void CSceneSounds::Init(const SaverSettings& settings, CEventLog* log, HWND wind
                                     e.outerAngle, e.outsideVolume);
     }
   }
-  if (log != nullptr) log->Line("SoundSys Init Comlete.");
+  if (log != nullptr) log->Line(kSoundInitCompleteLine);
 }
 
 void CSceneSounds::Place(const Mat4& view) {

@@ -33,6 +33,9 @@ struct SceneEffect {
   Vec3 position;  // world coordinates, fixed
 };
 
+// The line Init logs once every sound is started.
+constexpr const char* kSoundInitCompleteLine = "SoundSys Init Comlete.";
+
 constexpr int kSceneEffectCount = 6;
 // Effects 1 to 6 (array slots 0 to 5).
 extern const SceneEffect kSceneEffects[kSceneEffectCount];

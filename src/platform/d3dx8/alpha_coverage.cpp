@@ -30,6 +30,22 @@ std::uint32_t Scramble(std::uint32_t v) {
 
 }  // namespace
 
+// A stable radix sort on the 40 bits above the position, a byte a pass: keys laid out in position
+// order keep it among equal high bits, which is the full keys' order. A comparison sort of the
+// ranking was the loading's worker threads' largest single cost.
+void SortPositionKeys(std::vector<std::uint64_t>& keys) {
+  if (keys.empty()) return;
+  std::vector<std::uint64_t> spare(keys.size());
+  for (unsigned shift = 24; shift < 64; shift += 8) {
+    std::array<std::size_t, 257> start{};
+    for (std::uint64_t k : keys) ++start[((k >> shift) & 0xFF) + 1];
+    if (start[((keys.front() >> shift) & 0xFF) + 1] == keys.size()) continue;  // one value: no move
+    for (int b = 0; b < 256; ++b) start[b + 1] += start[b];
+    for (std::uint64_t k : keys) spare[start[(k >> shift) & 0xFF]++] = k;
+    keys.swap(spare);
+  }
+}
+
 bool IsAlphaCutOut(const std::vector<std::uint8_t>& rgba) {
   const Histogram h = AlphaHistogram(rgba);
   std::uint64_t total = 0, clear = 0, solid = 0;
@@ -80,7 +96,7 @@ void MatchAlphaDistribution(const std::vector<std::uint8_t>& full, std::vector<s
       keys[index] = (std::uint64_t{alphaAt(x, y)} << 56) | (std::uint64_t{around} << 44) |
                     (std::uint64_t{Scramble(static_cast<std::uint32_t>(index)) & 0xFFFFFu} << 24) | index;
     }
-  std::sort(keys.begin(), keys.end());
+  SortPositionKeys(keys);
 
   // The texel of rank i takes the full image's mean alpha over the same share of its ranking.
   double sumBelow = 0;

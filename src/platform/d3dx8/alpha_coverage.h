@@ -20,3 +20,7 @@ bool IsAlphaCutOut(const std::vector<std::uint8_t>& rgba);
 // the mean alpha stays. Colour is untouched.
 void MatchAlphaDistribution(const std::vector<std::uint8_t>& full, std::vector<std::uint8_t>& level,
                             std::uint32_t width, std::uint32_t height);
+
+// Sorts ranking keys laid out in position order whose low 24 bits are that position (so no two
+// are equal) into ascending order, as std::sort would, in time linear in their count.
+void SortPositionKeys(std::vector<std::uint64_t>& keys);

@@ -122,12 +122,19 @@ bool ConvertChain(D3DFORMAT format, std::vector<ChainLevel>& chain) {
     UINT firstRow, endRow;
   };
   const UINT rowUnit = IsCompressedFormat(format) ? 4 : 1;
+  // A four-byte format's texel takes the place of its RGBA one: converted where it lies, no
+  // second buffer of the level's size to map, fill and give back (each band writes only the
+  // bytes it has read).
+  const bool inPlace = format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
   std::vector<RowBand> bands;
   for (std::size_t level = 0; level < chain.size(); ++level) {
     ChainLevel& l = chain[level];
     l.pitch = FormatRowPitch(format, l.width);
     l.rows = (l.height + rowUnit - 1) / rowUnit;
-    l.texels.resize(static_cast<std::size_t>(l.pitch) * l.rows);
+    if (inPlace && l.rgba.size() == static_cast<std::size_t>(l.pitch) * l.rows)
+      l.texels = std::move(l.rgba);
+    else
+      l.texels.resize(static_cast<std::size_t>(l.pitch) * l.rows);
     const std::uint64_t unitTexels = static_cast<std::uint64_t>(l.width) * rowUnit;
     const UINT unitsPerBand = static_cast<UINT>(std::max<std::uint64_t>(1, kTexelsPerBand / unitTexels));
     const UINT rows = static_cast<UINT>(l.rows);
@@ -140,13 +147,17 @@ bool ConvertChain(D3DFORMAT format, std::vector<ChainLevel>& chain) {
   ParallelFor(bands.size(), [&](std::size_t i) {
     const RowBand& band = bands[i];
     ChainLevel& l = chain[band.level];
-    if (!WriteTexels(format, l.rgba.data() + static_cast<std::size_t>(band.firstRow) * l.width * 4, l.width,
+    const std::uint8_t* rgba = l.rgba.empty() ? l.texels.data() : l.rgba.data();  // empty: in place
+    if (!WriteTexels(format, rgba + static_cast<std::size_t>(band.firstRow) * l.width * 4, l.width,
                      band.endRow - band.firstRow,
                      l.texels.data() + static_cast<std::size_t>(band.firstRow / rowUnit) * l.pitch, l.pitch))
       written.store(false);
   });
   return written.load();
 }
+
+// Bytes of a level one copying task takes: a level smaller than this stays on one thread.
+constexpr std::size_t kBytesPerCopyBand = 256 * 1024;
 
 // Copies each converted level into the texture, level after level.
 HRESULT UploadChain(IDirect3DTexture8* texture, const std::vector<ChainLevel>& chain) {
@@ -160,8 +171,15 @@ HRESULT UploadChain(IDirect3DTexture8* texture, const std::vector<ChainLevel>& c
       return D3DERR_INVALIDCALL;
     }
     auto* target = static_cast<std::uint8_t*>(locked.pBits);
-    for (std::size_t row = 0; row < l.rows; ++row)
-      std::memcpy(target + row * static_cast<std::size_t>(locked.Pitch), l.texels.data() + row * l.pitch, l.pitch);
+    const std::size_t targetPitch = static_cast<std::size_t>(locked.Pitch);
+    // A large level goes over in bands of rows on the pool: copying into freshly mapped lock
+    // memory is mostly taking its page faults, which the cores take side by side.
+    const std::size_t rowsPerBand = std::max<std::size_t>(1, kBytesPerCopyBand / std::max<std::size_t>(1, l.pitch));
+    ParallelFor((l.rows + rowsPerBand - 1) / rowsPerBand, [&](std::size_t band) {
+      const std::size_t end = std::min(l.rows, (band + 1) * rowsPerBand);
+      for (std::size_t row = band * rowsPerBand; row < end; ++row)
+        std::memcpy(target + row * targetPitch, l.texels.data() + row * l.pitch, l.pitch);
+    });
     hr = texture->UnlockRect(level);
     if (FAILED(hr)) return hr;
   }

@@ -350,3 +350,28 @@ TEST_F(TextureFromFile, SoftAlphaKeepsTheBoxFilteredChain) {
   }
   t->Release();
 }
+
+// A level larger than one copying task lands whole: every row of every band where the file had
+// it, and the small levels after it too.
+TEST_F(TextureFromFile, LargeLevelsArriveWholeThoughCopiedInBands) {
+  const unsigned w = 300, h = 301;  // level 0: 361 KB, two bands of unequal length
+  Bytes rgba(static_cast<std::size_t>(w) * h * 4);
+  for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+  for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  IDirect3DTexture8* t = nullptr;
+  ASSERT_EQ(Create(MakeTga(32, false, true, rgba, w, h), 0, 0, D3DFMT_UNKNOWN, &t), S_OK);
+  ASSERT_NE(t, nullptr);
+  std::size_t wrong = 0;
+  for (unsigned y = 0; y < h; ++y)
+    for (unsigned x = 0; x < w; ++x) {
+      const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+      const std::uint32_t argb = 0xFF000000u | (p[0] << 16) | (p[1] << 8) | p[2];
+      if ((Texel32(t, 0, x, y) | 0xFF000000u) != argb) ++wrong;
+    }
+  EXPECT_EQ(wrong, 0u);
+  // The last level is the average of everything: not the zeros a level never written holds.
+  const UINT last = t->GetLevelCount() - 1;
+  EXPECT_EQ(LevelOf(t, last).width, 1u);
+  EXPECT_NE(Texel32(t, last, 0, 0) & 0x00FFFFFFu, 0u);
+  t->Release();
+}
