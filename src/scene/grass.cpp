@@ -139,6 +139,7 @@ namespace {
 
 // What the passes after the grass expect, whether or not any grass was drawn.
 void RestoreAfterGrass(IDirect3DDevice8* device) {
+  device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
   device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
   device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
@@ -191,6 +192,10 @@ void DrawGrass(IDirect3DDevice8* device) {
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
   device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
 
+  // The blades sample their texture from the nearest mip level, not a blend of two: on a
+  // software rasteriser the second level is about a third of the pass, and thin alpha-tested
+  // blades in the wind show no seam where the level changes.
+  device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
   BindTexture(0, g_grassTexture);
   device->SetVertexShader(g_grassShader);
   for (const GrassCell& cell : g_grassCells) {

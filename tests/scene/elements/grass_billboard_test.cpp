@@ -3,7 +3,10 @@
 #include "scene/elements/terrain.h"
 #include "scene/grass.h"
 
+#include <algorithm>
 #include <cstdlib>
+
+#include "scene/scene_frame_state.h"
 
 namespace {
 
@@ -113,6 +116,47 @@ TEST_F(GrassTest, PassLeavesTheSameStatesWithOrWithoutItsShader) {
     EXPECT_EQ(static_cast<DWORD>(D3DBLEND_ONE), destBlend) << "shader " << withShader;
   }
   g_grassShader = 0;
+}
+
+TEST_F(GrassTest, BladesSampleOneMipLevelAndTheLaterPassesGetTrilinearBack) {
+  // Every grass draw reads the nearest mip level, linearly filtered within it; the passes after
+  // the grass (the sun's flare, the next frame's sky) find trilinear filtering as they left it.
+  Terrain t;
+  LoadFlatTerrain(t);
+  FileImage f;
+  f.I32(1).F32(-20).F32(0).F32(-20).I32(8);
+  LoadGrassPatches(device_, "Data/grass.egr", f.data(), f.size());
+  BuildGrass(device_, t, false);
+  const DWORD declaration[] = {0x20000000, 0x40020000, 0x40010007, 0xFFFFFFFF};
+  g_grassShader = MakeShader(declaration);
+  Vec4 saved[6];
+  std::copy(g_viewFrustum, g_viewFrustum + 6, saved);
+  std::fill(g_viewFrustum, g_viewFrustum + 6, Vec4(0.0f, 0.0f, 0.0f, 1.0f));  // nothing culled
+  for (DWORD state : {D3DTSS_MINFILTER, D3DTSS_MAGFILTER, D3DTSS_MIPFILTER})
+    device_->SetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(state), D3DTEXF_LINEAR);
+  const std::size_t mark = Log().Mark();
+  DrawGrass(device_);
+  std::copy(saved, saved + 6, g_viewFrustum);
+  g_grassShader = 0;
+
+  DWORD filter[3] = {D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_LINEAR};  // min, mag, mip
+  int draws = 0;
+  for (const TraceCall& call : Log().Since(mark)) {
+    if (call.name == "SetTextureStageState" && call.Arg(0) == 0) {
+      if (call.Arg(1) == D3DTSS_MINFILTER) filter[0] = call.Arg(2);
+      if (call.Arg(1) == D3DTSS_MAGFILTER) filter[1] = call.Arg(2);
+      if (call.Arg(1) == D3DTSS_MIPFILTER) filter[2] = call.Arg(2);
+    }
+    if (call.name != "DrawPrimitive") continue;
+    ++draws;
+    EXPECT_EQ(static_cast<DWORD>(D3DTEXF_LINEAR), filter[0]);
+    EXPECT_EQ(static_cast<DWORD>(D3DTEXF_LINEAR), filter[1]);
+    EXPECT_EQ(static_cast<DWORD>(D3DTEXF_POINT), filter[2]);
+  }
+  EXPECT_GT(draws, 0);
+  DWORD mip = 0;
+  device_->GetTextureStageState(0, D3DTSS_MIPFILTER, &mip);
+  EXPECT_EQ(static_cast<DWORD>(D3DTEXF_LINEAR), mip);
 }
 
 class BillboardTest : public ElementTest {};
