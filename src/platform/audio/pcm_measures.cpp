@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::uint64_t kPrime = 0x100000001b3ull;  // FNV's 64-bit prime
@@ -34,8 +38,41 @@ double InOrderMeanSquare16(const std::uint8_t* pcm, std::size_t bytes) {
   return count > 0 ? sum / static_cast<double>(count) : 0.0;
 }
 
+// The sum of the squares of `count` 16-bit little-endian samples, exact.
+std::uint64_t SumOfSquares16(const std::uint8_t* pcm, std::size_t count) {
+  std::uint64_t total = 0;
+  std::size_t n = 0;
+#if defined(__SSE2__)
+  // Eight samples a step: pairs of squares added as 32-bit words, which at most reach 2^31 and
+  // so fit unsigned, then widened into two 64-bit sums.
+  __m128i low = _mm_setzero_si128();
+  __m128i high = _mm_setzero_si128();
+  const __m128i zero = _mm_setzero_si128();
+  for (; n + 8 <= count; n += 8) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pcm + 2 * n));
+    const __m128i pairs = _mm_madd_epi16(s, s);
+    low = _mm_add_epi64(low, _mm_unpacklo_epi32(pairs, zero));
+    high = _mm_add_epi64(high, _mm_unpackhi_epi32(pairs, zero));
+  }
+  std::uint64_t lanes[4];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), low);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes + 2), high);
+  total = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+#endif
+  for (; n < count; ++n) {
+    const std::int32_t s = static_cast<std::int16_t>(pcm[2 * n] | (pcm[2 * n + 1] << 8));
+    total += static_cast<std::uint64_t>(s * s);
+  }
+  return total;
+}
+
 }  // namespace
 
+// Four separate multiplies a stride: made into vector code, a 64-bit multiply by this prime turns
+// into shifts and adds several times slower than the scalar multiplies.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-vectorize")))
+#endif
 std::uint64_t HashPcm(const void* pcm, std::size_t bytes) {
   const auto* p = static_cast<const std::uint8_t*>(pcm);
   // Four lanes over 32-byte strides: four independent multiplies instead of one a byte.
@@ -77,18 +114,6 @@ double MeanSquareOfPcm(const std::uint8_t* pcm, std::size_t bytes, int bitsPerSa
   // Each square is s*s/2^30 with s*s <= 2^30: the in-order sum is exact while it holds fewer
   // than 2^23 of them. Longer sounds (over three minutes at 44.1 kHz) are summed in order.
   if (count >= (std::size_t{1} << 23)) return InOrderMeanSquare16(pcm, bytes);
-  std::uint64_t sums[4] = {0, 0, 0, 0};
-  std::size_t n = 0;
-  for (; n + 4 <= count; n += 4)
-    for (int k = 0; k < 4; ++k) {
-      const std::size_t at = 2 * (n + k);
-      const std::int32_t s = static_cast<std::int16_t>(pcm[at] | (pcm[at + 1] << 8));
-      sums[k] += static_cast<std::uint64_t>(s * s);
-    }
-  for (; n < count; ++n) {
-    const std::int32_t s = static_cast<std::int16_t>(pcm[2 * n] | (pcm[2 * n + 1] << 8));
-    sums[0] += static_cast<std::uint64_t>(s * s);
-  }
-  const std::uint64_t total = sums[0] + sums[1] + sums[2] + sums[3];
+  const std::uint64_t total = SumOfSquares16(pcm, count);
   return std::ldexp(static_cast<double>(total), -30) / static_cast<double>(count);
 }
