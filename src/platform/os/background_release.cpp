@@ -1,6 +1,8 @@
 #include "platform/os/background_release.h"
 
 #include <condition_variable>
+#include <cstdlib>
+#include <new>
 #include <deque>
 #include <mutex>
 #include <system_error>
@@ -77,6 +79,19 @@ Releaser& TheReleaser() {
 
 void ReleaseInBackground(std::shared_ptr<void> holder) {
   if (holder) TheReleaser().Release(std::move(holder));
+}
+
+void FreeInBackground(void* block, std::size_t bytes) {
+  if (block == nullptr) return;
+  if (bytes < kBackgroundReleaseBytes) {
+    std::free(block);
+    return;
+  }
+  try {
+    ReleaseInBackground(std::shared_ptr<void>(block, [](void* p) { std::free(p); }));
+  } catch (const std::bad_alloc&) {
+    // No room for the holder: the shared pointer has freed the block already.
+  }
 }
 
 void FinishBackgroundReleases() { TheReleaser().Finish(); }

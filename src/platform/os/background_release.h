@@ -28,6 +28,10 @@ void ReleaseInBackground(T&& object, std::size_t bytes) {
   ReleaseInBackground(std::shared_ptr<void>(std::make_shared<std::decay_t<T>>(std::forward<T>(object))));
 }
 
+// Frees a malloc'd block on the release thread when it is at least kBackgroundReleaseBytes long,
+// else right here. Null is ignored.
+void FreeInBackground(void* block, std::size_t bytes);
+
 // Waits until everything queued so far has been dropped (for tests, and for a caller measuring
 // what the process holds).
 void FinishBackgroundReleases();
