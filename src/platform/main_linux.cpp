@@ -22,7 +22,6 @@
 #include "platform/audio/audio_library.h"
 #include "platform/audio/openal/audio_library_noise.h"
 #include "platform/d3d8/gl/gl_backend.h"
-#include "platform/d3d8/gl/software_driver_preload.h"
 #include "platform/d3d8/gl/software_rasteriser_threads.h"
 #include "platform/audio/openal/openal_audio.h"
 #include "platform/os/diagnostics.h"
@@ -393,14 +392,8 @@ double Percentile(std::vector<double> values, double fraction) {
 
 // The host is the caller's: it outlives the application object, whose members may still call
 // the os layer when they go away.
-// Only for runs that draw: the dialog and the password switch never load a GL driver.
-void PreloadGlDriver() {
-  if (PreloadSoftwareGlDriver()) Diagnose(DiagnosticLevel::Debug, "software GL driver loaded ahead");
-}
-
 int RunHeadless(std::unique_ptr<SdlOsHost>& owner, const Options& options, const char* program,
                 Clock::time_point processStart) {
-  PreloadGlDriver();
   auto* headless = new HeadlessOsHost(options.stepMs);
   owner.reset(headless);
   HeadlessOsHost& host = *headless;
@@ -476,7 +469,6 @@ int RunOnDisplay(std::unique_ptr<SdlOsHost>& host, const Options& options, const
       return 1;
     }
     InstallTerminationSignals();
-    PreloadGlDriver();
     host->SetCommandLine(CommandLineText(program, {kHackSaverSwitch}));
     Diagnose(DiagnosticLevel::Info, "mode: screensaver daemon's program, drawing into %s%s",
              HackTargetName(options.hack.target),
@@ -487,9 +479,7 @@ int RunOnDisplay(std::unique_ptr<SdlOsHost>& host, const Options& options, const
     if (OverridesApply(commandLine)) host->SetSettingsOverrides(RunOverrides(options.hack, false));
     host->SetCommandLine(commandLine);
     HWND ignored = nullptr;
-    const RunMode mode = ParseCommandLine(commandLine.c_str(), &ignored);
-    Diagnose(DiagnosticLevel::Info, "mode: %s", RunModeName(mode));
-    if (mode != RunMode::Configure && mode != RunMode::ChangePassword) PreloadGlDriver();
+    Diagnose(DiagnosticLevel::Info, "mode: %s", RunModeName(ParseCommandLine(commandLine.c_str(), &ignored)));
   }
   SetOsHost(host.get());
   SetEventLogObserver(OnEventLogLine);
