@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/os/background_release.h"
+
 TextureBatch::~TextureBatch() {
   for (File& f : files_) {
     g_textureStore.CancelPrefetch(f.ticket);
@@ -28,6 +30,6 @@ void TextureBatch::Load(int file, TextureRecord* record) {
   // Taken by the load (or never to be): nothing left to forget.
   g_textureStore.CancelPrefetch(f.ticket);
   f.ticket = 0;
-  std::free(f.data);
+  FreeInBackground(f.data, f.length);  // a large file's pages are unmapped off the loading thread
   f.data = nullptr;
 }

@@ -66,11 +66,16 @@ class WorkerPool {
     job.task = &task;
     job.count = count;
     job.background = t_backgroundCaller;
+    std::size_t idle = 0;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       open_.push_back(&job);
+      idle = idle_;
     }
-    wake_.notify_all();
+    // Only as many sleepers as there are tasks beside the caller's own: each wake-up costs the
+    // caller a system call (and an idle processor an interrupt), and a worker woken for nothing
+    // only goes back to sleep. Busy workers look at the open jobs before they sleep again.
+    for (std::size_t woken = 0; woken < std::min(idle, count - 1); ++woken) wake_.notify_one();
     job.finished.fetch_add(Drain(job));
     std::unique_lock<std::mutex> lock(mutex_);
     open_.erase(std::remove(open_.begin(), open_.end(), &job), open_.end());
@@ -82,6 +87,7 @@ class WorkerPool {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       Job* job = nullptr;
+      ++idle_;
       wake_.wait(lock, [&] {
         if (stopping_) return true;
         job = nullptr;
@@ -95,6 +101,7 @@ class WorkerPool {
         }
         return job != nullptr;
       });
+      --idle_;
       if (stopping_) return;
       ++job->helpers;
       lock.unlock();
@@ -108,9 +115,10 @@ class WorkerPool {
   }
 
   std::vector<std::thread> workers_;
-  std::mutex mutex_;  // guards open_, every job's helpers and stopping_
+  std::mutex mutex_;  // guards open_, idle_, every job's helpers and stopping_
   std::condition_variable wake_, done_;
   std::vector<Job*> open_;  // jobs that may still have tasks to hand out, oldest first
+  std::size_t idle_ = 0;    // workers in (or about to enter) their wait
   bool stopping_ = false;
 };
 

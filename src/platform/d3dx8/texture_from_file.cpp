@@ -14,6 +14,7 @@
 #include "platform/d3dx8/pixel_formats.h"
 #include "platform/d3dx8/prepared_texture.h"
 #include "platform/d3dx8/texture_prefetch.h"
+#include "platform/os/background_release.h"
 
 namespace {
 
@@ -273,6 +274,11 @@ HRESULT CreateTextureFromPrepared(IDirect3DDevice8* device, DWORD usage, D3DPOOL
     created->Release();
     return hr;
   }
+  // The device holds the texels now; the levels' blocks are unmapped off this thread.
+  std::size_t held = 0;
+  for (const ChainLevel& l : prepared->chain) held += l.rgba.capacity() + l.texels.capacity();
+  ReleaseInBackground(std::move(prepared->chain), held);
+  prepared->chain.clear();
   *texture = created;
   return S_OK;
 }

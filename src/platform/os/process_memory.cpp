@@ -9,8 +9,10 @@
 #include <vector>
 
 namespace {
-// The loading thread, the texture workers and the driver's threads share these.
-constexpr int kAllocatorArenas = 2;
+// The loading thread, the texture workers and the driver's threads share these. With two, the
+// main thread queued for an arena while the driver's compiles and the workers allocated; eight
+// cost about a megabyte of peak and take that wait off the start-up.
+constexpr int kAllocatorArenas = 8;
 // Blocks from this size on (decoded images, pack entries, texture levels while locked) are
 // mapped on their own and handed back whole when freed. Left to itself the allocator raises this
 // bound each time such a block is freed, and the next ones then land in the heap, whose freed

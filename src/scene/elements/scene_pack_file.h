@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "media/media_pack.h"
+#include "platform/os/background_release.h"
 #include "scene/scene_texture_prefetch.h"
 
 class ScenePackFile {
@@ -24,7 +25,7 @@ class ScenePackFile {
       length_ = 0;
     }
   }
-  ~ScenePackFile() { std::free(data_); }
+  ~ScenePackFile() { FreeInBackground(data_, length_); }  // a large one is unmapped off this thread
   ScenePackFile(const ScenePackFile&) = delete;
   ScenePackFile& operator=(const ScenePackFile&) = delete;
 

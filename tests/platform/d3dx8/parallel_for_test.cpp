@@ -1,7 +1,9 @@
 // The worker pool behind the texture loader's banded pixel work.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -34,6 +36,25 @@ TEST(ParallelFor, TwoThreadsCallingAtOnceBothFinish) {
   other.join();
   EXPECT_EQ(sum.load(), 2L * 50 * (63 * 64 / 2));
   EXPECT_GE(ParallelForThreads(), 1u);
+}
+
+TEST(ParallelFor, WakesAWorkerForEveryTaskBesideTheCallers) {
+  // Tasks that each wait for all of them to have started can only finish if the pool put a
+  // thread on every one: a pool that woke too few sleepers would leave them waiting. Round after
+  // round, so that workers just back from the last job are counted right too.
+  const std::size_t count = std::min<std::size_t>(ParallelForThreads(), 4);
+  if (count < 2) GTEST_SKIP() << "one thread: nothing runs side by side";
+  for (int round = 0; round < 20; ++round) {
+    std::atomic<std::size_t> started{0};
+    std::atomic<int> metAll{0};
+    ParallelFor(count, [&](std::size_t) {
+      started.fetch_add(1);
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (started.load() < count && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+      if (started.load() == count) metAll.fetch_add(1);
+    });
+    ASSERT_EQ(metAll.load(), static_cast<int>(count)) << "round " << round;
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/audio/openal/ogg_memory_decoder.h"
+#include "platform/audio/pcm_measures.h"
 #include "platform/audio/riff_wave.h"
 #include "platform/os/diagnostics.h"
 #include "platform/os/process_memory.h"
@@ -808,33 +809,6 @@ void AlApply3D() {
   Succeed();
 }
 
-// FNV-1a over the sound's bytes: samples with the same bytes, length, format and rate share a
-// buffer (a 64-bit match of different sounds of the same length is not a practical risk).
-std::uint64_t HashPcm(const void* pcm, std::size_t bytes) {
-  const auto* p = static_cast<const std::uint8_t*>(pcm);
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (std::size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
-  return h;
-}
-
-// The mean square of 8- or 16-bit PCM, full scale 1.
-double MeanSquareOf(const std::uint8_t* pcm, std::size_t bytes, int bitsPerSample) {
-  double sum = 0.0;
-  std::size_t count = 0;
-  if (bitsPerSample == 8) {
-    for (; count < bytes; ++count) {
-      const double v = (pcm[count] - 128.0) / 128.0;
-      sum += v * v;
-    }
-  } else {
-    for (std::size_t i = 0; i + 1 < bytes; i += 2, ++count) {
-      const double v = static_cast<std::int16_t>(pcm[i] | (pcm[i + 1] << 8)) / 32768.0;
-      sum += v * v;
-    }
-  }
-  return count > 0 ? sum / static_cast<double>(count) : 0.0;
-}
-
 // Deletes a buffer no live sample plays any more.
 void DeleteBufferUnlessShared(ALuint buffer) {
   for (const SampleSlot& other : g.samples)
@@ -855,6 +829,8 @@ HAUDIOSAMPLE AlSampleLoad(BOOL fromMemory, const void* file, DWORD offset, DWORD
   if ((flags & AUDIO_SAMPLE_3D) && info.channels != 1) return Fail(AUDIO_ERROR_FORMAT), 0;
   ALenum format = info.channels == 1 ? (info.bitsPerSample == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16)
                                      : (info.bitsPerSample == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16);
+  // Samples with the same bytes, length, format and rate share a buffer (a 64-bit match of
+  // different sounds of the same length is not a practical risk).
   const std::uint64_t hash = HashPcm(info.samples, info.sampleBytes);
   ALuint buffer = 0;
   for (const SampleSlot& other : g.samples) {
@@ -883,7 +859,7 @@ HAUDIOSAMPLE AlSampleLoad(BOOL fromMemory, const void* file, DWORD offset, DWORD
   slot.pcmBytes = info.sampleBytes;
   slot.format = format;
   slot.sampleRate = info.sampleRate;
-  slot.loudness = MeanSquareOf(info.samples, info.sampleBytes, info.bitsPerSample);
+  slot.loudness = MeanSquareOfPcm(info.samples, info.sampleBytes, info.bitsPerSample);
   slot.flags = flags;
   slot.maxPlaybacks = maxPlaybacks == 0 ? 1 : maxPlaybacks;
   g.samples.push_back(std::move(slot));

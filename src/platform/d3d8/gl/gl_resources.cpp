@@ -443,7 +443,7 @@ HRESULT GlTexture::UnlockRect(UINT level) {
   l.locked = false;
   if (device_ == nullptr) return D3D_OK;  // orphaned: the CPU copy is all there is
   Upload(level, l.bytes.data());
-  l.bytes.Release();  // the GPU holds it now; a later lock reads it back
+  l.bytes.ReleaseOffThread();  // the GPU holds it now; a later lock reads it back
   return D3D_OK;
 }
 

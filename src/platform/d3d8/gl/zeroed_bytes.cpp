@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/d3d8/gl/gl_backend.h"
+#include "platform/os/background_release.h"
 
 ZeroedBytes::ZeroedBytes(std::size_t size) : size_(size) {
   if (size == 0) return;
@@ -28,6 +29,22 @@ void ZeroedBytes::Release() {
   std::free(data_);
   data_ = nullptr;
   size_ = 0;
+}
+
+void ZeroedBytes::ReleaseOffThread() {
+  if (data_ == nullptr || size_ < kBackgroundReleaseBytes) {
+    Release();
+    return;
+  }
+  GlBackendCounters().cpuCopyBytes -= size_;
+  BYTE* block = data_;
+  data_ = nullptr;
+  size_ = 0;
+  try {
+    ReleaseInBackground(std::shared_ptr<void>(block, [](void* p) { std::free(p); }));
+  } catch (const std::bad_alloc&) {
+    // No room for the holder: the shared pointer has freed the block already.
+  }
 }
 
 ZeroedBytes::~ZeroedBytes() { Release(); }

@@ -21,6 +21,8 @@ class ZeroedBytes {
   ~ZeroedBytes();
   // Frees the bytes; the object is empty afterwards.
   void Release();
+  // The same, but a large block is unmapped on the release thread (see background_release).
+  void ReleaseOffThread();
   BYTE* data() const { return data_; }
   std::size_t size() const { return size_; }
 
