@@ -4,7 +4,11 @@
 // draws does the back buffer need the scene under it first. The back buffer is cut into
 // square tiles; a rectangle about to be drawn claims the tiles it touches, and what it claims
 // anew comes back as a few rectangles (runs of tiles in a row, rows with the same runs joined),
-// each one blit. Rectangles are pixels of the back buffer, [x0, x1) x [y0, y1), rows top first.
+// each one blit. An overlay draws where it drew the frame before (a clock stays put), so the
+// first claim of a frame takes the previous frame's tiles with it: one burst of blits before
+// the overlay's draws instead of a blit between each two of them, each of which would make the
+// rasteriser finish the work queued so far. Rectangles are pixels of the back buffer,
+// [x0, x1) x [y0, y1), rows top first.
 
 #include <cstdint>
 #include <vector>
@@ -20,9 +24,11 @@ class UpscaledTiles {
  public:
   static constexpr int kTile = 64;
 
-  // A back buffer of width x height, nothing claimed.
+  // A new frame on a back buffer of width x height, nothing claimed; the last frame's claims
+  // are remembered when the size stays.
   void Reset(int width, int height);
-  // Claims the tiles `area` touches (clipped to the buffer); returns those not claimed before.
+  // Claims the tiles `area` touches (clipped to the buffer), and on a frame's first claim those
+  // the last frame claimed; returns the tiles not claimed before.
   std::vector<PixelRect> Claim(const PixelRect& area);
   // Claims every tile left; returns what was not claimed before.
   std::vector<PixelRect> ClaimAll() { return Claim(PixelRect{0, 0, width_, height_}); }
@@ -31,11 +37,12 @@ class UpscaledTiles {
   bool Any() const { return any_; }
 
  private:
-  // Rectangles of the tiles in columns [c0, c1) x rows [r0, r1) for which `pick` holds.
+  // Rectangles covering the tiles for which pick(column, row) holds.
   template <typename Pick>
-  std::vector<PixelRect> Runs(int c0, int r0, int c1, int r1, Pick pick) const;
+  std::vector<PixelRect> Runs(Pick pick) const;
 
   int width_ = 0, height_ = 0, columns_ = 0, rows_ = 0;
   bool any_ = false;
   std::vector<std::uint8_t> claimed_;
+  std::vector<std::uint8_t> expected_;  // the last frame's claims
 };
