@@ -236,12 +236,14 @@ void GlDevice::DestroySceneTarget() {
 }
 
 // The scene phase ends (the overlay begins, or the frame is presented). A scaled scene stays
-// in its target for now: nothing of the back buffer holds it yet.
+// in its target for now: nothing of the back buffer holds it yet. (Without the direct present
+// all of it is filtered into the back buffer here.)
 void GlDevice::EndScenePhase() {
   if (DrawsScaled()) {
     lazyUpscale_ = true;
     upscaled_.Reset(static_cast<int>(parameters_.BackBufferWidth),
                     static_cast<int>(parameters_.BackBufferHeight));
+    if (!d3d_->Options().directScaledPresent) UpscaleRest();
   }
   scenePhase_ = false;
   ++viewportVersion_;
