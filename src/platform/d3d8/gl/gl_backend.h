@@ -49,6 +49,8 @@ struct GlBackendOptions {
   float renderScale = 0.0f;
   // Fragments that cannot change the target are discarded; off only to compare pictures.
   bool discardNoOpFragments = true;
+  // A scaled frame is filtered straight into the window; off only to compare pictures.
+  bool directScaledPresent = true;
 };
 
 // A new Direct3D object on OpenGL (one reference), or null when no OpenGL 3.3 core context can

@@ -226,6 +226,7 @@ bool GlDevice::PrepareSceneTarget() {
 }
 
 void GlDevice::DestroySceneTarget() {
+  lazyUpscale_ = false;
   for (GlSurface** surface : {&sceneColor_, &sceneDepth_}) {
     if (*surface == nullptr) continue;
     DropFramebuffersOf(*surface);
@@ -234,8 +235,24 @@ void GlDevice::DestroySceneTarget() {
   }
 }
 
-void GlDevice::UpscaleScene() {
-  if (!DrawsScaled()) return;
+// The scene phase ends (the overlay begins, or the frame is presented). A scaled scene stays
+// in its target for now: nothing of the back buffer holds it yet. (Without the direct present
+// all of it is filtered into the back buffer here.)
+void GlDevice::EndScenePhase() {
+  if (DrawsScaled()) {
+    lazyUpscale_ = true;
+    upscaled_.Reset(static_cast<int>(parameters_.BackBufferWidth),
+                    static_cast<int>(parameters_.BackBufferHeight));
+    if (!d3d_->Options().directScaledPresent) UpscaleRest();
+  }
+  scenePhase_ = false;
+  ++viewportVersion_;
+}
+
+// Fills `rects` of the back buffer from the scene target, each pixel filtered as one blit of
+// the whole target would: the scissor cuts the blit, not its mapping.
+void GlDevice::BlitSceneInto(const std::vector<PixelRect>& rects) {
+  if (rects.empty()) return;
   const GLint sw = static_cast<GLint>(sceneColor_->Desc().Width);
   const GLint sh = static_cast<GLint>(sceneColor_->Desc().Height);
   const GLint w = static_cast<GLint>(parameters_.BackBufferWidth);
@@ -245,20 +262,65 @@ void GlDevice::UpscaleScene() {
   const GLuint to = FramebufferFor(backBuffer_, nullptr);
   GLC(glBindFramebuffer(GL_READ_FRAMEBUFFER, from));
   GLC(glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to));
+  cache_.Scissor(true);
+  for (const PixelRect& r : rects) {
+    cache_.ScissorRect(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+    GLC(glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR));
+  }
   cache_.Scissor(false);
-  GLC(glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR));
   GLC(glBindFramebuffer(GL_FRAMEBUFFER, 0));
   cache_.BindFramebuffer(0);
   GLC(glBindFramebuffer(GL_FRAMEBUFFER, 0));
-  scenePhase_ = false;
-  ++viewportVersion_;
+}
+
+void GlDevice::UpscaleArea(const PixelRect& area) {
+  if (lazyUpscale_) BlitSceneInto(upscaled_.Claim(area));
+}
+
+void GlDevice::UpscaleRest() {
+  if (!lazyUpscale_) return;
+  BlitSceneInto(upscaled_.ClaimAll());
+  lazyUpscale_ = false;
+}
+
+void GlDevice::PrepareOverlayDraw(D3DPRIMITIVETYPE type, const BYTE* vertices, UINT count,
+                                  UINT stride) {
+  if (!lazyUpscale_ || renderTarget_ != backBuffer_) return;
+  // A triangle is clipped to its viewport; a pixel of margin for the rasteriser's rounding.
+  PixelRect area{static_cast<int>(viewport_.X) - 1, static_cast<int>(viewport_.Y) - 1,
+                 static_cast<int>(viewport_.X + viewport_.Width) + 1,
+                 static_cast<int>(viewport_.Y + viewport_.Height) + 1};
+  const bool pretransformed = !IsVertexShaderHandle(vertexShader_) &&
+                              (vertexShader_ & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+  // Screen positions bound the pixels (a point's size would not be seen in them).
+  if (pretransformed && vertices != nullptr && count > 0 && stride >= 2 * sizeof(float) &&
+      type != D3DPT_POINTLIST) {
+    float lo[2] = {HUGE_VALF, HUGE_VALF}, hi[2] = {-HUGE_VALF, -HUGE_VALF};
+    bool finite = true;
+    for (UINT i = 0; i < count && finite; ++i) {
+      float xy[2];
+      std::memcpy(xy, vertices + static_cast<std::size_t>(i) * stride, sizeof xy);
+      for (int k = 0; k < 2; ++k) {
+        finite = finite && std::isfinite(xy[k]) && std::fabs(xy[k]) < 1e7f;
+        lo[k] = std::min(lo[k], xy[k]);
+        hi[k] = std::max(hi[k], xy[k]);
+      }
+    }
+    if (finite) {
+      // A vertex at (x, y) sits on that pixel's centre: the pixels covered lie within a
+      // pixel of the positions.
+      area.x0 = std::max(area.x0, static_cast<int>(std::floor(lo[0])) - 1);
+      area.y0 = std::max(area.y0, static_cast<int>(std::floor(lo[1])) - 1);
+      area.x1 = std::min(area.x1, static_cast<int>(std::ceil(hi[0])) + 2);
+      area.y1 = std::min(area.y1, static_cast<int>(std::ceil(hi[1])) + 2);
+    }
+  }
+  UpscaleArea(area);
 }
 
 void GlDevice::BeginScreenOverlay() {
   MakeCurrent();
-  UpscaleScene();
-  scenePhase_ = false;
-  ++viewportVersion_;
+  EndScenePhase();
 }
 
 // After a Present: the frame's cost picks the next frame's scale.
@@ -272,6 +334,7 @@ void GlDevice::EndFrameScale() {
   }
   lastCpuMs_ = cpu;
   frameStartMs_ = -1.0;
+  lazyUpscale_ = false;  // the back buffer's contents are undefined after a present
   scenePhase_ = true;
   ++viewportVersion_;
   if (scale_ < 1.0f && samples_ == 0 && !PrepareSceneTarget()) scale_ = 1.0f;
@@ -628,6 +691,7 @@ HRESULT GlDevice::Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DC
   }
   if ((flags & D3DCLEAR_ZBUFFER) != 0 && depthStencil_ == nullptr) return D3DERR_INVALIDCALL;
   MakeCurrent();
+  if ((flags & D3DCLEAR_TARGET) != 0) PrepareOverlayDraw(D3DPT_TRIANGLELIST, nullptr, 0, 0);
   cache_.BindFramebuffer(TargetFramebuffer());
   GLbitfield mask = 0;
   if (flags & D3DCLEAR_TARGET) {

@@ -15,6 +15,7 @@
 
 #include "platform/d3d8/gl/gl_objects.h"
 #include "platform/d3d8/gl/render_scale.h"
+#include "platform/d3d8/gl/upscaled_tiles.h"
 
 struct GlProgram {
   GLuint program = 0;
@@ -141,11 +142,21 @@ class GlDevice final : public RefCounted<IDirect3DDevice8> {
   void ApplyRasterState();
   void ResolveBackBuffer();
   // Render scale: while the scene phase lasts, draws aimed at the back buffer (with its own
-  // depth) land in the smaller scene target; UpscaleScene fills the back buffer from it.
+  // depth) land in the smaller scene target. After it the scene reaches the back buffer only
+  // where something is drawn over it (UpscaleArea, tile by tile); the present filters the rest
+  // straight into the window.
   bool DrawsScaled() const;
   GLuint TargetFramebuffer();
   void TargetRect(LONG x, LONG y, LONG w, LONG h, GLint* out) const;
-  void UpscaleScene();
+  void EndScenePhase();
+  void UpscaleArea(const PixelRect& area);
+  void UpscaleRest();
+  void BlitSceneInto(const std::vector<PixelRect>& rects);
+  // Before a draw into the back buffer after the scene phase: the scene under what it can touch.
+  // `vertices` (may be null: anywhere in the viewport) are `count` of the current format.
+  void PrepareOverlayDraw(D3DPRIMITIVETYPE type, const BYTE* vertices, UINT count, UINT stride);
+  bool PresentScaledScene(int width, int height);
+  void UpdateGammaTexture();
   void EndFrameScale();
   bool PrepareSceneTarget();
   void DestroySceneTarget();
@@ -191,6 +202,9 @@ class GlDevice final : public RefCounted<IDirect3DDevice8> {
   GlSurface* renderTarget_ = nullptr;  // held references
   GlSurface* depthStencil_ = nullptr;
   GLuint resolveTexture_ = 0, resolveFbo_ = 0;  // single-sample copy of the back buffer
+  // The frame's scene is still in the scene target; the back buffer holds it in these tiles.
+  bool lazyUpscale_ = false;
+  UpscaledTiles upscaled_;
   UINT samples_ = 0;
   std::map<std::pair<GlSurface*, GlSurface*>, GLuint> framebuffers_;
 

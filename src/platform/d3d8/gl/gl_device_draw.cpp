@@ -682,6 +682,11 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
       stream0_->Size()) {
     return D3DERR_INVALIDCALL;  // GL must never read past the buffer
   }
+  if (lazyUpscale_) {
+    const BYTE* bytes = stream0_->CpuCopy();
+    PrepareOverlayDraw(type, bytes ? bytes + static_cast<std::size_t>(startVertex) * stride0_ : nullptr,
+                       PrimitiveVertexCount(type, primitiveCount), stride0_);
+  }
   if (!PrepareDraw(type, primitiveCount, mode, count)) return D3DERR_INVALIDCALL;
   if (type == D3DPT_TRIANGLELIST) {
     if (const GlWeldedList* welded = stream0_->WeldedList(startVertex, static_cast<UINT>(count), stride0_)) {
@@ -709,6 +714,11 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UIN
           stream0_->Size()) {
     return D3DERR_INVALIDCALL;
   }
+  if (lazyUpscale_) {
+    const BYTE* bytes = stream0_->CpuCopy();
+    const std::size_t first = static_cast<std::size_t>(baseVertexIndex_) + minIndex;
+    PrepareOverlayDraw(type, bytes ? bytes + first * stride0_ : nullptr, vertexCount, stride0_);
+  }
   if (!PrepareDraw(type, primitiveCount, mode, count)) return D3DERR_INVALIDCALL;
   stream0_->Flush();
   indices_->Flush();
@@ -726,6 +736,10 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount,
   GLenum mode;
   GLsizei count;
   if (vertexData == nullptr || stride == 0) return D3DERR_INVALIDCALL;
+  if (lazyUpscale_) {
+    PrepareOverlayDraw(type, static_cast<const BYTE*>(vertexData),
+                       PrimitiveVertexCount(type, primitiveCount), stride);
+  }
   if (!PrepareDraw(type, primitiveCount, mode, count)) return D3DERR_INVALIDCALL;
   GLC(glBindBuffer(GL_ARRAY_BUFFER, upBuffer_));
   GLC(glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * stride, vertexData,
@@ -758,6 +772,7 @@ void GlDevice::ResolveBackBuffer() {
 
 std::vector<std::uint8_t> GlDevice::ReadBackBuffer() {
   MakeCurrent();
+  UpscaleRest();
   ResolveBackBuffer();
   const UINT w = parameters_.BackBufferWidth, h = parameters_.BackBufferHeight;
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4);
@@ -782,7 +797,7 @@ static bool RampIsIdentity(const D3DGAMMARAMP& ramp) {
   return true;
 }
 
-void GlDevice::DrawPresentPass(int width, int height) {
+void GlDevice::UpdateGammaTexture() {
   if (gammaDirty_) {
     gammaDirty_ = false;
     gammaIdentity_ = RampIsIdentity(gamma_);
@@ -796,6 +811,38 @@ void GlDevice::DrawPresentPass(int width, int height) {
     GLC(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
     GLC(glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb));
   }
+}
+
+// A scaled frame straight into the window: the scene filtered up and flipped to the window's
+// rows in one blit, then the tiles the overlay drew on copied over it. The same pixels as
+// filling the back buffer and copying all of it, for one full-size pass less.
+bool GlDevice::PresentScaledScene(int width, int height) {
+  const GLint w = static_cast<GLint>(parameters_.BackBufferWidth);
+  const GLint h = static_cast<GLint>(parameters_.BackBufferHeight);
+  if (!lazyUpscale_ || !gammaIdentity_ || width != w || height != h) return false;
+  const GLint sw = static_cast<GLint>(sceneColor_->Desc().Width);
+  const GLint sh = static_cast<GLint>(sceneColor_->Desc().Height);
+  const GLuint scene = FramebufferFor(sceneColor_, nullptr);
+  const GLuint back = FramebufferFor(backBuffer_, nullptr);
+  cache_.Scissor(false);
+  GLC(glBindFramebuffer(GL_READ_FRAMEBUFFER, scene));
+  GLC(glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0));
+  GLC(glBlitFramebuffer(0, 0, sw, sh, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR));
+  const std::vector<PixelRect> drawn = upscaled_.Claimed();
+  if (!drawn.empty()) {
+    GLC(glBindFramebuffer(GL_READ_FRAMEBUFFER, back));
+    for (const PixelRect& r : drawn)
+      GLC(glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, h - r.y0, r.x1, h - r.y1,
+                            GL_COLOR_BUFFER_BIT, GL_NEAREST));
+  }
+  GLC(glBindFramebuffer(GL_FRAMEBUFFER, 0));
+  cache_.BindFramebuffer(0);
+  GLC(glBindFramebuffer(GL_FRAMEBUFFER, 0));
+  return true;
+}
+
+void GlDevice::DrawPresentPass(int width, int height) {
+  UpdateGammaTexture();
   const GLsizei w = static_cast<GLsizei>(parameters_.BackBufferWidth);
   const GLsizei h = static_cast<GLsizei>(parameters_.BackBufferHeight);
   if (gammaIdentity_ && width == w && height == h) {
@@ -835,11 +882,15 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
   }
   if (cooperative_ != D3D_OK) return D3DERR_DEVICELOST;
   MakeCurrent();
-  UpscaleScene();  // when no overlay was drawn
+  if (scenePhase_) EndScenePhase();  // no overlay was drawn
   ResolveBackBuffer();
   int width = 0, height = 0;
   SDL_GL_GetDrawableSize(window_, &width, &height);
-  DrawPresentPass(width, height);
+  UpdateGammaTexture();
+  if (!PresentScaledScene(width, height)) {
+    UpscaleRest();
+    DrawPresentPass(width, height);
+  }
   const GlBackendOptions& options = d3d_->Options();
   if (options.presentObserver) {
     PresentedFrameImpl frame;

@@ -95,6 +95,11 @@ class GlVertexBuffer final : public RefCounted<IDirect3DVertexBuffer8>,
   HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
   GLuint Name() const { return buffer_; }
   UINT Size() const { return desc_.Size; }
+  // The CPU's copy of the contents; null once it was given up (reading it back costs a stall).
+  const BYTE* CpuCopy() const {
+    ZeroedBytes unused;
+    return copy_.HoldsCopy() ? copy_.Contents(buffer_, unused) : nullptr;
+  }
   // Sends what the GPU has not seen yet (a buffer drawn before it was ever unlocked).
   void Flush();
 
