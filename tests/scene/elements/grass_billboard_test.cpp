@@ -20,6 +20,15 @@ class GrassTest : public ElementTest {
       for (int c = 0; c < 11; ++c) f.U32(1).F32(-50.0f + 10 * c).F32(2.0f).F32(50.0f - 10 * r);
     t.LoadTerrain(device_, "Data/Land.eld", f.data(), f.size());
   }
+  // One patch of eight blades on the flat ground.
+  void BuildOnePatchOnFlatGround(Terrain& t) {
+    LoadFlatTerrain(t);
+    FileImage f;
+    f.I32(1).F32(-20).F32(0).F32(-20).I32(8);
+    LoadGrassPatches(device_, "Data/grass.egr", f.data(), f.size());
+    BuildGrass(device_, t, false);
+  }
+  static constexpr DWORD kGrassShaderDeclaration[] = {0x20000000, 0x40020000, 0x40010007, 0xFFFFFFFF};
   int BladeCount() {
     int n = 0;
     for (const GrassCell& cell : g_grassCells) n += static_cast<int>(cell.blades.size());
@@ -94,14 +103,9 @@ TEST_F(GrassTest, PassLeavesTheSameStatesWithOrWithoutItsShader) {
   // The scene enters the grass pass with the alpha test on at 48; the sun and its flare come
   // next and need it off again, culling back on and additive blending.
   Terrain t;
-  LoadFlatTerrain(t);
-  FileImage f;
-  f.I32(1).F32(-20).F32(0).F32(-20).I32(8);
-  LoadGrassPatches(device_, "Data/grass.egr", f.data(), f.size());
-  BuildGrass(device_, t, false);
-  const DWORD declaration[] = {0x20000000, 0x40020000, 0x40010007, 0xFFFFFFFF};
+  BuildOnePatchOnFlatGround(t);
   for (bool withShader : {false, true}) {
-    g_grassShader = withShader ? MakeShader(declaration) : 0;
+    g_grassShader = withShader ? MakeShader(kGrassShaderDeclaration) : 0;
     device_->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
     device_->SetRenderState(D3DRS_ALPHAREF, 48);
     device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
@@ -122,13 +126,8 @@ TEST_F(GrassTest, BladesSampleOneMipLevelAndTheLaterPassesGetTrilinearBack) {
   // Every grass draw reads the nearest mip level, linearly filtered within it; the passes after
   // the grass (the sun's flare, the next frame's sky) find trilinear filtering as they left it.
   Terrain t;
-  LoadFlatTerrain(t);
-  FileImage f;
-  f.I32(1).F32(-20).F32(0).F32(-20).I32(8);
-  LoadGrassPatches(device_, "Data/grass.egr", f.data(), f.size());
-  BuildGrass(device_, t, false);
-  const DWORD declaration[] = {0x20000000, 0x40020000, 0x40010007, 0xFFFFFFFF};
-  g_grassShader = MakeShader(declaration);
+  BuildOnePatchOnFlatGround(t);
+  g_grassShader = MakeShader(kGrassShaderDeclaration);
   Vec4 saved[6];
   std::copy(g_viewFrustum, g_viewFrustum + 6, saved);
   std::fill(g_viewFrustum, g_viewFrustum + 6, Vec4(0.0f, 0.0f, 0.0f, 1.0f));  // nothing culled
