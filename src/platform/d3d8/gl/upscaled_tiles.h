@@ -22,6 +22,9 @@ struct PixelRect {
 
 class UpscaledTiles {
  public:
+  // The software rasteriser's own tile size: a clock at 1920x1080 claims one 768x120 rectangle
+  // of them, about twice the glyphs' extent, yet 16-pixel tiles (half the area) measured more
+  // CPU a frame, not less: a scissor off its tile grid costs it more than the pixels saved.
   static constexpr int kTile = 64;
 
   // A new frame on a back buffer of width x height, nothing claimed; the last frame's claims
