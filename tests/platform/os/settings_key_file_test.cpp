@@ -211,16 +211,31 @@ TEST_F(SettingsFileTest, WritingKeepsUnknownKeysAndReplacesUnreadableSettings) {
   EXPECT_EQ(CountEntries(folder), 1);
 }
 
+// Hand-written lines of one name in other spellings, some of them repeated: GLib keeps every
+// line of a repeated key, so a store that removed only one of them left another to shadow it.
 TEST_F(SettingsFileTest, AStoredValueIsNotShadowedByAnotherSpellingOfItsName) {
-  mkdir(folder.c_str(), 0700);
-  WriteAll(file, "[Quellorin]\nWidth=640\nwidth=800\nWIDTH=1024\n");
-  SaverSettings s = kDefaultSettings;
-  ReadSettings(s);
-  s.Width = 1280;
-  ASSERT_TRUE(WriteSettings(s));
-  SaverSettings again = kDefaultSettings;
-  ReadSettings(again);
-  EXPECT_EQ(again.Width, 1280) << ReadAll(file);
+  const char* const files[] = {
+      "[Quellorin]\nWidth=640\nwidth=800\nWIDTH=1024\n",
+      "[Quellorin]\nWidth=640\nwidth=800\nwidth=1024\n",
+      "[Quellorin]\nwidth=800\nWidth=640\nwidth=1024\nWidth=720\n",
+      "# kept\n[Quellorin]\n# about the height\nHeight=480\nwidth=1\nwidth=2\n[Other]\nwidth=5\n",
+  };
+  for (const char* text : files) {
+    mkdir(folder.c_str(), 0700);
+    WriteAll(file, text);
+    SaverSettings s = kDefaultSettings;
+    ReadSettings(s);
+    s.Width = 1280;
+    ASSERT_TRUE(WriteSettings(s)) << text;
+    SaverSettings again = kDefaultSettings;
+    ReadSettings(again);
+    EXPECT_EQ(again.Width, 1280) << text << "\nbecame\n" << ReadAll(file);
+    EXPECT_EQ(again.Height, s.Height) << text;
+    // What else the file holds stays: its comments and other groups.
+    const std::string stored = ReadAll(file);
+    for (const char* kept : {"# kept\n", "# about the height\nHeight=", "[Other]\nwidth=5\n"})
+      if (std::strstr(text, kept)) EXPECT_NE(stored.find(kept), std::string::npos) << kept << " in\n" << stored;
+  }
 }
 
 struct Unparsable {

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -121,6 +122,41 @@ void ReadValues(const std::string& file, GKeyFile* keyFile, RegistryValues* valu
     g_free(raw);
   }
   g_strfreev(keys);
+}
+
+// GLib keeps every line of a key written twice but reads, replaces and removes only the last, so
+// an earlier line could never be taken out and would shadow a value stored in another spelling.
+// A group holding a repeated key is written anew: each key once, where it first stood, with the
+// value and comment GLib reads for it.
+void WriteRepeatedKeysOnce(GKeyFile* keyFile) {
+  gsize count = 0;
+  gchar** keys = g_key_file_get_keys(keyFile, kGroup, &count, nullptr);
+  std::vector<std::string> order;
+  std::set<std::string> seen;
+  for (gsize i = 0; keys && i < count; ++i)
+    if (seen.insert(keys[i]).second) order.emplace_back(keys[i]);
+  g_strfreev(keys);
+  if (order.size() == count) return;
+  struct Line {
+    std::string key;
+    gchar* value;
+    gchar* comment;
+  };
+  std::vector<Line> lines;
+  for (const std::string& key : order)
+    lines.push_back({key, g_key_file_get_value(keyFile, kGroup, key.c_str(), nullptr),
+                     g_key_file_get_comment(keyFile, kGroup, key.c_str(), nullptr)});
+  gchar* groupComment = g_key_file_get_comment(keyFile, kGroup, nullptr, nullptr);
+  g_key_file_remove_group(keyFile, kGroup, nullptr);
+  for (Line& line : lines) {
+    if (line.value) g_key_file_set_value(keyFile, kGroup, line.key.c_str(), line.value);
+    if (line.value && line.comment && *line.comment)
+      g_key_file_set_comment(keyFile, kGroup, line.key.c_str(), line.comment, nullptr);
+    g_free(line.value);
+    g_free(line.comment);
+  }
+  if (groupComment && *groupComment) g_key_file_set_comment(keyFile, kGroup, nullptr, groupComment, nullptr);
+  g_free(groupComment);
 }
 
 // Value names match without regard to case, key file keys with it: a hand-written "showtime"
@@ -285,6 +321,7 @@ LONG StoreSettingsFile(const std::string& file, const RegistryValues& values,
     SetErrnoFailure(failure, ParentFolder(file), errno);
     return ERROR_ACCESS_DENIED;
   }
+  WriteRepeatedKeysOnce(keyFile.get());
   for (const auto& [name, value] : values) {
     // Names that a key file cannot hold are not stored.
     if (name.empty() || name.find_first_of("=[]\n\r") != std::string::npos) continue;
