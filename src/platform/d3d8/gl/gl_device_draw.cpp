@@ -841,8 +841,8 @@ bool GlDevice::PresentScaledScene(int width, int height) {
   return true;
 }
 
+// The gamma texture is up to date (Present updates it first).
 void GlDevice::DrawPresentPass(int width, int height) {
-  UpdateGammaTexture();
   const GLsizei w = static_cast<GLsizei>(parameters_.BackBufferWidth);
   const GLsizei h = static_cast<GLsizei>(parameters_.BackBufferHeight);
   if (gammaIdentity_ && width == w && height == h) {

@@ -21,24 +21,23 @@ void UpscaledTiles::Reset(int width, int height) {
 
 template <typename Pick>
 std::vector<PixelRect> UpscaledTiles::Runs(Pick pick) const {
-  const int c0 = 0, r0 = 0, c1 = columns_, r1 = rows_;
   std::vector<PixelRect> out;
   std::vector<std::pair<int, int>> open, runs;  // runs of columns; `open` started at row `since`
-  int since = r0;
+  int since = 0;
   const auto close = [&](int row) {
     for (const auto& run : open)
       out.push_back(PixelRect{run.first * kTile, since * kTile, std::min(run.second * kTile, width_),
                               std::min(row * kTile, height_)});
   };
-  for (int r = r0; r < r1; ++r) {
+  for (int r = 0; r < rows_; ++r) {
     runs.clear();
-    for (int c = c0; c < c1;) {
+    for (int c = 0; c < columns_;) {
       if (!pick(c, r)) {
         ++c;
         continue;
       }
       const int start = c;
-      while (c < c1 && pick(c, r)) ++c;
+      while (c < columns_ && pick(c, r)) ++c;
       runs.emplace_back(start, c);
     }
     if (runs != open) {
@@ -47,7 +46,7 @@ std::vector<PixelRect> UpscaledTiles::Runs(Pick pick) const {
       since = r;
     }
   }
-  close(r1);
+  close(rows_);
   return out;
 }
 
@@ -55,6 +54,7 @@ std::vector<PixelRect> UpscaledTiles::Claim(const PixelRect& area) {
   const int x0 = std::max(area.x0, 0), y0 = std::max(area.y0, 0);
   const int x1 = std::min(area.x1, width_), y1 = std::min(area.y1, height_);
   const bool empty = x1 <= x0 || y1 <= y0;
+  const auto at = [this](int c, int r) { return static_cast<std::size_t>(r) * columns_ + c; };
   // Tiles wanted now: the area's, and on the frame's first claim the last frame's as well.
   std::vector<std::uint8_t> wanted;
   if (!any_) wanted = expected_;
@@ -62,8 +62,7 @@ std::vector<PixelRect> UpscaledTiles::Claim(const PixelRect& area) {
   if (!empty)
     for (int r = y0 / kTile; r < (y1 + kTile - 1) / kTile; ++r)
       for (int c = x0 / kTile; c < (x1 + kTile - 1) / kTile; ++c)
-        wanted[static_cast<std::size_t>(r) * columns_ + c] = 1;
-  const auto at = [this](int c, int r) { return static_cast<std::size_t>(r) * columns_ + c; };
+        wanted[at(c, r)] = 1;
   std::vector<PixelRect> fresh =
       Runs([&](int c, int r) { return wanted[at(c, r)] != 0 && claimed_[at(c, r)] == 0; });
   for (std::size_t i = 0; i < wanted.size(); ++i) claimed_[i] |= wanted[i];

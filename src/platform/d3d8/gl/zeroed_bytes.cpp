@@ -32,19 +32,10 @@ void ZeroedBytes::Release() {
 }
 
 void ZeroedBytes::ReleaseOffThread() {
-  if (data_ == nullptr || size_ < kBackgroundReleaseBytes) {
-    Release();
-    return;
-  }
-  GlBackendCounters().cpuCopyBytes -= size_;
-  BYTE* block = data_;
+  if (data_ != nullptr) GlBackendCounters().cpuCopyBytes -= size_;
+  FreeInBackground(data_, size_);  // a small block is freed here
   data_ = nullptr;
   size_ = 0;
-  try {
-    ReleaseInBackground(std::shared_ptr<void>(block, [](void* p) { std::free(p); }));
-  } catch (const std::bad_alloc&) {
-    // No room for the holder: the shared pointer has freed the block already.
-  }
 }
 
 ZeroedBytes::~ZeroedBytes() { Release(); }
