@@ -10,7 +10,7 @@
 #include "fuzz_scene.h"
 #include "platform/d3dx8/shader_assembler.h"
 #include "scene/billboards.h"
-#include "scene/buffer_pool.h"
+#include "gfx/buffer_pool.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // quad toward the camera and sways it.
 #include "scene/billboards.h"
 
-#include "scene/buffer_pool.h"
+#include "gfx/buffer_pool.h"
 #include "scene/elements/byte_reader.h"
 #include "scene/scene_random.h"
 

@@ -22,6 +22,9 @@
 
 constexpr bool kUseMoreGrassDefault = true;
 
+// The stored settings the scene's sounds obey.
+SceneSoundSettings SoundSettingsOf(const SaverSettings& settings);
+
 class CNatureSaver : public CSaverApp {
 public:
     CNatureSaver();

@@ -1,6 +1,7 @@
 // One frame of the valley: the update (time, fade, creatures, wind, camera, view, constants,
 // sounds) and the render (clear, scene, fade, overlay, present).
 
+#include "gfx/device_frustum.h"
 #include "gfx/overlay.h"
 #include "math/frustum.h"
 #include "math/view_matrix.h"

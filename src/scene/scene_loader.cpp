@@ -8,7 +8,7 @@
 #include "media/media_pack.h"
 #include "platform/d3dx8/shader_assembler.h"
 #include "scene/billboards.h"
-#include "scene/buffer_pool.h"
+#include "gfx/buffer_pool.h"
 #include "scene/elements/scene_pack_file.h"
 #include "scene/grass.h"
 #include "scene/nature_saver.h"

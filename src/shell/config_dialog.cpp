@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gfx/device_list.h"
+#include "shell/dialog_mode_controls.h"
 #include "shell/saver_app.h"
 
 namespace {

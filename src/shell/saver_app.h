@@ -7,9 +7,11 @@
 
 #include "gfx/device_list.h"
 #include "gfx/overlay.h"
+#include "gfx/render_device.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/os/win_api.h"
-#include "shell/event_log.h"
+#include "log/event_log.h"
+#include "shell/app_graphics.h"
 #include "shell/frame_pacer.h"
 #include "shell/monitor_table.h"
 #include "shell/run_mode.h"
@@ -29,7 +31,8 @@ constexpr const char* kConfigurationTitle = "Quellorin Configuration";
 
 using VerifyPasswordFunction = BOOL (*)(HWND);
 
-class CSaverApp {
+// The device's creation calls back into the application for the states and the loading screen.
+class CSaverApp : public DeviceStartHooks {
  public:
   CSaverApp();
   virtual ~CSaverApp();
@@ -47,8 +50,8 @@ class CSaverApp {
   virtual void InitSound();                                                        // 8
   virtual void FreeSound();                                                        // 9
   virtual HRESULT QueryShaderCaps();                                               // 10
-  virtual int SetDeviceStates(IDirect3DDevice8* device);                           // 11
-  virtual int ShowLoadingScreen(IDirect3DDevice8* device);                         // 12
+  int SetDeviceStates(IDirect3DDevice8* device) override;                          // 11
+  int ShowLoadingScreen(IDirect3DDevice8* device) override;                        // 12
   virtual int LoadScene(IDirect3DDevice8* device);                                 // 13
   virtual int FinishLoading(IDirect3DDevice8* device);                             // 14
   virtual int UpdateFrame(IDirect3DDevice8* device, float elapsedMs);              // 15

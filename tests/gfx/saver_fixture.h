@@ -16,7 +16,7 @@
 #include "platform/d3d8/trace/trace_environment.h"
 #include "platform/os/fake/fake_os_host.h"
 #include "platform/os/os_host.h"
-#include "scene/buffer_pool.h"
+#include "gfx/buffer_pool.h"
 #include "shell/saver_app.h"
 #include "test_pack.h"
 

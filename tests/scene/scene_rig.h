@@ -13,7 +13,7 @@
 #include "platform/os/fake/fake_os_host.h"
 #include "platform/os/os_host.h"
 #include "scene/billboards.h"
-#include "scene/buffer_pool.h"
+#include "gfx/buffer_pool.h"
 #include "scene/grass.h"
 #include "scene/nature_saver.h"
 #include "support/trace_device_fixture.h"

@@ -6,7 +6,7 @@
 #include "platform/audio/audio_library.h"
 #include "platform/audio/fake/recording_audio.h"
 #include "scene_rig.h"
-#include "shell/event_log.h"
+#include "log/event_log.h"
 #include "sound/sound_manager.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "platform/d3d8/trace/trace_environment.h"
 #include "platform/ui/fake/fake_dialog.h"
 #include "shell/config_dialog.h"
+#include "shell/dialog_mode_controls.h"
 #include "shell/saver_settings.h"
 #include "shell_test_support.h"
 

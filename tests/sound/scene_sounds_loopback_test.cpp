@@ -11,6 +11,7 @@
 #include "platform/os/embedded_resources.h"
 #include "platform/os/fake/fake_os_host.h"
 #include "platform/os/os_host.h"
+#include "shell/saver_settings.h"
 #include "sound/scene_sounds.h"
 #include "../platform/audio/audio_fixtures.h"
 
@@ -47,8 +48,9 @@ class SceneSoundsLoopbackTest : public ::testing::Test {
     ClearSoundTables();
     SetOsHost(nullptr);
   }
-  SaverSettings Settings(BOOL music, BOOL sfx, int volume) {
-    SaverSettings s = kDefaultSettings;
+  SceneSoundSettings Settings(BOOL music, BOOL sfx, int volume) {
+    SceneSoundSettings s;
+    s.MusicVolume = kDefaultSettings.MusicVolume;
     s.Music = music;
     s.SFX = sfx;
     s.MusicVolume = volume;

@@ -13,6 +13,7 @@
 #include "platform/audio/fake/recording_audio.h"
 #include "platform/os/fake/fake_os_host.h"
 #include "platform/os/os_host.h"
+#include "shell/saver_settings.h"
 
 namespace {
 
@@ -44,8 +45,9 @@ class SceneSoundsTest : public ::testing::Test {
     host.AddResource("WAVE", 483, bytes.data(), kSize483);
     host.AddResource("WAVE", 484, bytes.data(), kSize484);
   }
-  SaverSettings Settings(BOOL music, BOOL sfx) {
-    SaverSettings s = kDefaultSettings;
+  SceneSoundSettings Settings(BOOL music, BOOL sfx) {
+    SceneSoundSettings s;
+    s.MusicVolume = kDefaultSettings.MusicVolume;
     s.Music = music;
     s.SFX = sfx;
     return s;
@@ -139,7 +141,7 @@ TEST_F(SceneSoundsTest, AMissingOrEmptyResourceSkipsOnlyThatSound) {
 
 TEST_F(SceneSoundsTest, TheMasterVolumeIsTheLowByteOfMusicVolume) {
   AddAllResources();
-  SaverSettings s = Settings(TRUE, TRUE);
+  SceneSoundSettings s = Settings(TRUE, TRUE);
   s.MusicVolume = 300;
   CSceneSounds sounds;
   sounds.Init(s, nullptr, nullptr);

@@ -11,7 +11,7 @@
 #include "math/frustum.h"
 #include "math/scalar_math.h"
 #include "platform/d3dx8/d3dx8_math.h"
-#include "scene/buffer_pool.h"
+#include "gfx/buffer_pool.h"
 #include "scene/device_matrix.h"
 #include "scene/elements/byte_reader.h"
 #include "scene/elements/scene_pack_file.h"

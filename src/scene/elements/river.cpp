@@ -10,7 +10,7 @@
 #include "math/bezier.h"
 #include "math/scalar_math.h"
 #include "math/vertex_types.h"
-#include "scene/buffer_pool.h"
+#include "gfx/buffer_pool.h"
 #include "scene/elements/byte_reader.h"
 #include "scene/elements/scene_pack_file.h"
 #include "scene/elements/spray_system.h"

@@ -26,7 +26,7 @@
 #include "platform/os/embedded_resources.h"
 #include "platform/os/headless/png_frame_writer.h"
 #include "platform/os/sdl/sdl_os_host.h"
-#include "platform/ui/gtk/gtk_config_dialog.h"
+#include "app/gtk_dialog_runner.h"
 #include "platform/ui/gtk/gtk_dialog_host.h"
 #include "shell/config_dialog.h"
 #include "shell/saver_app.h"

@@ -5,7 +5,7 @@
 
 #include "math/vertex_types.h"
 #include "platform/d3d8/trace/trace_environment.h"
-#include "scene/buffer_pool.h"
+#include "gfx/buffer_pool.h"
 #include "support/trace_device_fixture.h"
 
 namespace {

@@ -34,11 +34,11 @@
 #include "platform/os/headless/png_frame_writer.h"
 #include "platform/os/headless/wav_file_writer.h"
 #include "platform/os/sdl/sdl_window_map.h"
-#include "platform/ui/gtk/gtk_config_dialog.h"
+#include "app/gtk_dialog_runner.h"
 #include "quellorin_version.h"
 #include "scene/nature_saver.h"
 #include "shell/command_line.h"
-#include "shell/event_log.h"
+#include "log/event_log.h"
 #include "shell/saver_app.h"
 #include "shell/saver_entry.h"
 

@@ -1,4 +1,4 @@
-#include "scene/buffer_pool.h"
+#include "gfx/buffer_pool.h"
 
 #include <cstring>
 

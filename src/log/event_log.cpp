@@ -1,4 +1,4 @@
-#include "shell/event_log.h"
+#include "log/event_log.h"
 
 #include <cstring>
 

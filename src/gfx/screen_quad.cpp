@@ -1,4 +1,4 @@
-#include "math/screen_quad.h"
+#include "gfx/screen_quad.h"
 
 #include <cstring>
 

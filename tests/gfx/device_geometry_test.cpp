@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "math/frustum.h"
-#include "math/screen_quad.h"
+#include "gfx/device_frustum.h"
+#include "gfx/screen_quad.h"
 #include "math/vertex_types.h"
 #include "platform/d3d8/trace/trace_environment.h"
 #include "support/trace_device_fixture.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/event_log.h"
-#include "shell_test_support.h"
+#include "log/event_log.h"
+#include "shell/shell_test_support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/ui/gtk/gtk_config_dialog.h"
+#include "app/gtk_dialog_runner.h"
 
 #include <cstdio>
 
