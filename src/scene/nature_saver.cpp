@@ -66,7 +66,7 @@ void CNatureSaver::InitSound() {
         log.Line(kSoundInitCompleteLine);
         return;
     }
-    sceneSounds.Init(SoundSettingsOf(settings), &log, mainWindow);
+    sceneSounds.Init(SoundSettingsOf(settings), &log, windows.mainWindow);
 }
 
 void CNatureSaver::FreeSound() {

@@ -49,7 +49,7 @@ int CNatureSaver::UpdateFrame(IDirect3DDevice8* device, float elapsedMs) {
     HRESULT hr = device->TestCooperativeLevel();
     if (FAILED(hr)) {
         if (hr == D3DERR_DEVICELOST) return 0;
-        if (hr == D3DERR_DEVICENOTRESET) lastFrameTime = static_cast<float>(timeGetTime());
+        if (hr == D3DERR_DEVICENOTRESET) frameClock.lastFrameTime = static_cast<float>(timeGetTime());
         return hr;
     }
     const float dt = elapsedMs * 0.01f;

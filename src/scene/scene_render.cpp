@@ -180,7 +180,7 @@ int CNatureSaver::FinishLoading(IDirect3DDevice8* d) {
     // The sounds need neither the device nor the generator: they open and load on their own
     // thread while the models are warmed, and InitSound logs their line where it is due. Not
     // sooner: beside the textures' passing buffers their own would raise the process's peak.
-    soundStart.Start([this] { sceneSounds.Init(SoundSettingsOf(settings), nullptr, mainWindow); });
+    soundStart.Start([this] { sceneSounds.Init(SoundSettingsOf(settings), nullptr, windows.mainWindow); });
     // A frustum every box lies inside: no mesh is culled.
     Vec4 saved[6];
     std::copy(g_viewFrustum, g_viewFrustum + 6, saved);

@@ -10,7 +10,7 @@ int CreateRenderDevice(CSaverApp& app, HWND focusWindow) {
   request.deviceList = &app.deviceList;
   request.useDesktopSettings = app.settings.UseDesktopSettings != 0;
   request.gammaPercent = app.settings.GmCntrl;
-  request.mainWindow = app.mainWindow;
+  request.mainWindow = app.windows.mainWindow;
   request.focusWindow = focusWindow;
   request.log = &app.log;
   request.hooks = &app;
@@ -28,10 +28,10 @@ void DrawOverlay(CSaverApp& app, IDirect3DDevice8* device) {
   input.showTime = app.settings.ShowTime != 0;
   input.twentyFourHour = app.settings.DigClock_24H != 0;
   input.showFps = app.settings.ShowFPS != 0;
-  input.framesPerSecond = app.framesPerSecond;
+  input.framesPerSecond = app.frameClock.framesPerSecond;
   DrawOverlay(app.overlay, input, device);
 }
 
 int DrawLoadingScreen(CSaverApp& app, IDirect3DDevice8* device) {
-  return DrawLoadingScreen(device, app.overlay.overlayQuad, app.framePhase, app.log);
+  return DrawLoadingScreen(device, app.overlay.overlayQuad, app.frameClock.framePhase, app.log);
 }

@@ -72,7 +72,7 @@ void ShowHomePageAddress(HWND dialog) {
 }
 
 void OnInitDialog(CSaverApp& app, HWND dialog) {
-  app.mainWindow = dialog;
+  app.windows.mainWindow = dialog;
   SetDialogTitleA(dialog, kConfigurationTitle);
 
   ReadSettings(app.settings);
@@ -182,7 +182,7 @@ bool OnCommand(CSaverApp& app, HWND dialog, WPARAM wParam) {
     EnableDlgItem(dialog, kVideoModeList, s.UseDesktopSettings ? FALSE : TRUE);
   }
   if (id == kAboutButton) {
-    DialogBoxParamA(app.instance, kAboutDialogId, dialog, AboutDialogProc, 0);
+    DialogBoxParamA(app.windows.instance, kAboutDialogId, dialog, AboutDialogProc, 0);
   }
   if (id == kRestoreDefaultsButton) {
     OnRestoreDefaults(app, dialog);

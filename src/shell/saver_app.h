@@ -31,6 +31,40 @@ constexpr const char* kConfigurationTitle = "Quellorin Configuration";
 
 using VerifyPasswordFunction = BOOL (*)(HWND);
 
+// The run's windows: the host's (a preview's parent), the saver's own, and the preview's wait
+// and picture.
+struct SaverWindows {
+  HINSTANCE instance = nullptr;
+  HWND hostWindow = nullptr;
+  HWND mainWindow = nullptr;
+  bool previewWait = false;
+  HBITMAP previewBitmap = nullptr;
+};
+
+// The frame loop's clock: the frames counted, the last frame's reading and the pacing.
+struct FrameClock {
+  int framePhase = 1;
+  int frameCount = 0;
+  int framesPerSecond = 0;
+  float lastFrameTime = 0.0f;
+  // The same reading as a whole number: the frame's elapsed time is computed from it, since a
+  // float holds whole milliseconds only up to 2^24 (4.6 hours of clock).
+  DWORD lastFrameTick = 0;
+  FramePacer pacer;
+  // The automatic target's check: frames counted since the trial began, at that time.
+  bool pacingTrial = false;
+  double trialRefreshHz = 0.0;
+  int trialFrames = 0;
+  DWORD pacingBaseTick = 0;  // the pacing clock counts from here (wrap-safe)
+};
+
+// The password check on ending: the library that holds it, and its entry point once found.
+struct PasswordCheck {
+  HMODULE passwordLibrary = nullptr;
+  bool isWindows9x = false;
+  VerifyPasswordFunction verifyPassword = nullptr;
+};
+
 // The device's creation calls back into the application for the states and the loading screen.
 class CSaverApp : public DeviceStartHooks {
  public:
@@ -93,17 +127,12 @@ class CSaverApp : public DeviceStartHooks {
   // status 1.
   bool startFailed = false;
   RunMode mode = RunMode::Configure;
-  HINSTANCE instance = nullptr;
-  HWND hostWindow = nullptr;
-  HWND mainWindow = nullptr;
-  bool previewWait = false;
+  SaverWindows windows;
 
   MonitorRecord monitors[kMaxMonitors] = {};
   int monitorCount = 0;
 
-  HMODULE passwordLibrary = nullptr;
-  bool isWindows9x = false;
-  VerifyPasswordFunction verifyPassword = nullptr;
+  PasswordCheck password;
 
   SaverSettings settings;
   bool sfxAvailable = true;
@@ -113,20 +142,7 @@ class CSaverApp : public DeviceStartHooks {
   D3DPRESENT_PARAMETERS presentParameters{};
   OverlayState overlay;
 
-  int framePhase = 1;
-  int frameCount = 0;
-  int framesPerSecond = 0;
-  float lastFrameTime = 0.0f;
-  // The same reading as a whole number: the frame's elapsed time is computed from it, since a
-  // float holds whole milliseconds only up to 2^24 (4.6 hours of clock).
-  DWORD lastFrameTick = 0;
-  FramePacer pacer;
-  // The automatic target's check: frames counted since the trial began, at that time.
-  bool pacingTrial = false;
-  double trialRefreshHz = 0.0;
-  int trialFrames = 0;
-  DWORD pacingBaseTick = 0;  // the pacing clock counts from here (wrap-safe)
-  HBITMAP previewBitmap = nullptr;
+  FrameClock frameClock;
   int mouseMoveBudget = kMouseMoveBudget;
   bool logEnabled = false;
   CEventLog log;

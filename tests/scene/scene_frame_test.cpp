@@ -314,16 +314,16 @@ TEST(SceneFrame, FadeDecaysOnlyOnceThePauseTimerPassesTwo) {
 
 TEST(SceneFrame, LostDeviceSkipsTheFrameAndAResetRefreshesTheClock) {
     SceneRig rig;
-    rig.saver->lastFrameTime = 5.0f;
+    rig.saver->frameClock.lastFrameTime = 5.0f;
     rig.host.SetTime(777);
     rig.Trace()->LoseDevice();
     g_windPhase = 0.0f;
     EXPECT_EQ(0, rig.saver->UpdateFrame(rig.device, 100.0f));
     EXPECT_EQ(0.0f, g_windPhase);
-    EXPECT_EQ(5.0f, rig.saver->lastFrameTime);
+    EXPECT_EQ(5.0f, rig.saver->frameClock.lastFrameTime);
     rig.Trace()->AllowReset();
     EXPECT_EQ(D3DERR_DEVICENOTRESET, rig.saver->UpdateFrame(rig.device, 100.0f));
-    EXPECT_EQ(777.0f, rig.saver->lastFrameTime);
+    EXPECT_EQ(777.0f, rig.saver->frameClock.lastFrameTime);
     EXPECT_EQ(0.0f, g_windPhase);
 }
 

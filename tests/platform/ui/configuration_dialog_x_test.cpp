@@ -84,7 +84,7 @@ class DialogChildApp : public CSaverApp {
 // controls the test clicks: "window XID" then "ID LEFT TOP RIGHT BOTTOM" lines.
 gboolean WriteLayoutWhenShown(gpointer path) {
   CSaverApp* app = TheSaverApp();
-  HWND dialog = app ? app->mainWindow : nullptr;
+  HWND dialog = app ? app->windows.mainWindow : nullptr;
   unsigned long window = GtkDialogXWindow(dialog);
   RECT ok{};
   if (!window || !GtkDialogControlRect(dialog, IDOK, &ok) || ok.right <= ok.left)
@@ -108,7 +108,7 @@ gboolean WriteLayoutWhenShown(gpointer path) {
 // ("box TITLE" then its text with newlines as "|").
 gboolean WriteStateEveryTick(gpointer path) {
   CSaverApp* app = TheSaverApp();
-  HWND dialog = app ? app->mainWindow : nullptr;
+  HWND dialog = app ? app->windows.mainWindow : nullptr;
   GtkWidget* any = static_cast<GtkWidget*>(GtkDialogControlWidget(dialog, IDOK));
   if (!any) return G_SOURCE_CONTINUE;
   GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(gtk_widget_get_toplevel(any)));
