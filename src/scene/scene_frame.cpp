@@ -64,15 +64,15 @@ int CNatureSaver::UpdateFrame(IDirect3DDevice8* device, float elapsedMs) {
     map.UpdateMap(dt);
     river.UpdateRiver(0);
 
-    g_windPhase = AdvanceWindPhase(g_windPhase, dt);
-    const Vec4 wind(1.75f * g_windPhase, 0.0f, 0.0f, 0.0f);
+    sceneContext.windPhase = AdvanceWindPhase(sceneContext.windPhase, dt);
+    const Vec4 wind(1.75f * sceneContext.windPhase, 0.0f, 0.0f, 0.0f);
     device->SetVertexShaderConstant(1, &wind, 1);
 
     director.Step(dt);
 
     Mat4 view;
     BuildViewMatrix(device, &view);
-    ExtractFrustumPlanes(device, g_viewFrustum);
+    ExtractFrustumPlanes(device, sceneContext.viewFrustum);
     UploadFrameConstants(device);
 
     if (settings.SFX) sceneSounds.Place(view);

@@ -26,7 +26,6 @@ class SceneSoundsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetRecordingAudio();
-    ClearSoundTables();
     UnbindAudioLibrary();
     InstallAudioBackend(&RecordingAudioEntryPoints());
     bytes.assign(8192, 0x55);
@@ -36,7 +35,6 @@ class SceneSoundsTest : public ::testing::Test {
     SetOsHost(nullptr);
     UnbindAudioLibrary();
     InstallAudioBackend(nullptr);
-    ClearSoundTables();
   }
   void AddAllResources() {
     host.AddResource("SOUND", 468, bytes.data(), kSize468);
@@ -114,7 +112,7 @@ TEST_F(SceneSoundsTest, BothOffBindsNothingAndStillLogsTheLine) {
   log.Close();
   EXPECT_TRUE(fake.calls.empty());
   EXPECT_EQ(g_audioLibrary.module, nullptr);
-  EXPECT_TRUE(g_soundTables.samples.empty());
+  EXPECT_TRUE(sounds.manager.tables.samples.empty());
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -172,7 +170,7 @@ TEST_F(SceneSoundsTest, AnEffectStraightAheadAtDistanceTenSitsAtZeroZeroTen) {
   Mat4 view;
   ASSERT_EQ(ViewMatrixLookAt(view, Vec3(river.x - 10.0f, river.y, river.z), river, Vec3(0, 1, 0)), S_OK);
   sounds.Place(view);
-  const SampleRecord& r = g_soundTables.samples[sounds.effects[4]];
+  const SampleRecord& r = sounds.manager.tables.samples[sounds.effects[4]];
   EXPECT_NEAR(r.position.x, 0.0f, 1e-5f);
   EXPECT_NEAR(r.position.y, 0.0f, 1e-5f);
   EXPECT_NEAR(r.position.z, 10.0f, 1e-5f);
