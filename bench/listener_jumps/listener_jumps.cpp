@@ -189,7 +189,10 @@ std::vector<std::uint8_t> ToneWave(double hz) {
   auto put = [&](std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
   };
-  auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+  // Byte by byte: GCC 12 takes a range insert into the still empty vector for an overflow.
+  auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(t[i]));
+  };
   tag("RIFF");
   put(36 + rate * 2, 4);
   tag("WAVE");
