@@ -89,7 +89,8 @@ void OnFrame(CSaverApp& app) {
   ++r.frames;
   // The places this frame gave the effects are heard from the audio pulled next.
   std::vector<AudioVector> now;
-  for (const SampleRecord& s : g_soundTables.samples) now.push_back({s.position.x, s.position.y, s.position.z});
+  const SoundTables& tables = static_cast<CNatureSaver&>(app).sceneSounds.manager.tables;
+  for (const SampleRecord& s : tables.samples) now.push_back({s.position.x, s.position.y, s.position.z});
   if (now.size() == r.previous.size() && r.frames > 2) {
     double most = 0;
     for (std::size_t i = 0; i < now.size(); ++i) {

@@ -13,7 +13,7 @@
 #include "media/media_pack.h"
 #include "platform/d3d8/trace/trace_device.h"
 #include "platform/d3d8/trace/trace_direct3d.h"
-#include "scene/buffer_pool.h"
+#include "gfx/buffer_pool.h"
 #include "scene/elements/mesh_model.h"
 #include "support/device_setup.h"
 

@@ -22,7 +22,7 @@
 #include "platform/d3d8/trace/trace_environment.h"
 #include "platform/os/fake/fake_os_host.h"
 #include "platform/os/os_host.h"
-#include "scene/buffer_pool.h"
+#include "gfx/buffer_pool.h"
 #include "scene/nature_saver.h"
 #include "shell/saver_entry.h"
 #include "support/device_setup.h"

@@ -245,7 +245,7 @@ TEST_F(XServerTest, PreviewPaintsItsBitmapInsideTheHostWindowAndEndsWithIt) {
     CSaverApp app;
     app.CreateSaverWindow(nullptr);
     ASSERT_TRUE(app.canRun);
-    ASSERT_NE(app.mainWindow, nullptr);
+    ASSERT_NE(app.windows.mainWindow, nullptr);
 
     // Our child sits inside the host's window and covers it.
     Window root = 0, parent = 0;
