@@ -43,21 +43,15 @@ bool ReadPng(const std::string& path, Picture& out) {
 
 // A file of the program's own interface pack, decoded.
 bool PackPicture(const char* name, DecodedImage& out) {
-  std::size_t count = 0;
-  const EmbeddedResource* table = EmbeddedResourceTable(&count);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (table[i].id != kMediaPackInterface || std::strcmp(table[i].type, "MEDIADATA") != 0) {
-      continue;
-    }
-    MediaPack pack{table[i].data, static_cast<std::uint32_t>(table[i].size), 0};
-    std::uint8_t* bytes = nullptr;
-    std::uint32_t length = 0;
-    if (PackExtract(&bytes, &length, name, &pack, kMediaPackPassword) != 1) return false;
-    const bool ok = DecodeImage(bytes, length, out);
-    std::free(bytes);
-    return ok;
-  }
-  return false;
+  const EmbeddedResource* resource = FindEmbeddedResource("MEDIADATA", kMediaPackInterface);
+  if (resource == nullptr) return false;
+  MediaPack pack{resource->data, static_cast<std::uint32_t>(resource->size), 0};
+  std::uint8_t* bytes = nullptr;
+  std::uint32_t length = 0;
+  if (PackExtract(&bytes, &length, name, &pack, kMediaPackPassword) != 1) return false;
+  const bool ok = DecodeImage(bytes, length, out);
+  std::free(bytes);
+  return ok;
 }
 
 // Runs the program without a shell; returns its exit status.
