@@ -15,8 +15,7 @@ class BufferPoolTest : public ::testing::Test {
   BufferPoolTest() {
     d3d = trace.CreateDirect3D();
     D3DPRESENT_PARAMETERS pp = TestPresentParameters(true, FALSE);
-    d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                      &device);
+    CreateHalDevice(d3d, pp, &device);
   }
   ~BufferPoolTest() override {
     pool->Reset();

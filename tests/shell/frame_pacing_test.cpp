@@ -158,7 +158,7 @@ TEST_F(FramePacingTest, AnObscuredWindowDrawsNothingAndTheSceneClockRunsOn) {
 }
 
 TEST_F(FramePacingTest, ThePreviewWaitsForMessagesInsteadOfSpinning) {
-  std::vector<unsigned char> bmp = MakeBmp(155, 115, 1, 2, 3);
+  std::vector<unsigned char> bmp = SolidBmp(155, 115, 1, 2, 3);
   host.AddResource("bitmap", kPreviewBitmapId, bmp.data(), bmp.size());
   HWND area = host.AddForeignWindow(152, 112);
   host.SetCommandLine("quellorin /p " + std::to_string(reinterpret_cast<std::uintptr_t>(area)));

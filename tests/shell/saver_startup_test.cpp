@@ -94,7 +94,7 @@ TEST_F(StartupTest, MissingDirect3DEndsEveryModeAfterTheListsMessage) {
 }
 
 TEST_F(StartupTest, PreviewIsAChildOfTheHostAndWaitsHalfASecondForIt) {
-  std::vector<unsigned char> bmp = MakeBmp(155, 115, 1, 2, 3);
+  std::vector<unsigned char> bmp = SolidBmp(155, 115, 1, 2, 3);
   host.AddResource("bitmap", kPreviewBitmapId, bmp.data(), bmp.size());
   HWND area = host.AddForeignWindow(152, 112);
   host.SetTime(1000);

@@ -152,7 +152,7 @@ TEST_F(WindowProcTest, UserMessageStartsThePreviewTimerWhoseFirstTickEndsTheWait
 }
 
 TEST_F(WindowProcTest, PreviewLoadsBitmap432AndPaintsItUnscaledAtTheOrigin) {
-  std::vector<unsigned char> bmp = MakeBmp(155, 115, 10, 200, 30);
+  std::vector<unsigned char> bmp = SolidBmp(155, 115, 10, 200, 30);
   host.AddResource("BITMAP", kPreviewBitmapId, bmp.data(), bmp.size());
   HWND window = Start(RunMode::Preview);
   ASSERT_NE(app.windows.previewBitmap, nullptr);

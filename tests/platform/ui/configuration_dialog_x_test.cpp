@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "platform/d3d8/trace/trace_environment.h"
-#include "platform/os/embedded_resources.h"
 #include "platform/os/headless/png_frame_writer.h"
 #include "platform/os/sdl/sdl_os_host.h"
 #include "app/gtk_dialog_runner.h"
@@ -32,6 +31,7 @@
 #include "shell/saver_app.h"
 #include "shell/saver_entry.h"
 #include "shell/saver_settings.h"
+#include "support/embedded_resources_host.h"
 #include "x_server.h"
 
 namespace {
@@ -152,10 +152,7 @@ TEST(GtkConfigurationDialogChild, RunsConfigureMode) {
   if (!layout) GTEST_SKIP() << "the configuration dialog child of the X server tests";
   SdlOsHost host;
   ASSERT_TRUE(host.Start(false, kSaverWindowClass));
-  std::size_t count = 0;
-  const EmbeddedResource* table = EmbeddedResourceTable(&count);
-  for (std::size_t i = 0; table && i < count; ++i)
-    host.AddResource(table[i].type, table[i].id, table[i].data, table[i].size);
+  AddEmbeddedResources(host);
   host.SetCommandLine("quellorin /c");
   SetOsHost(&host);
   TraceEnvironment trace;
