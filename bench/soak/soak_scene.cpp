@@ -26,7 +26,7 @@
 #include "scene/nature_saver.h"
 #include "shell/saver_entry.h"
 #include "support/device_setup.h"
-#include "support/embedded_resources_host.h"
+#include "platform/os/embedded_resources_host.h"
 
 namespace {
 

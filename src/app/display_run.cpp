@@ -5,8 +5,9 @@
 
 #include "app/event_line_echo.h"
 #include "app/frame_rate_report.h"
-#include "app/host_setup.h"
+#include "app/command_line_text.h"
 #include "platform/os/diagnostics.h"
+#include "platform/os/embedded_resources_host.h"
 #include "platform/os/sdl/hack_run.h"
 #include "shell/command_line.h"
 #include "shell/saver_app.h"

@@ -9,9 +9,10 @@
 
 #include "app/event_line_echo.h"
 #include "app/frame_rate_report.h"
-#include "app/host_setup.h"
+#include "app/command_line_text.h"
 #include "platform/audio/openal/openal_audio.h"
 #include "platform/os/diagnostics.h"
+#include "platform/os/embedded_resources_host.h"
 #include "platform/os/headless/headless_os_host.h"
 #include "platform/os/headless/png_frame_writer.h"
 #include "platform/os/headless/wav_file_writer.h"

@@ -1,7 +1,7 @@
 #include "support/headless_saver_host.h"
 
 #include "shell/saver_app.h"
-#include "support/embedded_resources_host.h"
+#include "platform/os/embedded_resources_host.h"
 
 DisplayDevice OffscreenDisplay(int width, int height) {
   DisplayDevice display;

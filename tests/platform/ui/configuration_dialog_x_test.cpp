@@ -31,7 +31,7 @@
 #include "shell/saver_app.h"
 #include "shell/saver_entry.h"
 #include "shell/saver_settings.h"
-#include "support/embedded_resources_host.h"
+#include "platform/os/embedded_resources_host.h"
 #include "x_server.h"
 
 namespace {
