@@ -150,12 +150,7 @@ int RunHeadless(std::unique_ptr<SdlOsHost>& owner, const Options& options, const
     std::fprintf(stderr, "quellorin: the offscreen video driver could not start\n");
     return 1;
   }
-  DisplayDevice display;
-  display.name = "\\\\.\\DISPLAY1";
-  display.description = "Offscreen";
-  display.stateFlags = DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | DISPLAY_DEVICE_PRIMARY_DEVICE;
-  display.bounds = RECT{0, 0, options.width, options.height};
-  host.SetDisplayDevices({display});
+  host.SetDisplayDevices({OffscreenDisplay(options.width, options.height)});
   AddEmbeddedResources(host);
   host.SetCommandLine(CommandLineText(program, {"/s"}));
   host.SetSettingsOverrides(RunOverrides(options.hack, false));

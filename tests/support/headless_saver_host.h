@@ -5,9 +5,6 @@
 #include "platform/os/basic_os_host.h"
 #include "platform/os/headless/headless_os_host.h"
 
-// The one display of a headless run: primary, attached, width x height at the origin.
-DisplayDevice OffscreenDisplay(int width, int height);
-
 // Starts the host for the saver's window class and fills it in; false when the offscreen video
 // driver could not start (the host is then left as it was).
 bool StartHeadlessSaverHost(HeadlessOsHost& host, int width, int height, const char* commandLine);

@@ -59,3 +59,12 @@ void HeadlessOsHost::GetLocalTime(SYSTEMTIME* out) {
   out->wSecond = static_cast<WORD>(t.tm_sec);
   out->wMilliseconds = static_cast<WORD>(totalMs % 1000);
 }
+
+DisplayDevice OffscreenDisplay(int width, int height) {
+  DisplayDevice display;
+  display.name = "\\\\.\\DISPLAY1";
+  display.description = "Offscreen";
+  display.stateFlags = DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | DISPLAY_DEVICE_PRIMARY_DEVICE;
+  display.bounds = RECT{0, 0, width, height};
+  return display;
+}

@@ -36,3 +36,6 @@ class HeadlessOsHost : public SdlOsHost {
   long long startSeconds_ = 0;  // seconds since the epoch, as a local calendar time
   int startMs_ = 0;
 };
+
+// The one display of a headless run: primary, attached, width x height at the origin.
+DisplayDevice OffscreenDisplay(int width, int height);
