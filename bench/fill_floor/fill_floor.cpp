@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
+#include "math/percentile.h"
 #include "platform/d3d8/gl/gl_backend.h"
 #include "support/device_setup.h"
 
@@ -29,13 +30,6 @@ struct ScreenVertex {
   float u, v;
 };
 constexpr DWORD kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-
-double Percentile(std::vector<double> values, double fraction) {
-  if (values.empty()) return 0.0;
-  std::sort(values.begin(), values.end());
-  std::size_t index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
-  return values[std::min(index, values.size() - 1)];
-}
 
 }  // namespace
 

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "platform/audio/audio_library.h"
+#include "math/percentile.h"
 #include "platform/audio/openal/openal_audio.h"
 #include "platform/d3d8/gl/gl_backend.h"
 #include "platform/os/headless/headless_os_host.h"
@@ -154,13 +155,6 @@ void OnFrame(CSaverApp& app) {
   }
   PullAudio(s);
   if (s.frames >= s.wanted) app.RequestEnd();
-}
-
-double Percentile(std::vector<double> values, double fraction) {
-  if (values.empty()) return 0.0;
-  std::sort(values.begin(), values.end());
-  std::size_t index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
-  return values[std::min(index, values.size() - 1)];
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/event_line_echo.h"
 #include "app/frame_rate_report.h"
 #include "app/command_line_text.h"
+#include "math/percentile.h"
 #include "platform/audio/openal/openal_audio.h"
 #include "platform/os/diagnostics.h"
 #include "platform/os/embedded_resources_host.h"
@@ -130,13 +131,6 @@ void OnHeadlessFrame(CSaverApp& app) {
   run.frameRate.Frame();
   PullAudio(run);
   if (run.frames >= run.options.frames || run.writeFailed) app.RequestEnd();
-}
-
-double Percentile(std::vector<double> values, double fraction) {
-  if (values.empty()) return 0.0;
-  std::sort(values.begin(), values.end());
-  std::size_t index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
-  return values[std::min(index, values.size() - 1)];
 }
 
 }  // namespace
