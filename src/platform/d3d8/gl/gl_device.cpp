@@ -341,7 +341,7 @@ void GlDevice::EndFrameScale() {
 }
 
 bool GlDevice::CreateBackBuffer() {
-  samples_ = parameters_.MultiSampleType >= 2 ? parameters_.MultiSampleType : 0;
+  samples_ = parameters_.MultiSampleType >= 2 ? static_cast<UINT>(parameters_.MultiSampleType) : 0;
   D3DSURFACE_DESC desc{parameters_.BackBufferFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET,
                        D3DPOOL_DEFAULT,
                        FormatLevelSize(parameters_.BackBufferFormat, parameters_.BackBufferWidth,
