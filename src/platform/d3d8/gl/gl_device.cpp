@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 
+#include "platform/d3d8/device_core_checks.h"
 #include "platform/d3d8/device_state_defaults.h"
 #include "platform/d3d8/gl/gl_counters.h"
 #include "platform/d3d8/gl/vs11_glsl_translator.h"
@@ -63,7 +64,7 @@ GlDevice::GlDevice(GlDirect3D* d3d, SDL_Window* window, bool ownsWindow, SDL_GLC
       parameters_(parameters) {
   d3d_->AddRef();
   hiddenAtCreation_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0;
-  gamma_ = IdentityGammaRamp();
+  deviceCaps_ = d3d_->DeviceCaps();
 }
 
 GlDevice::~GlDevice() {
@@ -287,11 +288,11 @@ void GlDevice::PrepareOverlayDraw(D3DPRIMITIVETYPE type, const BYTE* vertices, U
                                   UINT stride) {
   if (!lazyUpscale_ || renderTarget_ != backBuffer_) return;
   // A triangle is clipped to its viewport; a pixel of margin for the rasteriser's rounding.
-  PixelRect area{static_cast<int>(viewport_.X) - 1, static_cast<int>(viewport_.Y) - 1,
-                 static_cast<int>(viewport_.X + viewport_.Width) + 1,
-                 static_cast<int>(viewport_.Y + viewport_.Height) + 1};
-  const bool pretransformed = !IsVertexShaderHandle(vertexShader_) &&
-                              (vertexShader_ & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+  PixelRect area{static_cast<int>(core_.Viewport().X) - 1, static_cast<int>(core_.Viewport().Y) - 1,
+                 static_cast<int>(core_.Viewport().X + core_.Viewport().Width) + 1,
+                 static_cast<int>(core_.Viewport().Y + core_.Viewport().Height) + 1};
+  const bool pretransformed = !IsVertexShaderHandle(core_.VertexShader()) &&
+                              (core_.VertexShader() & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
   // Screen positions bound the pixels (a point's size would not be seen in them).
   if (pretransformed && vertices != nullptr && count > 0 && stride >= 2 * sizeof(float) &&
       type != D3DPT_POINTLIST) {
@@ -447,20 +448,11 @@ void GlDevice::ResetStates() {
   }
   AssignReference(stream0_, static_cast<GlVertexBuffer*>(nullptr));
   AssignReference(indices_, static_cast<GlIndexBuffer*>(nullptr));
-  FillDefaultRenderStates(renderStates_, parameters_.EnableAutoDepthStencil != FALSE);
-  FillDefaultTextureStageStates(stageStates_);
-  world_ = view_ = projection_ = texture0_ = IdentityMatrix();
-  material_ = D3DMATERIAL8{};
-  lights_.clear();
-  lightEnabled_.clear();
+  core_.ResetStates(parameters_.EnableAutoDepthStencil != FALSE, parameters_.BackBufferWidth,
+                    parameters_.BackBufferHeight);
   stride0_ = baseVertexIndex_ = 0;
-  vertexShader_ = 0;
-  std::memset(constants_, 0, sizeof constants_);
   AssignReference(renderTarget_, backBuffer_);
   AssignReference(depthStencil_, autoDepth_);
-  viewport_ = D3DVIEWPORT8{0, 0, parameters_.BackBufferWidth, parameters_.BackBufferHeight, 0.0f,
-                           1.0f};
-  inScene_ = false;
   programDirty_ = true;
   ++transformVersion_;
   ++lightVersion_;
@@ -495,7 +487,7 @@ HRESULT GlDevice::GetDirect3D(IDirect3D8** d3d) {
 HRESULT GlDevice::GetDeviceCaps(D3DCAPS8* caps) {
   COUNT_CALL();
   if (caps == nullptr) return D3DERR_INVALIDCALL;
-  *caps = d3d_->DeviceCaps();
+  *caps = deviceCaps_;
   return D3D_OK;
 }
 
@@ -533,16 +525,14 @@ HRESULT GlDevice::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface
   return D3D_OK;
 }
 
-void GlDevice::SetGammaRamp(DWORD, const D3DGAMMARAMP* ramp) {
+void GlDevice::SetGammaRamp(DWORD flags, const D3DGAMMARAMP* ramp) {
   COUNT_CALL();
-  if (ramp == nullptr) return;
-  gamma_ = *ramp;
-  gammaDirty_ = true;
+  if (SUCCEEDED(core_.SetGammaRamp(flags, ramp))) gammaDirty_ = true;
 }
 
 void GlDevice::GetGammaRamp(D3DGAMMARAMP* ramp) {
   COUNT_CALL();
-  if (ramp != nullptr) *ramp = gamma_;
+  core_.GetGammaRamp(ramp);
 }
 
 // ---- resources ----
@@ -552,14 +542,14 @@ HRESULT GlDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usag
   COUNT_CALL();
   if (texture == nullptr) return D3DERR_INVALIDCALL;
   *texture = nullptr;
-  GlFormat f;
-  const GLint maxSize = Caps().maxTextureSize;
-  if (width == 0 || height == 0 || static_cast<GLint>(width) > maxSize ||
-      static_cast<GLint>(height) > maxSize || !GlFormatOf(format, f) ||
-      (f.compressed && !Caps().s3tc)) {
+  if (FAILED(CheckTextureCreation(deviceCaps_, width, height, usage, format, pool))) {
     return D3DERR_INVALIDCALL;
   }
-  if ((usage & D3DUSAGE_RENDERTARGET) != 0 && (pool != D3DPOOL_DEFAULT || f.compressed)) {
+  // What GL stores: a format it has, block formats where the context decodes them, and no
+  // render target of blocks.
+  GlFormat f;
+  if (!GlFormatOf(format, f) || (f.compressed && !Caps().s3tc) ||
+      ((usage & D3DUSAGE_RENDERTARGET) != 0 && f.compressed)) {
     return D3DERR_INVALIDCALL;
   }
   MakeCurrent();
@@ -579,7 +569,7 @@ HRESULT GlDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOO
   COUNT_CALL();
   if (buffer == nullptr) return D3DERR_INVALIDCALL;
   *buffer = nullptr;
-  if (length == 0) return D3DERR_INVALIDCALL;
+  if (FAILED(CheckVertexBufferCreation(length, fvf))) return D3DERR_INVALIDCALL;
   MakeCurrent();
   *buffer = new GlVertexBuffer(
       this, D3DVERTEXBUFFER_DESC{D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, usage, pool, length, fvf});
@@ -591,7 +581,10 @@ HRESULT GlDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, 
   COUNT_CALL();
   if (buffer == nullptr) return D3DERR_INVALIDCALL;
   *buffer = nullptr;
-  if (length == 0 || format != D3DFMT_INDEX16) return D3DERR_INVALIDCALL;
+  // The buffers hold 16-bit indices only, whatever caps were given.
+  if (FAILED(CheckIndexBufferCreation(deviceCaps_, length, format)) || format != D3DFMT_INDEX16) {
+    return D3DERR_INVALIDCALL;
+  }
   MakeCurrent();
   *buffer = new GlIndexBuffer(this, D3DINDEXBUFFER_DESC{format, D3DRTYPE_INDEXBUFFER, usage, pool,
                                                         length});
@@ -604,9 +597,7 @@ HRESULT GlDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT f
   COUNT_CALL();
   if (surface == nullptr) return D3DERR_INVALIDCALL;
   *surface = nullptr;
-  if (width == 0 || height == 0 || !IsDepthFormat(format) ||
-      static_cast<GLint>(width) > Caps().maxTextureSize ||
-      static_cast<GLint>(height) > Caps().maxTextureSize) {
+  if (FAILED(CheckDepthStencilCreation(deviceCaps_, width, height, format))) {
     return D3DERR_INVALIDCALL;
   }
   D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
@@ -621,21 +612,17 @@ HRESULT GlDevice::SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurf
   COUNT_CALL();
   auto* rt = dynamic_cast<GlSurface*>(renderTarget);
   auto* ds = dynamic_cast<GlSurface*>(depth);
-  if (renderTarget != nullptr && (rt == nullptr || (rt->Desc().Usage & D3DUSAGE_RENDERTARGET) == 0)) {
+  if (FAILED(CheckRenderTargets(renderTarget, rt != nullptr ? &rt->Desc() : nullptr, depth,
+                                ds != nullptr ? &ds->Desc() : nullptr, renderTarget_->Desc()))) {
     return D3DERR_INVALIDCALL;
   }
-  if (depth != nullptr && (ds == nullptr || !ds->IsDepth())) return D3DERR_INVALIDCALL;
   GlSurface* target = rt != nullptr ? rt : renderTarget_;
-  if (ds != nullptr && (ds->Desc().Width < target->Desc().Width ||
-                        ds->Desc().Height < target->Desc().Height)) {
-    return D3DERR_INVALIDCALL;
-  }
   MakeCurrent();
   if (FramebufferFor(target, ds) == 0) return D3DERR_INVALIDCALL;
   AssignReference(renderTarget_, target);
   AssignReference(depthStencil_, ds);
   programDirty_ = true;  // whether the target keeps alpha is part of the key
-  viewport_ = D3DVIEWPORT8{0, 0, target->Desc().Width, target->Desc().Height, 0.0f, 1.0f};
+  core_.CoverTarget(target->Desc().Width, target->Desc().Height);
   ++viewportVersion_;
   return D3D_OK;
 }
@@ -661,35 +648,35 @@ HRESULT GlDevice::GetDepthStencilSurface(IDirect3DSurface8** depth) {
 
 HRESULT GlDevice::BeginScene() {
   COUNT_CALL();
-  if (inScene_) return D3DERR_INVALIDCALL;
-  inScene_ = true;
-  if (frameStartMs_ < 0.0) frameStartMs_ = WallMs();
-  return D3D_OK;
+  const HRESULT hr = core_.BeginScene();
+  if (SUCCEEDED(hr) && frameStartMs_ < 0.0) frameStartMs_ = WallMs();
+  return hr;
 }
 
 HRESULT GlDevice::EndScene() {
   COUNT_CALL();
-  if (!inScene_) return D3DERR_INVALIDCALL;
-  inScene_ = false;
-  return D3D_OK;
+  return core_.EndScene();
 }
 
 void GlDevice::ApplyTarget() {
   cache_.BindFramebuffer(TargetFramebuffer());
   GLint r[4];
-  TargetRect(static_cast<LONG>(viewport_.X), static_cast<LONG>(viewport_.Y),
-             static_cast<LONG>(viewport_.Width), static_cast<LONG>(viewport_.Height), r);
+  TargetRect(static_cast<LONG>(core_.Viewport().X), static_cast<LONG>(core_.Viewport().Y),
+             static_cast<LONG>(core_.Viewport().Width), static_cast<LONG>(core_.Viewport().Height), r);
   cache_.Viewport(r[0], r[1], r[2], r[3]);
-  cache_.DepthRange(viewport_.MinZ, viewport_.MaxZ);
+  cache_.DepthRange(core_.Viewport().MinZ, core_.Viewport().MaxZ);
 }
 
 HRESULT GlDevice::Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DCOLOR color,
-                        float z, DWORD) {
+                        float z, DWORD stencil) {
   COUNT_CALL();
-  if ((rectCount != 0 && rects == nullptr) || (flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER)) == 0) {
-    return flags == 0 ? D3D_OK : D3DERR_INVALIDCALL;
+  if (FAILED(CheckClear(rectCount, rects, flags, z, depthStencil_ != nullptr))) {
+    return D3DERR_INVALIDCALL;
   }
-  if ((flags & D3DCLEAR_ZBUFFER) != 0 && depthStencil_ == nullptr) return D3DERR_INVALIDCALL;
+  // Only a depth format with stencil bits has a stencil to clear.
+  const bool clearStencil =
+      (flags & D3DCLEAR_STENCIL) != 0 && depthStencil_->Desc().Format == D3DFMT_D24S8;
+  if ((flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER)) == 0 && !clearStencil) return D3D_OK;
   MakeCurrent();
   if ((flags & D3DCLEAR_TARGET) != 0) PrepareOverlayDraw(D3DPT_TRIANGLELIST, nullptr, 0, 0);
   cache_.BindFramebuffer(TargetFramebuffer());
@@ -706,12 +693,16 @@ HRESULT GlDevice::Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DC
     cache_.DepthMask(true);
     mask |= GL_DEPTH_BUFFER_BIT;
   }
+  if (clearStencil) {
+    GLC(glClearStencil(static_cast<GLint>(stencil & 0xFF)));
+    mask |= GL_STENCIL_BUFFER_BIT;
+  }
   // Direct3D clears the viewport (or the given rectangles inside it), not the whole target.
   cache_.Scissor(true);
   const DWORD count = rectCount == 0 ? 1 : rectCount;
   for (DWORD i = 0; i < count; ++i) {
-    LONG x1 = static_cast<LONG>(viewport_.X), y1 = static_cast<LONG>(viewport_.Y);
-    LONG x2 = x1 + static_cast<LONG>(viewport_.Width), y2 = y1 + static_cast<LONG>(viewport_.Height);
+    LONG x1 = static_cast<LONG>(core_.Viewport().X), y1 = static_cast<LONG>(core_.Viewport().Y);
+    LONG x2 = x1 + static_cast<LONG>(core_.Viewport().Width), y2 = y1 + static_cast<LONG>(core_.Viewport().Height);
     if (rectCount != 0) {
       x1 = std::max(x1, rects[i].x1);
       y1 = std::max(y1, rects[i].y1);
@@ -732,107 +723,67 @@ HRESULT GlDevice::Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DC
 
 HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
   COUNT_CALL();
-  if (matrix == nullptr) return D3DERR_INVALIDCALL;
-  switch (state) {
-    case D3DTS_WORLD: world_ = *matrix; break;
-    case D3DTS_VIEW: view_ = *matrix; break;
-    case D3DTS_PROJECTION: projection_ = *matrix; break;
-    case D3DTS_TEXTURE0: texture0_ = *matrix; break;
-    default:
-      if (state >= D3DTS_TEXTURE1 && state <= D3DTS_TEXTURE7) return D3D_OK;  // unused stages
-      return D3DERR_INVALIDCALL;
-  }
-  ++transformVersion_;
-  return D3D_OK;
+  const HRESULT hr = core_.SetTransform(state, matrix);
+  // Only stage 0 of the fixed-function programs reads a texture transform.
+  if (SUCCEEDED(hr) && (state < D3DTS_TEXTURE1 || state > D3DTS_TEXTURE7)) ++transformVersion_;
+  return hr;
 }
 
 HRESULT GlDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
   COUNT_CALL();
-  if (matrix == nullptr) return D3DERR_INVALIDCALL;
-  switch (state) {
-    case D3DTS_WORLD: *matrix = world_; return D3D_OK;
-    case D3DTS_VIEW: *matrix = view_; return D3D_OK;
-    case D3DTS_PROJECTION: *matrix = projection_; return D3D_OK;
-    case D3DTS_TEXTURE0: *matrix = texture0_; return D3D_OK;
-    default:
-      if (state >= D3DTS_TEXTURE1 && state <= D3DTS_TEXTURE7) {
-        *matrix = IdentityMatrix();
-        return D3D_OK;
-      }
-      return D3DERR_INVALIDCALL;
-  }
+  return core_.GetTransform(state, matrix);
 }
 
 HRESULT GlDevice::SetViewport(const D3DVIEWPORT8* v) {
   COUNT_CALL();
-  if (v == nullptr) return D3DERR_INVALIDCALL;
-  const D3DSURFACE_DESC& target = renderTarget_->Desc();
-  if (static_cast<std::uint64_t>(v->X) + v->Width > target.Width ||
-      static_cast<std::uint64_t>(v->Y) + v->Height > target.Height || v->MinZ < 0.0f ||
-      v->MaxZ > 1.0f || v->MinZ > v->MaxZ) {
-    return D3DERR_INVALIDCALL;
-  }
-  viewport_ = *v;
-  ++viewportVersion_;
-  return D3D_OK;
+  const HRESULT hr = core_.SetViewport(v, renderTarget_->Desc());
+  if (SUCCEEDED(hr)) ++viewportVersion_;
+  return hr;
 }
 
 HRESULT GlDevice::GetViewport(D3DVIEWPORT8* viewport) {
   COUNT_CALL();
-  if (viewport == nullptr) return D3DERR_INVALIDCALL;
-  *viewport = viewport_;
-  return D3D_OK;
+  return core_.GetViewport(viewport);
 }
 
 HRESULT GlDevice::SetMaterial(const D3DMATERIAL8* material) {
   COUNT_CALL();
-  if (material == nullptr) return D3DERR_INVALIDCALL;
-  material_ = *material;
-  ++lightVersion_;
-  return D3D_OK;
+  const HRESULT hr = core_.SetMaterial(material);
+  if (SUCCEEDED(hr)) ++lightVersion_;
+  return hr;
 }
 
-HRESULT GlDevice::GetMaterial(D3DMATERIAL8* material) {
-  if (material == nullptr) return D3DERR_INVALIDCALL;
-  *material = material_;
-  return D3D_OK;
-}
+HRESULT GlDevice::GetMaterial(D3DMATERIAL8* material) { return core_.GetMaterial(material); }
 
 HRESULT GlDevice::SetLight(DWORD index, const D3DLIGHT8* light) {
   COUNT_CALL();
-  if (light == nullptr) return D3DERR_INVALIDCALL;
-  lights_[index] = *light;
-  ++lightVersion_;
-  if (index == 0) programDirty_ = true;  // light 0's presence is part of the lit programs
-  return D3D_OK;
-}
-
-HRESULT GlDevice::GetLight(DWORD index, D3DLIGHT8* light) {
-  if (light == nullptr || lights_.count(index) == 0) return D3DERR_INVALIDCALL;
-  *light = lights_[index];
-  return D3D_OK;
-}
-
-HRESULT GlDevice::LightEnable(DWORD index, BOOL enable) {
-  COUNT_CALL();
-  if (lights_.count(index) == 0) lights_[index] = DefaultLight();
-  lightEnabled_[index] = enable != 0;
+  const HRESULT hr = core_.SetLight(index, light);
+  if (FAILED(hr)) return hr;
   ++lightVersion_;
   if (index == 0) programDirty_ = true;
   return D3D_OK;
 }
 
-HRESULT GlDevice::GetLightEnable(DWORD index, BOOL* enable) {
-  if (enable == nullptr || lights_.count(index) == 0) return D3DERR_INVALIDCALL;
-  *enable = lightEnabled_[index] ? TRUE : FALSE;
+HRESULT GlDevice::GetLight(DWORD index, D3DLIGHT8* light) { return core_.GetLight(index, light); }
+
+HRESULT GlDevice::LightEnable(DWORD index, BOOL enable) {
+  COUNT_CALL();
+  const HRESULT hr = core_.LightEnable(deviceCaps_, index, enable);
+  if (FAILED(hr)) return hr;
+  ++lightVersion_;
+  programDirty_ = true;  // whether a light is on is part of the lit programs
   return D3D_OK;
+}
+
+HRESULT GlDevice::GetLightEnable(DWORD index, BOOL* enable) {
+  return core_.GetLightEnable(index, enable);
 }
 
 HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   COUNT_CALL();
-  if (state >= kRenderStateCount) return D3DERR_INVALIDCALL;
-  if (renderStates_[state] == value) return D3D_OK;
-  renderStates_[state] = value;
+  if (state < kRenderStateCount && core_.RenderState(state) == value) return D3D_OK;
+  const HRESULT hr = core_.SetRenderState(state, value);
+  if (FAILED(hr)) return hr;
   switch (state) {
     case D3DRS_AMBIENT: ++lightVersion_; break;
     // The states in a program's key.
@@ -854,15 +805,14 @@ HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
 
 HRESULT GlDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
   COUNT_CALL();
-  if (value == nullptr || state >= kRenderStateCount) return D3DERR_INVALIDCALL;
-  *value = renderStates_[state];
-  return D3D_OK;
+  return core_.GetRenderState(state, value);
 }
 
 HRESULT GlDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
   COUNT_CALL();
-  if (stage >= kMaxTextureStages) return D3DERR_INVALIDCALL;
-  if (texture != nullptr && dynamic_cast<GlTexture*>(texture) == nullptr) return D3DERR_INVALIDCALL;
+  auto* ours = dynamic_cast<GlTexture*>(texture);
+  const HRESULT hr = CheckTextureStage(stage, texture, ours);
+  if (FAILED(hr)) return hr;
   // Whether stage 1 has a texture decides whether an idle stage 1 is left out of the program.
   if (stage == 1 && (textures_[1] == nullptr) != (texture == nullptr)) programDirty_ = true;
   AssignReference(textures_[stage], texture);
@@ -878,9 +828,9 @@ HRESULT GlDevice::GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) {
 
 HRESULT GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
   COUNT_CALL();
-  if (stage >= kMaxTextureStages || type >= kTextureStageStateCount) return D3DERR_INVALIDCALL;
-  if (stageStates_[stage][type] == value) return D3D_OK;
-  stageStates_[stage][type] = value;
+  if (KnownTextureStageState(stage, type) && core_.StageState(stage, type) == value) return D3D_OK;
+  const HRESULT hr = core_.SetTextureStageState(stage, type, value);
+  if (FAILED(hr)) return hr;
   switch (type) {
     // Sampler states are looked up at each draw; the others are in a program's key.
     case D3DTSS_ADDRESSU: case D3DTSS_ADDRESSV: case D3DTSS_MAGFILTER: case D3DTSS_MINFILTER:
@@ -895,17 +845,14 @@ HRESULT GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE typ
 
 HRESULT GlDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
   COUNT_CALL();
-  if (value == nullptr || stage >= kMaxTextureStages || type >= kTextureStageStateCount) {
-    return D3DERR_INVALIDCALL;
-  }
-  *value = stageStates_[stage][type];
-  return D3D_OK;
+  return core_.GetTextureStageState(stage, type, value);
 }
 
 HRESULT GlDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) {
   COUNT_CALL();
   auto* vb = dynamic_cast<GlVertexBuffer*>(buffer);
-  if (stream != 0 || (buffer != nullptr && vb == nullptr)) return D3DERR_INVALIDCALL;
+  const HRESULT hr = CheckStreamSource(deviceCaps_, stream, buffer, vb, stride);
+  if (FAILED(hr)) return hr;
   AssignReference(stream0_, vb);
   stride0_ = stride;
   return D3D_OK;
@@ -914,7 +861,8 @@ HRESULT GlDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, U
 HRESULT GlDevice::SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) {
   COUNT_CALL();
   auto* ib = dynamic_cast<GlIndexBuffer*>(buffer);
-  if (buffer != nullptr && ib == nullptr) return D3DERR_INVALIDCALL;
+  const HRESULT hr = CheckIndices(buffer, ib);
+  if (FAILED(hr)) return hr;
   AssignReference(indices_, ib);
   baseVertexIndex_ = baseVertexIndex;
   return D3D_OK;
@@ -926,17 +874,16 @@ HRESULT GlDevice::CreateVertexShader(const DWORD* declaration, const DWORD* func
                                      DWORD* handle, DWORD) {
   COUNT_CALL();
   if (handle == nullptr) return D3DERR_INVALIDCALL;
+  VertexShaderTokens tokens;
+  if (FAILED(ReadVertexShader(declaration, function, tokens))) return D3DERR_INVALIDCALL;
   GlVertexShader shader;
-  if (FAILED(ParseVertexDeclaration(declaration, shader.declaration))) return D3DERR_INVALIDCALL;
-  if (function != nullptr) {
-    const std::size_t length = VertexShaderFunctionLength(function);
-    auto program = std::make_unique<Vs11Program>();
-    if (length == 0 || FAILED(Vs11Decode(function, length, *program))) return D3DERR_INVALIDCALL;
+  shader.declaration = tokens.declaration;
+  if (tokens.program != nullptr) {
     MakeCurrent();
-    shader.shader = CompileShader(GL_VERTEX_SHADER, TranslateVs11ToGlsl(*program, shader.declaration));
+    shader.shader = CompileShader(GL_VERTEX_SHADER, TranslateVs11ToGlsl(*tokens.program, shader.declaration));
     if (shader.shader == 0) return D3DERR_INVALIDCALL;
   }
-  const DWORD newHandle = 2 * (nextShader_++) + 1;
+  const DWORD newHandle = core_.NewVertexShaderHandle();
   shaders_[newHandle] = shader;
   *handle = newHandle;
   return D3D_OK;
@@ -944,25 +891,18 @@ HRESULT GlDevice::CreateVertexShader(const DWORD* declaration, const DWORD* func
 
 HRESULT GlDevice::SetVertexShader(DWORD handleOrFvf) {
   COUNT_CALL();
-  if (IsVertexShaderHandle(handleOrFvf) ? shaders_.count(handleOrFvf) == 0
-                                        : FvfVertexSize(handleOrFvf) == 0) {
-    return D3DERR_INVALIDCALL;
-  }
-  if (vertexShader_ != handleOrFvf) programDirty_ = true;
-  vertexShader_ = handleOrFvf;
-  return D3D_OK;
+  const DWORD before = core_.VertexShader();
+  const HRESULT hr = core_.SetVertexShader(handleOrFvf);
+  if (SUCCEEDED(hr) && before != handleOrFvf) programDirty_ = true;
+  return hr;
 }
 
-HRESULT GlDevice::GetVertexShader(DWORD* handleOrFvf) {
-  if (handleOrFvf == nullptr) return D3DERR_INVALIDCALL;
-  *handleOrFvf = vertexShader_;
-  return D3D_OK;
-}
+HRESULT GlDevice::GetVertexShader(DWORD* handleOrFvf) { return core_.GetVertexShader(handleOrFvf); }
 
 HRESULT GlDevice::DeleteVertexShader(DWORD handle) {
   COUNT_CALL();
+  if (FAILED(core_.DeleteVertexShader(handle))) return D3DERR_INVALIDCALL;
   auto it = shaders_.find(handle);
-  if (!IsVertexShaderHandle(handle) || it == shaders_.end()) return D3DERR_INVALIDCALL;
   MakeCurrent();
   // Programs linked with this shader go with it.
   programDirty_ = true;
@@ -979,24 +919,16 @@ HRESULT GlDevice::DeleteVertexShader(DWORD handle) {
   }
   if (it->second.shader != 0) GLC(glDeleteShader(it->second.shader));
   shaders_.erase(it);
-  if (vertexShader_ == handle) vertexShader_ = 0;
   return D3D_OK;
 }
 
 HRESULT GlDevice::SetVertexShaderConstant(DWORD firstRegister, const void* data, DWORD count) {
   COUNT_CALL();
-  if (data == nullptr || static_cast<std::uint64_t>(firstRegister) + count > 96) {
-    return D3DERR_INVALIDCALL;
-  }
-  std::memcpy(constants_[firstRegister], data, 16 * count);
-  ++constantVersion_;
-  return D3D_OK;
+  const HRESULT hr = core_.SetVertexShaderConstant(deviceCaps_, firstRegister, data, count);
+  if (SUCCEEDED(hr)) ++constantVersion_;
+  return hr;
 }
 
 HRESULT GlDevice::GetVertexShaderConstant(DWORD firstRegister, void* data, DWORD count) {
-  if (data == nullptr || static_cast<std::uint64_t>(firstRegister) + count > 96) {
-    return D3DERR_INVALIDCALL;
-  }
-  std::memcpy(data, constants_[firstRegister], 16 * count);
-  return D3D_OK;
+  return core_.GetVertexShaderConstant(deviceCaps_, firstRegister, data, count);
 }

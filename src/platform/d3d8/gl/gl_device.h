@@ -1,6 +1,6 @@
 #pragma once
-// The GL device: Direct3D state kept on the CPU, turned into GL state and a cached program at
-// each draw; frames go into an offscreen framebuffer that Present scales to the window through
+// The GL device: Direct3D state kept in the device core (the one the trace device keeps too),
+// turned into GL state and a cached program at each draw; frames go into an offscreen framebuffer that Present scales to the window through
 // the gamma ramp.
 
 #include <SDL.h>
@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/d3d8/device_core.h"
 #include "platform/d3d8/gl/gl_objects.h"
 #include "platform/d3d8/gl/render_scale.h"
 #include "platform/d3d8/gl/upscaled_tiles.h"
@@ -172,25 +173,15 @@ class GlDevice final : public RefCounted<IDirect3DDevice8> {
   bool hiddenAtCreation_ = false;
   GlStateCache cache_;
 
-  // Device state.
-  DWORD renderStates_[kRenderStateCount] = {};
-  DWORD stageStates_[kMaxTextureStages][kTextureStageStateCount] = {};
-  D3DMATRIX world_{}, view_{}, projection_{}, texture0_{};
-  D3DMATERIAL8 material_{};
-  std::map<DWORD, D3DLIGHT8> lights_;
-  std::map<DWORD, bool> lightEnabled_;
+  // Device state, and the bindings of this device's own objects.
+  DeviceCore core_;
+  D3DCAPS8 deviceCaps_{};
   IDirect3DBaseTexture8* textures_[kMaxTextureStages] = {};
   GlVertexBuffer* stream0_ = nullptr;
   UINT stride0_ = 0;
   GlIndexBuffer* indices_ = nullptr;
   UINT baseVertexIndex_ = 0;
-  DWORD vertexShader_ = 0;
-  std::map<DWORD, GlVertexShader> shaders_;
-  DWORD nextShader_ = 0;
-  float constants_[96][4] = {};
-  D3DVIEWPORT8 viewport_{};
-  D3DGAMMARAMP gamma_{};
-  bool inScene_ = false;
+  std::map<DWORD, GlVertexShader> shaders_;  // by handle
 
   // Versions bumped when a uniform group's inputs change.
   std::uint64_t transformVersion_ = 1, lightVersion_ = 1, fragmentVersion_ = 1;

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <type_traits>
 
+#include "platform/d3d8/device_core_checks.h"
 #include "platform/d3d8/device_state_defaults.h"
 #include "platform/d3d8/gl/gl_counters.h"
 #include "platform/d3d8/gl/gl_device.h"
@@ -243,12 +244,12 @@ GlProgram* GlDevice::ProgramForDraw() {
 // Found by its key, or generated, compiled and linked once. Keys hold only what changes a
 // shader's code, so states that differ in nothing a shader computes share a program.
 GlProgram* GlDevice::BuildProgram() {
-  const bool programmable = IsVertexShaderHandle(vertexShader_);
+  const bool programmable = IsVertexShaderHandle(core_.VertexShader());
   // A disabled stage ends the cascade: what it and the stages after it hold is never read.
-  const bool stage0 = stageStates_[0][D3DTSS_COLOROP] != D3DTOP_DISABLE;
+  const bool stage0 = core_.StageState(0, D3DTSS_COLOROP) != D3DTOP_DISABLE;
   // So does a second stage without a texture that passes CURRENT through unchanged (states
   // left from an earlier pass often make one): it costs a sample and a program of its own.
-  const DWORD* st1 = stageStates_[1];
+  const DWORD* st1 = core_.StageStates(1);
   const bool stage1Idle =
       textures_[1] == nullptr &&
       KeepsCurrent(st1[D3DTSS_COLOROP], st1[D3DTSS_COLORARG1], st1[D3DTSS_COLORARG2]) &&
@@ -260,33 +261,32 @@ GlProgram* GlDevice::BuildProgram() {
   std::string vertexKey;
   FixedVertexKey fixed;
   if (programmable) {
-    vs = &shaders_[vertexShader_];
+    vs = &shaders_[core_.VertexShader()];
     if (vs->shader == 0) return nullptr;
-    vertexKey = "S" + std::to_string(vertexShader_) + "|";
+    vertexKey = "S" + std::to_string(core_.VertexShader()) + "|";
   } else {
-    const DWORD fvf = vertexShader_;
+    const DWORD fvf = core_.VertexShader();
     const bool rhw = (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
     const bool normal = (fvf & D3DFVF_NORMAL) != 0;
     const bool diffuse = (fvf & D3DFVF_DIFFUSE) != 0;
     const UINT texCount = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
     fixed.pretransformed = rhw ? 1 : 0;
     fixed.specular = (fvf & D3DFVF_SPECULAR) != 0 ? 1 : 0;
-    fixed.lighting = renderStates_[D3DRS_LIGHTING] && normal && !rhw;
+    fixed.lighting = core_.RenderState(D3DRS_LIGHTING) && normal && !rhw;
     if (fixed.lighting) {
-      auto light = lights_.find(0);
-      fixed.lightOn = lightEnabled_[0] && light != lights_.end() ? 1 : 0;
-      fixed.normalize = renderStates_[D3DRS_NORMALIZENORMALS] ? 1 : 0;
+      fixed.lightOn = core_.FirstLightOn() != nullptr ? 1 : 0;
+      fixed.normalize = core_.RenderState(D3DRS_NORMALIZENORMALS) ? 1 : 0;
       // A material source naming a colour the format lacks takes the material's own.
-      const bool colorVertex = renderStates_[D3DRS_COLORVERTEX] != 0 && diffuse;
-      fixed.diffuseFromVertex = colorVertex && renderStates_[D3DRS_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1;
-      fixed.ambientFromVertex = colorVertex && renderStates_[D3DRS_AMBIENTMATERIALSOURCE] == D3DMCS_COLOR1;
-      fixed.emissiveFromVertex = colorVertex && renderStates_[D3DRS_EMISSIVEMATERIALSOURCE] == D3DMCS_COLOR1;
+      const bool colorVertex = core_.RenderState(D3DRS_COLORVERTEX) != 0 && diffuse;
+      fixed.diffuseFromVertex = colorVertex && core_.RenderState(D3DRS_DIFFUSEMATERIALSOURCE) == D3DMCS_COLOR1;
+      fixed.ambientFromVertex = colorVertex && core_.RenderState(D3DRS_AMBIENTMATERIALSOURCE) == D3DMCS_COLOR1;
+      fixed.emissiveFromVertex = colorVertex && core_.RenderState(D3DRS_EMISSIVEMATERIALSOURCE) == D3DMCS_COLOR1;
     }
-    const DWORD flags = stageStates_[0][D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF;
+    const DWORD flags = core_.StageState(0, D3DTSS_TEXTURETRANSFORMFLAGS) & 0xFF;
     fixed.texTransformCount = rhw || !stage0 ? 0 : static_cast<std::uint8_t>(flags >= 2 ? flags : 0);
     for (int s = 0; s < 2; ++s) {
       if (!enabled[s]) continue;
-      const UINT set = stageStates_[s][D3DTSS_TEXCOORDINDEX] & 0x7;
+      const UINT set = core_.StageState(s, D3DTSS_TEXCOORDINDEX) & 0x7;
       // An absent set reads its attribute's constant (0, 0, 0, 1); only the transformed
       // stage 0 sees more of it than (0, 0), and there it must read exactly that.
       if (set >= texCount && s == 0 && fixed.texTransformCount != 0) continue;
@@ -296,13 +296,13 @@ GlProgram* GlDevice::BuildProgram() {
   }
   FragmentKey frag;
   for (int s = 0; s < 2; ++s) {
-    frag.colorOp[s] = static_cast<std::uint8_t>(stageStates_[s][D3DTSS_COLOROP]);
-    frag.colorArg1[s] = static_cast<std::uint8_t>(stageStates_[s][D3DTSS_COLORARG1]);
-    frag.colorArg2[s] = static_cast<std::uint8_t>(stageStates_[s][D3DTSS_COLORARG2]);
-    frag.alphaOp[s] = static_cast<std::uint8_t>(stageStates_[s][D3DTSS_ALPHAOP]);
-    frag.alphaArg1[s] = static_cast<std::uint8_t>(stageStates_[s][D3DTSS_ALPHAARG1]);
-    frag.alphaArg2[s] = static_cast<std::uint8_t>(stageStates_[s][D3DTSS_ALPHAARG2]);
-    frag.coordSet[s] = programmable ? static_cast<std::uint8_t>(stageStates_[s][D3DTSS_TEXCOORDINDEX] & 1)
+    frag.colorOp[s] = static_cast<std::uint8_t>(core_.StageState(s, D3DTSS_COLOROP));
+    frag.colorArg1[s] = static_cast<std::uint8_t>(core_.StageState(s, D3DTSS_COLORARG1));
+    frag.colorArg2[s] = static_cast<std::uint8_t>(core_.StageState(s, D3DTSS_COLORARG2));
+    frag.alphaOp[s] = static_cast<std::uint8_t>(core_.StageState(s, D3DTSS_ALPHAOP));
+    frag.alphaArg1[s] = static_cast<std::uint8_t>(core_.StageState(s, D3DTSS_ALPHAARG1));
+    frag.alphaArg2[s] = static_cast<std::uint8_t>(core_.StageState(s, D3DTSS_ALPHAARG2));
+    frag.coordSet[s] = programmable ? static_cast<std::uint8_t>(core_.StageState(s, D3DTSS_TEXCOORDINDEX) & 1)
                                     : static_cast<std::uint8_t>(s);
     DropUnreadArguments(frag.colorOp[s], frag.colorArg1[s], frag.colorArg2[s]);
     DropUnreadArguments(frag.alphaOp[s], frag.alphaArg1[s], frag.alphaArg2[s]);
@@ -315,29 +315,29 @@ GlProgram* GlDevice::BuildProgram() {
     frag.alphaOp[1] = frag.alphaArg1[1] = frag.alphaArg2[1] = frag.coordSet[1] = 0;
     frag.colorOp[1] = D3DTOP_DISABLE;
   }
-  frag.alphaFunc = renderStates_[D3DRS_ALPHATESTENABLE]
-                       ? static_cast<std::uint8_t>(renderStates_[D3DRS_ALPHAFUNC])
+  frag.alphaFunc = core_.RenderState(D3DRS_ALPHATESTENABLE)
+                       ? static_cast<std::uint8_t>(core_.RenderState(D3DRS_ALPHAFUNC))
                        : 0;
   if (frag.alphaFunc == D3DCMP_ALWAYS) frag.alphaFunc = 0;
-  frag.fog = renderStates_[D3DRS_FOGENABLE] ? 1 : 0;
+  frag.fog = core_.RenderState(D3DRS_FOGENABLE) ? 1 : 0;
   {
-    const bool depthWrite = depthStencil_ != nullptr && renderStates_[D3DRS_ZENABLE] != D3DZB_FALSE &&
-                            renderStates_[D3DRS_ZWRITEENABLE] != FALSE;
+    const bool depthWrite = depthStencil_ != nullptr && core_.RenderState(D3DRS_ZENABLE) != D3DZB_FALSE &&
+                            core_.RenderState(D3DRS_ZWRITEENABLE) != FALSE;
     frag.discardZeroAlpha =
         d3d_->Options().discardNoOpFragments &&
-        NoOpAtZeroAlpha(renderStates_[D3DRS_ALPHABLENDENABLE] != FALSE, renderStates_[D3DRS_SRCBLEND],
-                        renderStates_[D3DRS_DESTBLEND], depthWrite,
-                        renderStates_[D3DRS_STENCILENABLE] != FALSE);
+        NoOpAtZeroAlpha(core_.RenderState(D3DRS_ALPHABLENDENABLE) != FALSE, core_.RenderState(D3DRS_SRCBLEND),
+                        core_.RenderState(D3DRS_DESTBLEND), depthWrite,
+                        core_.RenderState(D3DRS_STENCILENABLE) != FALSE);
   }
   // A one-stage cascade's alpha that no alpha test, no blend factor and no target channel
   // takes is never seen, so every program that differs only in stage 0's alpha op draws the
   // same pixels: the current one if it is such (no program switch), else the one made for
   // this alpha op, else one that leaves the op out (the fragment keeps the diffuse alpha).
-  const bool blend = renderStates_[D3DRS_ALPHABLENDENABLE] != FALSE;
+  const bool blend = core_.RenderState(D3DRS_ALPHABLENDENABLE) != FALSE;
   const bool alphaSeen =
       frag.alphaFunc != 0 || enabled[1] || FormatHasAlpha(renderTarget_->Desc().Format) ||
-      (blend && (ReadsSourceAlpha(renderStates_[D3DRS_SRCBLEND]) ||
-                 ReadsSourceAlpha(renderStates_[D3DRS_DESTBLEND])));
+      (blend && (ReadsSourceAlpha(core_.RenderState(D3DRS_SRCBLEND)) ||
+                 ReadsSourceAlpha(core_.RenderState(D3DRS_DESTBLEND))));
   if (enabled[0] && !alphaSeen) {
     FragmentKey withCurrentAlpha = frag;
     withCurrentAlpha.alphaOp[0] = currentFrag_.alphaOp[0];
@@ -398,18 +398,19 @@ GlProgram* GlDevice::LinkProgram(const std::string& vertexKey, GLuint vertexShad
 void GlDevice::UploadUniforms(GlProgram& p, bool pretransformed) {
   if (p.transformVersion != transformVersion_) {
     p.transformVersion = transformVersion_;
-    if (p.world >= 0) GLC(glUniformMatrix4fv(p.world, 1, GL_FALSE, &world_.m[0][0]));
-    const D3DMATRIX worldView = Multiply(world_, view_);
+    if (p.world >= 0) GLC(glUniformMatrix4fv(p.world, 1, GL_FALSE, &core_.Transform(D3DTS_WORLD).m[0][0]));
+    const D3DMATRIX worldView = Multiply(core_.Transform(D3DTS_WORLD), core_.Transform(D3DTS_VIEW));
     if (p.worldView >= 0) GLC(glUniformMatrix4fv(p.worldView, 1, GL_FALSE, &worldView.m[0][0]));
     if (p.worldViewProj >= 0) {
-      const D3DMATRIX wvp = Multiply(worldView, projection_);
+      const D3DMATRIX wvp = Multiply(worldView, core_.Transform(D3DTS_PROJECTION));
       GLC(glUniformMatrix4fv(p.worldViewProj, 1, GL_FALSE, &wvp.m[0][0]));
     }
-    if (p.texMatrix0 >= 0) GLC(glUniformMatrix4fv(p.texMatrix0, 1, GL_FALSE, &texture0_.m[0][0]));
+    if (p.texMatrix0 >= 0) GLC(glUniformMatrix4fv(p.texMatrix0, 1, GL_FALSE, &core_.Transform(D3DTS_TEXTURE0).m[0][0]));
   }
   if (p.lightVersion != lightVersion_ && (p.lightDir >= 0 || p.ambient >= 0)) {
     p.lightVersion = lightVersion_;
-    const D3DLIGHT8 light = lights_.count(0) ? lights_[0] : DefaultLight();
+    const D3DLIGHT8* on = core_.FirstLightOn();
+    const D3DLIGHT8 light = on != nullptr ? *on : core_.Light(0);
     float dir[3] = {-light.Direction.x, -light.Direction.y, -light.Direction.z};
     const float length = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
     if (length > 0.0f) {
@@ -418,26 +419,26 @@ void GlDevice::UploadUniforms(GlProgram& p, bool pretransformed) {
     GLC(glUniform3fv(p.lightDir, 1, dir));
     GLC(glUniform4fv(p.lightDiffuse, 1, &light.Diffuse.r));
     GLC(glUniform4fv(p.lightAmbient, 1, &light.Ambient.r));
-    GLC(glUniform4fv(p.matDiffuse, 1, &material_.Diffuse.r));
-    GLC(glUniform4fv(p.matAmbient, 1, &material_.Ambient.r));
-    GLC(glUniform4fv(p.matEmissive, 1, &material_.Emissive.r));
+    GLC(glUniform4fv(p.matDiffuse, 1, &core_.Material().Diffuse.r));
+    GLC(glUniform4fv(p.matAmbient, 1, &core_.Material().Ambient.r));
+    GLC(glUniform4fv(p.matEmissive, 1, &core_.Material().Emissive.r));
     float ambient[4];
-    ColorOf(renderStates_[D3DRS_AMBIENT], ambient);
+    ColorOf(core_.RenderState(D3DRS_AMBIENT), ambient);
     GLC(glUniform4fv(p.ambient, 1, ambient));
   }
   if (p.fragmentVersion != fragmentVersion_) {
     p.fragmentVersion = fragmentVersion_;
     float c[4];
     if (p.tfactor >= 0) {
-      ColorOf(renderStates_[D3DRS_TEXTUREFACTOR], c);
+      ColorOf(core_.RenderState(D3DRS_TEXTUREFACTOR), c);
       GLC(glUniform4fv(p.tfactor, 1, c));
     }
-    if (p.alphaRef >= 0) GLC(glUniform1f(p.alphaRef, static_cast<float>(renderStates_[D3DRS_ALPHAREF] & 0xFF)));
+    if (p.alphaRef >= 0) GLC(glUniform1f(p.alphaRef, static_cast<float>(core_.RenderState(D3DRS_ALPHAREF) & 0xFF)));
     if (p.fogColor >= 0) {
-      ColorOf(renderStates_[D3DRS_FOGCOLOR], c);
+      ColorOf(core_.RenderState(D3DRS_FOGCOLOR), c);
       GLC(glUniform4fv(p.fogColor, 1, c));
-      GLC(glUniform2f(p.fogRange, StateAsFloat(renderStates_[D3DRS_FOGSTART]),
-                      StateAsFloat(renderStates_[D3DRS_FOGEND])));
+      GLC(glUniform2f(p.fogRange, StateAsFloat(core_.RenderState(D3DRS_FOGSTART)),
+                      StateAsFloat(core_.RenderState(D3DRS_FOGEND))));
     }
   }
   if (p.viewportVersion != viewportVersion_ && (p.viewport >= 0 || p.halfPixel >= 0)) {
@@ -445,17 +446,17 @@ void GlDevice::UploadUniforms(GlProgram& p, bool pretransformed) {
     if (p.halfPixel >= 0) {
       // Half a pixel of the target drawn to, which is smaller while the scene is scaled.
       GLint r[4];
-      TargetRect(static_cast<LONG>(viewport_.X), static_cast<LONG>(viewport_.Y),
-                 static_cast<LONG>(viewport_.Width), static_cast<LONG>(viewport_.Height), r);
+      TargetRect(static_cast<LONG>(core_.Viewport().X), static_cast<LONG>(core_.Viewport().Y),
+                 static_cast<LONG>(core_.Viewport().Width), static_cast<LONG>(core_.Viewport().Height), r);
       GLC(glUniform2f(p.halfPixel, 1.0f / static_cast<float>(std::max<GLint>(r[2], 1)),
                       1.0f / static_cast<float>(std::max<GLint>(r[3], 1))));
     }
-    if (p.viewport >= 0) GLC(glUniform4f(p.viewport, static_cast<float>(viewport_.X), static_cast<float>(viewport_.Y),
-                    static_cast<float>(viewport_.Width), static_cast<float>(viewport_.Height)));
+    if (p.viewport >= 0) GLC(glUniform4f(p.viewport, static_cast<float>(core_.Viewport().X), static_cast<float>(core_.Viewport().Y),
+                    static_cast<float>(core_.Viewport().Width), static_cast<float>(core_.Viewport().Height)));
   }
   if (p.constants >= 0 && p.constantVersion != constantVersion_) {
     p.constantVersion = constantVersion_;
-    GLC(glUniform4fv(p.constants, 96, &constants_[0][0]));
+    GLC(glUniform4fv(p.constants, kVertexShaderConstantRegisters, core_.Constants()));
   }
 }
 
@@ -480,7 +481,7 @@ void GlDevice::BindVertexLayout(GLuint buffer, UINT stride) {
 }
 
 void GlDevice::BindVertexLayout(GLuint buffer, UINT stride, GLuint indexBuffer) {
-  const auto key = std::make_tuple(buffer, stride, indexBuffer, vertexShader_);
+  const auto key = std::make_tuple(buffer, stride, indexBuffer, core_.VertexShader());
   auto it = vertexArrays_.find(key);
   if (it != vertexArrays_.end()) {
     cache_.BindVertexArray(it->second.vao);
@@ -500,8 +501,8 @@ void GlDevice::BindVertexLayout(GLuint buffer, UINT stride, GLuint indexBuffer) 
     GLC(glVertexAttribPointer(location, size, type, normalized ? GL_TRUE : GL_FALSE, s,
                               reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset))));
   };
-  if (IsVertexShaderHandle(vertexShader_)) {
-    const VertexDeclaration& d = shaders_[vertexShader_].declaration;
+  if (IsVertexShaderHandle(core_.VertexShader())) {
+    const VertexDeclaration& d = shaders_[core_.VertexShader()].declaration;
     for (int i = 0; i < d.elementCount; ++i) {
       const VertexElement& e = d.elements[i];
       if (e.stream != 0) continue;
@@ -518,7 +519,7 @@ void GlDevice::BindVertexLayout(GLuint buffer, UINT stride, GLuint indexBuffer) 
       }
     }
   } else {
-    const DWORD fvf = vertexShader_;
+    const DWORD fvf = core_.VertexShader();
     UINT offset = 0;
     const bool rhw = (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
     attrib(kAttribPosition, rhw ? 4 : 3, GL_FLOAT, false, 0);
@@ -593,7 +594,7 @@ void GlDevice::BindSamplers() {
     }
     texture->UploadPendingLevels();
     cache_.BindTexture(s, texture->Name());
-    const DWORD* st = stageStates_[s];
+    const DWORD* st = core_.StageStates(s);
     const bool mipmapped = texture->GetLevelCount() > 1;
     const std::uint64_t key = (std::uint64_t{st[D3DTSS_ADDRESSU] & 0xFF}) |
                               (std::uint64_t{st[D3DTSS_ADDRESSV] & 0xFF} << 8) |
@@ -633,41 +634,43 @@ void GlDevice::BindSamplers() {
 }
 
 void GlDevice::ApplyRasterState() {
-  const bool depth = depthStencil_ != nullptr && renderStates_[D3DRS_ZENABLE] != D3DZB_FALSE;
+  const bool depth = depthStencil_ != nullptr && core_.RenderState(D3DRS_ZENABLE) != D3DZB_FALSE;
   cache_.DepthTest(depth);
   if (depth) {
-    cache_.DepthFunc(CompareFunc(renderStates_[D3DRS_ZFUNC]));
+    cache_.DepthFunc(CompareFunc(core_.RenderState(D3DRS_ZFUNC)));
   }
-  cache_.DepthMask(depth && renderStates_[D3DRS_ZWRITEENABLE] != FALSE);
-  const bool blend = renderStates_[D3DRS_ALPHABLENDENABLE] != FALSE;
+  cache_.DepthMask(depth && core_.RenderState(D3DRS_ZWRITEENABLE) != FALSE);
+  const bool blend = core_.RenderState(D3DRS_ALPHABLENDENABLE) != FALSE;
   cache_.Blend(blend);
   if (blend) {
-    cache_.BlendFunc(BlendFactor(renderStates_[D3DRS_SRCBLEND], true),
-                     BlendFactor(renderStates_[D3DRS_DESTBLEND], false));
+    cache_.BlendFunc(BlendFactor(core_.RenderState(D3DRS_SRCBLEND), true),
+                     BlendFactor(core_.RenderState(D3DRS_DESTBLEND), false));
   }
-  switch (renderStates_[D3DRS_CULLMODE]) {
+  switch (core_.RenderState(D3DRS_CULLMODE)) {
     case D3DCULL_NONE: cache_.Cull(false); break;
     case D3DCULL_CW: cache_.Cull(true); cache_.CullFace(GL_FRONT); break;
     default: cache_.Cull(true); cache_.CullFace(GL_BACK); break;
   }
-  const DWORD mask = renderStates_[D3DRS_COLORWRITEENABLE];
+  const DWORD mask = core_.RenderState(D3DRS_COLORWRITEENABLE);
   cache_.ColorMask(mask & 1, mask & 2, mask & 4, mask & 8);
-  cache_.Multisample(renderStates_[D3DRS_MULTISAMPLEANTIALIAS] != FALSE);
+  cache_.Multisample(core_.RenderState(D3DRS_MULTISAMPLEANTIALIAS) != FALSE);
 }
 
 bool GlDevice::PrepareDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, GLenum& mode,
                            GLsizei& count) {
-  count = static_cast<GLsizei>(PrimitiveVertexCount(type, primitiveCount));
+  UINT vertices = 0;
+  const HRESULT checked = core_.CheckDraw(type, primitiveCount, vertices);
+  count = static_cast<GLsizei>(vertices);
   mode = PrimitiveMode(type);
-  if (!inScene_ || count == 0 || vertexShader_ == 0) return false;
+  if (FAILED(checked)) return false;
   MakeCurrent();
   GlProgram* program = ProgramForDraw();
   if (program == nullptr) return false;
   ApplyTarget();
   ApplyRasterState();
   cache_.UseProgram(program->program);
-  const bool rhw = !IsVertexShaderHandle(vertexShader_) &&
-                   (vertexShader_ & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+  const bool rhw = !IsVertexShaderHandle(core_.VertexShader()) &&
+                   (core_.VertexShader() & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
   UploadUniforms(*program, rhw);
   BindSamplers();
   return true;
@@ -678,8 +681,8 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
   GLenum mode;
   GLsizei count;
   if (stream0_ == nullptr || stride0_ == 0) return D3DERR_INVALIDCALL;
-  if ((static_cast<std::uint64_t>(startVertex) + PrimitiveVertexCount(type, primitiveCount)) * stride0_ >
-      stream0_->Size()) {
+  if (!VerticesInside(startVertex, PrimitiveVertexCount(type, primitiveCount), stride0_,
+                      stream0_->Size())) {
     return D3DERR_INVALIDCALL;  // GL must never read past the buffer
   }
   if (lazyUpscale_) {
@@ -708,10 +711,9 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UIN
   GLenum mode;
   GLsizei count;
   if (stream0_ == nullptr || indices_ == nullptr || stride0_ == 0) return D3DERR_INVALIDCALL;
-  if ((static_cast<std::uint64_t>(startIndex) + PrimitiveVertexCount(type, primitiveCount)) * 2 >
-          indices_->Size() ||
-      (static_cast<std::uint64_t>(baseVertexIndex_) + minIndex + vertexCount) * stride0_ >
-          stream0_->Size()) {
+  if (!VerticesInside(startIndex, PrimitiveVertexCount(type, primitiveCount), 2, indices_->Size()) ||
+      !VerticesInside(static_cast<std::uint64_t>(baseVertexIndex_) + minIndex, vertexCount, stride0_,
+                      stream0_->Size())) {
     return D3DERR_INVALIDCALL;
   }
   if (lazyUpscale_) {
@@ -800,12 +802,13 @@ static bool RampIsIdentity(const D3DGAMMARAMP& ramp) {
 void GlDevice::UpdateGammaTexture() {
   if (gammaDirty_) {
     gammaDirty_ = false;
-    gammaIdentity_ = RampIsIdentity(gamma_);
+    const D3DGAMMARAMP& gamma = core_.GammaRamp();
+    gammaIdentity_ = RampIsIdentity(gamma);
     GLubyte rgb[256 * 3];
     for (int i = 0; i < 256; ++i) {
-      rgb[3 * i] = static_cast<GLubyte>(RampLevel(gamma_.red[i]));
-      rgb[3 * i + 1] = static_cast<GLubyte>(RampLevel(gamma_.green[i]));
-      rgb[3 * i + 2] = static_cast<GLubyte>(RampLevel(gamma_.blue[i]));
+      rgb[3 * i] = static_cast<GLubyte>(RampLevel(gamma.red[i]));
+      rgb[3 * i + 1] = static_cast<GLubyte>(RampLevel(gamma.green[i]));
+      rgb[3 * i + 2] = static_cast<GLubyte>(RampLevel(gamma.blue[i]));
     }
     cache_.SelectTexture(3, gammaTexture_);
     GLC(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
@@ -875,7 +878,7 @@ void GlDevice::DrawPresentPass(int width, int height) {
 
 HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
   COUNT_CALL();
-  if (inScene_) return D3DERR_INVALIDCALL;
+  if (core_.InScene()) return D3DERR_INVALIDCALL;
   if (WindowUnusable()) {
     cooperative_ = D3DERR_DEVICELOST;
     return D3DERR_DEVICELOST;
