@@ -1,7 +1,5 @@
 #include "platform/d3d8/gl/gl_device.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -12,6 +10,7 @@
 #include "platform/d3d8/device_core_checks.h"
 #include "platform/d3d8/device_state_defaults.h"
 #include "platform/d3d8/gl/gl_counters.h"
+#include "platform/d3d8/gl/gl_frame_clock.h"
 #include "platform/d3d8/gl/vs11_glsl_translator.h"
 #include "platform/d3d8/primitive_counts.h"
 #include "platform/d3dx8/vs11_program.h"
@@ -27,19 +26,6 @@ void ColorOf(D3DCOLOR c, float out[4]) {
   out[3] = static_cast<float>((c >> 24) & 0xFF) / 255.0f;
 }
 
-double WallMs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-// CPU time of the whole process, every thread: a software rasteriser's workers included.
-double ProcessCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 bool IsSoftwareRenderer(const char* renderer) {
   if (renderer == nullptr) return false;
   std::string name(renderer);
@@ -51,12 +37,10 @@ bool IsSoftwareRenderer(const char* renderer) {
 }
 
 double g_swapPacingRefreshHz = 0.0;
-float g_lastRenderScale = 1.0f;
 
 }  // namespace
 
 double GlSwapPacingRefreshHz() { return g_swapPacingRefreshHz; }
-float GlLastRenderScale() { return g_lastRenderScale; }
 
 GlDevice::GlDevice(GlDirect3D* d3d, SDL_Window* window, bool ownsWindow, SDL_GLContext context,
                    const D3DPRESENT_PARAMETERS& parameters)
@@ -77,21 +61,17 @@ GlDevice::~GlDevice() {
   if (indices_ != nullptr) indices_->Release();
   if (renderTarget_ != nullptr) renderTarget_->Release();
   if (depthStencil_ != nullptr) depthStencil_->Release();
-  DestroySceneTarget();
+  scaled_.Destroy();
   DestroyBackBuffer();
-  for (auto& entry : framebuffers_) GLC(glDeleteFramebuffers(1, &entry.second));
-  for (auto& entry : vertexArrays_) GLC(glDeleteVertexArrays(1, &entry.second.vao));
+  framebuffers_.Release();
+  layouts_.Release();
   for (auto& entry : samplers_) GLC(glDeleteSamplers(1, &entry.second));
-  for (auto& entry : programs_) GLC(glDeleteProgram(entry.second.program));
-  for (auto& entry : fixedVertexShaders_) GLC(glDeleteShader(entry.second));
-  for (auto& entry : fragmentShaders_) GLC(glDeleteShader(entry.second));
+  programs_.Release();
   for (auto& entry : shaders_) {
     if (entry.second.shader != 0) GLC(glDeleteShader(entry.second.shader));
   }
   if (upBuffer_ != 0) GLC(glDeleteBuffers(1, &upBuffer_));
-  if (presentProgram_ != 0) GLC(glDeleteProgram(presentProgram_));
-  if (presentVao_ != 0) GLC(glDeleteVertexArrays(1, &presentVao_));
-  if (gammaTexture_ != 0) GLC(glDeleteTextures(1, &gammaTexture_));
+  present_.Release();
   if (whiteTexture_ != 0) GLC(glDeleteTextures(1, &whiteTexture_));
   // Resources the caller still holds outlive the context: they stop touching GL.
   const std::set<GlDeviceChild*> orphans = children_;
@@ -114,27 +94,7 @@ bool GlDevice::Initialise() {
   // top row first, so GL (whose window y grows upward) sees those faces counter-clockwise.
   GLC(glFrontFace(GL_CCW));
   GLC(glGenBuffers(1, &upBuffer_));
-  GLC(glGenVertexArrays(1, &presentVao_));
-  const GLuint vs = CompileShader(GL_VERTEX_SHADER, PresentVertexGlsl());
-  const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, PresentFragmentGlsl());
-  if (vs == 0 || fs == 0) return false;
-  GlProgram* present = Link(vs, fs);
-  GLC(glDeleteShader(vs));
-  GLC(glDeleteShader(fs));
-  if (present == nullptr) return false;
-  presentProgram_ = present->program;
-  present->program = 0;
-  programs_.clear();
-  cache_.UseProgram(presentProgram_);
-  GLC(glUniform1i(glGetUniformLocation(presentProgram_, "uFrame"), 2));
-  GLC(glUniform1i(glGetUniformLocation(presentProgram_, "uGamma"), 3));
-  GLC(glGenTextures(1, &gammaTexture_));
-  cache_.SelectTexture(3, gammaTexture_);
-  GLC(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 256, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr));
-  GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
-  GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
-  GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
-  GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0));
+  if (!present_.Initialise(programs_)) return false;
   // What a stage without a texture samples: white, so it passes its other argument through.
   const GLubyte white[4] = {255, 255, 255, 255};
   GLC(glGenTextures(1, &whiteTexture_));
@@ -144,9 +104,7 @@ bool GlDevice::Initialise() {
   GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
   GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
   cache_.SelectTexture(0, 0);
-  // A format without a diffuse colour leaves its attribute array off: it reads white.
-  GLC(glVertexAttrib4f(kAttribDiffuse, 1.0f, 1.0f, 1.0f, 1.0f));
-  constantsUnsure_ = ~std::uint32_t{1u << kAttribDiffuse};
+  layouts_.Initialise();
   if (!CreateBackBuffer()) return false;
   ResetStates();
 
@@ -168,177 +126,6 @@ bool GlDevice::Initialise() {
       SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
     g_swapPacingRefreshHz = mode.refresh_rate;
   return true;
-}
-
-// ---- render scale ----
-
-bool GlDevice::DrawsScaled() const {
-  return scale_ < 1.0f && scenePhase_ && samples_ == 0 && renderTarget_ == backBuffer_ &&
-         (depthStencil_ == autoDepth_ || depthStencil_ == nullptr) && sceneColor_ != nullptr;
-}
-
-GLuint GlDevice::TargetFramebuffer() {
-  if (!DrawsScaled()) return FramebufferFor(renderTarget_, depthStencil_);
-  return FramebufferFor(sceneColor_, depthStencil_ != nullptr ? sceneDepth_ : nullptr);
-}
-
-// A rectangle of the back buffer in the pixels of the target drawn to: scaled edges, so
-// neighbouring rectangles still meet.
-void GlDevice::TargetRect(LONG x, LONG y, LONG w, LONG h, GLint* out) const {
-  if (!DrawsScaled()) {
-    out[0] = x, out[1] = y, out[2] = w, out[3] = h;
-    return;
-  }
-  const double sx = static_cast<double>(sceneColor_->Desc().Width) / parameters_.BackBufferWidth;
-  const double sy = static_cast<double>(sceneColor_->Desc().Height) / parameters_.BackBufferHeight;
-  const auto edge = [](LONG v, double s) { return static_cast<GLint>(std::lround(v * s)); };
-  out[0] = edge(x, sx);
-  out[1] = edge(y, sy);
-  out[2] = edge(x + w, sx) - out[0];
-  out[3] = edge(y + h, sy) - out[1];
-}
-
-bool GlDevice::PrepareSceneTarget() {
-  const UINT w = std::max<UINT>(1, static_cast<UINT>(std::lround(parameters_.BackBufferWidth * scale_)));
-  const UINT h = std::max<UINT>(1, static_cast<UINT>(std::lround(parameters_.BackBufferHeight * scale_)));
-  if (sceneColor_ != nullptr && sceneColor_->Desc().Width == w && sceneColor_->Desc().Height == h)
-    return true;
-  DestroySceneTarget();
-  D3DSURFACE_DESC desc = backBuffer_->Desc();
-  desc.Width = w;
-  desc.Height = h;
-  desc.MultiSampleType = D3DMULTISAMPLE_NONE;
-  desc.Size = FormatLevelSize(desc.Format, w, h);
-  sceneColor_ = new GlSurface(this, desc, nullptr, 0);
-  sceneColor_->Allocate();
-  if (autoDepth_ != nullptr) {
-    D3DSURFACE_DESC depth = autoDepth_->Desc();
-    depth.Width = w;
-    depth.Height = h;
-    depth.MultiSampleType = D3DMULTISAMPLE_NONE;
-    sceneDepth_ = new GlSurface(this, depth, nullptr, 0);
-    sceneDepth_->Allocate();
-  }
-  if (FramebufferFor(sceneColor_, sceneDepth_) == 0 || FramebufferFor(sceneColor_, nullptr) == 0) {
-    DestroySceneTarget();
-    return false;
-  }
-  return true;
-}
-
-void GlDevice::DestroySceneTarget() {
-  lazyUpscale_ = false;
-  for (GlSurface** surface : {&sceneColor_, &sceneDepth_}) {
-    if (*surface == nullptr) continue;
-    DropFramebuffersOf(*surface);
-    (*surface)->Release();
-    *surface = nullptr;
-  }
-}
-
-// The scene phase ends (the overlay begins, or the frame is presented). A scaled scene stays
-// in its target for now: nothing of the back buffer holds it yet. (Without the direct present
-// all of it is filtered into the back buffer here.)
-void GlDevice::EndScenePhase() {
-  if (DrawsScaled()) {
-    lazyUpscale_ = true;
-    upscaled_.Reset(static_cast<int>(parameters_.BackBufferWidth),
-                    static_cast<int>(parameters_.BackBufferHeight));
-    if (!d3d_->Options().directScaledPresent) UpscaleRest();
-  }
-  scenePhase_ = false;
-  ++viewportVersion_;
-}
-
-// Fills `rects` of the back buffer from the scene target, each pixel filtered as one blit of
-// the whole target would: the scissor cuts the blit, not its mapping.
-void GlDevice::BlitSceneInto(const std::vector<PixelRect>& rects) {
-  if (rects.empty()) return;
-  const GLint sw = static_cast<GLint>(sceneColor_->Desc().Width);
-  const GLint sh = static_cast<GLint>(sceneColor_->Desc().Height);
-  const GLint w = static_cast<GLint>(parameters_.BackBufferWidth);
-  const GLint h = static_cast<GLint>(parameters_.BackBufferHeight);
-  // Both looked up first: making a framebuffer binds it, which would undo a binding made before.
-  const GLuint from = FramebufferFor(sceneColor_, nullptr);
-  const GLuint to = FramebufferFor(backBuffer_, nullptr);
-  GLC(glBindFramebuffer(GL_READ_FRAMEBUFFER, from));
-  GLC(glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to));
-  cache_.Scissor(true);
-  for (const PixelRect& r : rects) {
-    cache_.ScissorRect(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-    GLC(glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR));
-  }
-  cache_.Scissor(false);
-  GLC(glBindFramebuffer(GL_FRAMEBUFFER, 0));
-  cache_.BindFramebuffer(0);
-  GLC(glBindFramebuffer(GL_FRAMEBUFFER, 0));
-}
-
-void GlDevice::UpscaleArea(const PixelRect& area) {
-  if (lazyUpscale_) BlitSceneInto(upscaled_.Claim(area));
-}
-
-void GlDevice::UpscaleRest() {
-  if (!lazyUpscale_) return;
-  BlitSceneInto(upscaled_.ClaimAll());
-  lazyUpscale_ = false;
-}
-
-void GlDevice::PrepareOverlayDraw(D3DPRIMITIVETYPE type, const BYTE* vertices, UINT count,
-                                  UINT stride) {
-  if (!lazyUpscale_ || renderTarget_ != backBuffer_) return;
-  // A triangle is clipped to its viewport; a pixel of margin for the rasteriser's rounding.
-  PixelRect area{static_cast<int>(core_.Viewport().X) - 1, static_cast<int>(core_.Viewport().Y) - 1,
-                 static_cast<int>(core_.Viewport().X + core_.Viewport().Width) + 1,
-                 static_cast<int>(core_.Viewport().Y + core_.Viewport().Height) + 1};
-  const bool pretransformed = !IsVertexShaderHandle(core_.VertexShader()) &&
-                              (core_.VertexShader() & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
-  // Screen positions bound the pixels (a point's size would not be seen in them).
-  if (pretransformed && vertices != nullptr && count > 0 && stride >= 2 * sizeof(float) &&
-      type != D3DPT_POINTLIST) {
-    float lo[2] = {HUGE_VALF, HUGE_VALF}, hi[2] = {-HUGE_VALF, -HUGE_VALF};
-    bool finite = true;
-    for (UINT i = 0; i < count && finite; ++i) {
-      float xy[2];
-      std::memcpy(xy, vertices + static_cast<std::size_t>(i) * stride, sizeof xy);
-      for (int k = 0; k < 2; ++k) {
-        finite = finite && std::isfinite(xy[k]) && std::fabs(xy[k]) < 1e7f;
-        lo[k] = std::min(lo[k], xy[k]);
-        hi[k] = std::max(hi[k], xy[k]);
-      }
-    }
-    if (finite) {
-      // A vertex at (x, y) sits on that pixel's centre: the pixels covered lie within a
-      // pixel of the positions.
-      area.x0 = std::max(area.x0, static_cast<int>(std::floor(lo[0])) - 1);
-      area.y0 = std::max(area.y0, static_cast<int>(std::floor(lo[1])) - 1);
-      area.x1 = std::min(area.x1, static_cast<int>(std::ceil(hi[0])) + 2);
-      area.y1 = std::min(area.y1, static_cast<int>(std::ceil(hi[1])) + 2);
-    }
-  }
-  UpscaleArea(area);
-}
-
-void GlDevice::BeginScreenOverlay() {
-  MakeCurrent();
-  EndScenePhase();
-}
-
-// After a Present: the frame's cost picks the next frame's scale.
-void GlDevice::EndFrameScale() {
-  g_lastRenderScale = scale_;
-  const double now = WallMs();
-  const double cpu = ProcessCpuMs();
-  if (adaptiveScale_ && frameStartMs_ >= 0.0 && lastCpuMs_ >= 0.0) {
-    const double cost = std::max(now - frameStartMs_, cpu - lastCpuMs_);
-    scale_ = scaleChooser_.AddFrame(cost);
-  }
-  lastCpuMs_ = cpu;
-  frameStartMs_ = -1.0;
-  lazyUpscale_ = false;  // the back buffer's contents are undefined after a present
-  scenePhase_ = true;
-  ++viewportVersion_;
-  if (scale_ < 1.0f && samples_ == 0 && !PrepareSceneTarget()) scale_ = 1.0f;
 }
 
 bool GlDevice::CreateBackBuffer() {
@@ -371,18 +158,18 @@ bool GlDevice::CreateBackBuffer() {
     GLC(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                                resolveTexture_, 0));
   }
-  const GLuint fbo = FramebufferFor(backBuffer_, autoDepth_);
+  const GLuint fbo = framebuffers_.For(backBuffer_, autoDepth_);
   return fbo != 0;
 }
 
 void GlDevice::DestroyBackBuffer() {
   if (backBuffer_ != nullptr) {
-    DropFramebuffersOf(backBuffer_);
+    framebuffers_.DropOf(backBuffer_);
     backBuffer_->Release();
     backBuffer_ = nullptr;
   }
   if (autoDepth_ != nullptr) {
-    DropFramebuffersOf(autoDepth_);
+    framebuffers_.DropOf(autoDepth_);
     autoDepth_->Release();
     autoDepth_ = nullptr;
   }
@@ -395,50 +182,6 @@ void GlDevice::DestroyBackBuffer() {
     GLC(glDeleteTextures(1, &resolveTexture_));
   }
   resolveFbo_ = resolveTexture_ = 0;
-}
-
-GLuint GlDevice::FramebufferFor(GlSurface* color, GlSurface* depth) {
-  const auto key = std::make_pair(color, depth);
-  auto it = framebuffers_.find(key);
-  if (it != framebuffers_.end()) return it->second;
-  GLuint fbo = 0;
-  GLC(glGenFramebuffers(1, &fbo));
-  cache_.BindFramebuffer(fbo);
-  if (color->Texture() != nullptr) {
-    GLC(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                               color->Texture()->Name(), 0));
-  } else if (color->Renderbuffer() != 0) {
-    GLC(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  color->Renderbuffer()));
-  } else {
-    GLC(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                               color->ColorTexture(), 0));
-  }
-  if (depth != nullptr) {
-    const bool stencil = depth->Desc().Format == D3DFMT_D24S8;
-    GLC(glFramebufferRenderbuffer(GL_FRAMEBUFFER,
-                                  stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                                  GL_RENDERBUFFER, depth->Renderbuffer()));
-  }
-  if (GLC(glCheckFramebufferStatus(GL_FRAMEBUFFER)) != GL_FRAMEBUFFER_COMPLETE) {
-    cache_.BindFramebuffer(0);
-    GLC(glDeleteFramebuffers(1, &fbo));
-    return 0;
-  }
-  framebuffers_[key] = fbo;
-  return fbo;
-}
-
-void GlDevice::DropFramebuffersOf(GlSurface* surface) {
-  for (auto it = framebuffers_.begin(); it != framebuffers_.end();) {
-    if (it->first.first == surface || it->first.second == surface) {
-      cache_.BindFramebuffer(0);
-      GLC(glDeleteFramebuffers(1, &it->second));
-      it = framebuffers_.erase(it);
-    } else {
-      ++it;
-    }
-  }
 }
 
 void GlDevice::ResetStates() {
@@ -508,7 +251,7 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* p) {
   MakeCurrent();
   AssignReference(renderTarget_, static_cast<GlSurface*>(nullptr));
   AssignReference(depthStencil_, static_cast<GlSurface*>(nullptr));
-  DestroySceneTarget();
+  scaled_.Destroy();
   DestroyBackBuffer();
   parameters_ = *p;
   if (!CreateBackBuffer()) return D3DERR_OUTOFVIDEOMEMORY;
@@ -527,7 +270,7 @@ HRESULT GlDevice::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface
 
 void GlDevice::SetGammaRamp(DWORD flags, const D3DGAMMARAMP* ramp) {
   COUNT_CALL();
-  if (SUCCEEDED(core_.SetGammaRamp(flags, ramp))) gammaDirty_ = true;
+  if (SUCCEEDED(core_.SetGammaRamp(flags, ramp))) present_.RampChanged();
 }
 
 void GlDevice::GetGammaRamp(D3DGAMMARAMP* ramp) {
@@ -618,7 +361,7 @@ HRESULT GlDevice::SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurf
   }
   GlSurface* target = rt != nullptr ? rt : renderTarget_;
   MakeCurrent();
-  if (FramebufferFor(target, ds) == 0) return D3DERR_INVALIDCALL;
+  if (framebuffers_.For(target, ds) == 0) return D3DERR_INVALIDCALL;
   AssignReference(renderTarget_, target);
   AssignReference(depthStencil_, ds);
   programDirty_ = true;  // whether the target keeps alpha is part of the key
@@ -649,7 +392,7 @@ HRESULT GlDevice::GetDepthStencilSurface(IDirect3DSurface8** depth) {
 HRESULT GlDevice::BeginScene() {
   COUNT_CALL();
   const HRESULT hr = core_.BeginScene();
-  if (SUCCEEDED(hr) && frameStartMs_ < 0.0) frameStartMs_ = WallMs();
+  if (SUCCEEDED(hr) && frameStartMs_ < 0.0) frameStartMs_ = GlWallMs();
   return hr;
 }
 
@@ -880,7 +623,7 @@ HRESULT GlDevice::CreateVertexShader(const DWORD* declaration, const DWORD* func
   shader.declaration = tokens.declaration;
   if (tokens.program != nullptr) {
     MakeCurrent();
-    shader.shader = CompileShader(GL_VERTEX_SHADER, TranslateVs11ToGlsl(*tokens.program, shader.declaration));
+    shader.shader = GlProgramCache::CompileShader(GL_VERTEX_SHADER, TranslateVs11ToGlsl(*tokens.program, shader.declaration));
     if (shader.shader == 0) return D3DERR_INVALIDCALL;
   }
   const DWORD newHandle = core_.NewVertexShaderHandle();
@@ -907,16 +650,7 @@ HRESULT GlDevice::DeleteVertexShader(DWORD handle) {
   // Programs linked with this shader go with it.
   programDirty_ = true;
   currentProgram_ = nullptr;
-  const std::string prefix = "S" + std::to_string(handle) + "|";
-  for (auto p = programs_.begin(); p != programs_.end();) {
-    if (p->first.compare(0, prefix.size(), prefix) == 0) {
-      cache_.UseProgram(0);
-      GLC(glDeleteProgram(p->second.program));
-      p = programs_.erase(p);
-    } else {
-      ++p;
-    }
-  }
+  programs_.DropProgramsOf(handle);
   if (it->second.shader != 0) GLC(glDeleteShader(it->second.shader));
   shaders_.erase(it);
   return D3D_OK;
