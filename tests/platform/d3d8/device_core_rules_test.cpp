@@ -80,6 +80,35 @@ const std::vector<Rule>& Rules() {
          return hr;
        },
        D3D_OK},
+      {"a light enabled twice is one light on",
+       [](IDirect3DDevice8* d) {
+         d->LightEnable(0, TRUE);
+         d->LightEnable(0, TRUE);
+         d->LightEnable(0, FALSE);
+         const HRESULT hr = d->LightEnable(5, TRUE);
+         d->LightEnable(5, FALSE);
+         return hr;
+       },
+       D3D_OK},
+      {"whether a light never set is on",
+       [](IDirect3DDevice8* d) {
+         BOOL on = FALSE;
+         return d->GetLightEnable(9, &on);
+       },
+       D3DERR_INVALIDCALL},
+      {"a texture transform of a later stage, read back",
+       [](IDirect3DDevice8* d) {
+         D3DMATRIX m = IdentityMatrix();
+         m._31 = 0.25f;
+         D3DMATRIX back{};
+         if (FAILED(d->SetTransform(D3DTS_TEXTURE3, &m)) || FAILED(d->GetTransform(D3DTS_TEXTURE3, &back))) {
+           return E_FAIL;
+         }
+         const D3DMATRIX identity = IdentityMatrix();
+         d->SetTransform(D3DTS_TEXTURE3, &identity);
+         return back._31 == 0.25f ? D3D_OK : E_FAIL;
+       },
+       D3D_OK},
       {"a buffer on stream 0", [](IDirect3DDevice8* d) { return WithBuffer(d, [d](IDirect3DVertexBuffer8* vb) { return d->SetStreamSource(0, vb, 28); }); }, D3D_OK},
       {"a buffer on stream 1", [](IDirect3DDevice8* d) { return WithBuffer(d, [d](IDirect3DVertexBuffer8* vb) { return d->SetStreamSource(1, vb, 28); }); }, D3DERR_INVALIDCALL},
       {"a buffer without a stride", [](IDirect3DDevice8* d) { return WithBuffer(d, [d](IDirect3DVertexBuffer8* vb) { return d->SetStreamSource(0, vb, 0); }); }, D3DERR_INVALIDCALL},

@@ -221,10 +221,8 @@ HRESULT TraceDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD u
   TraceConfig& config = context_->config;
   HRESULT hr = texture != nullptr ? CheckTextureCreation(Caps(), width, height, usage, format, pool)
                                   : D3DERR_INVALIDCALL;
-  if (FAILED(hr)) {
-  } else if (config.failTextureFormats.count(format) != 0) {
-    hr = config.textureError;
-  } else if (config.texturesBeforeFailure == 0) {
+  if (SUCCEEDED(hr) &&
+      (config.failTextureFormats.count(format) != 0 || config.texturesBeforeFailure == 0)) {
     hr = config.textureError;
   }
   TraceCall call{"CreateTexture", {width, height, levels, usage, format, pool}, {}, 0};
