@@ -2,6 +2,15 @@
 
 #include "platform/d3dx8/vs11_program.h"
 
+HRESULT CheckPresentParameters(const D3DPRESENT_PARAMETERS* p) {
+  if (p == nullptr || p->BackBufferWidth == 0 || p->BackBufferHeight == 0 ||
+      FormatBitsPerPixel(p->BackBufferFormat) == 0 || IsDepthFormat(p->BackBufferFormat) ||
+      (p->EnableAutoDepthStencil && !IsDepthFormat(p->AutoDepthStencilFormat))) {
+    return D3DERR_INVALIDCALL;
+  }
+  return D3D_OK;
+}
+
 HRESULT CheckTextureCreation(const D3DCAPS8& caps, UINT width, UINT height, DWORD usage,
                              D3DFORMAT format, D3DPOOL pool) {
   if (width == 0 || height == 0 || width > caps.MaxTextureWidth || height > caps.MaxTextureHeight ||

@@ -12,6 +12,11 @@
 
 struct Vs11Program;
 
+// ---- the device ----
+// What CreateDevice and Reset are given: a back buffer with sides and a colour format, and an
+// automatic depth buffer, when asked for, of a depth format.
+HRESULT CheckPresentParameters(const D3DPRESENT_PARAMETERS* p);
+
 // ---- resources ----
 // Sides of 1 to the caps' limits, a colour format with a known size, a render target only in
 // the default pool.

@@ -139,6 +139,20 @@ const std::vector<Rule>& Rules() {
       {"a clear given rectangles it does not count", [](IDirect3DDevice8* d) { const D3DRECT r{0, 0, 4, 4}; return d->Clear(0, &r, D3DCLEAR_TARGET, 0, 1.0f, 0); }, D3DERR_INVALIDCALL},
       {"a clear to a depth past 1", [](IDirect3DDevice8* d) { return d->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.5f, 0); }, D3DERR_INVALIDCALL},
       {"a clear of the stencil the depth buffer has no bits for", [](IDirect3DDevice8* d) { return d->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0); }, D3D_OK},
+      {"a reset to a back buffer without width",
+       [](IDirect3DDevice8* d) {
+         D3DPRESENT_PARAMETERS p = TraceParameters();
+         p.BackBufferWidth = 0;
+         return d->Reset(&p);
+       },
+       D3DERR_INVALIDCALL},
+      {"a reset to a back buffer of a depth format",
+       [](IDirect3DDevice8* d) {
+         D3DPRESENT_PARAMETERS p = TraceParameters();
+         p.BackBufferFormat = D3DFMT_D16;
+         return d->Reset(&p);
+       },
+       D3DERR_INVALIDCALL},
       {"a draw outside a scene",
        [](IDirect3DDevice8* d) {
          d->SetVertexShader(0x144);

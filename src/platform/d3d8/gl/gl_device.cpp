@@ -243,7 +243,7 @@ HRESULT GlDevice::GetDisplayMode(D3DDISPLAYMODE* mode) {
 
 HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* p) {
   COUNT_CALL();
-  if (p == nullptr || p->BackBufferWidth == 0 || p->BackBufferHeight == 0) return D3DERR_INVALIDCALL;
+  if (FAILED(CheckPresentParameters(p))) return D3DERR_INVALIDCALL;
   if (WindowUnusable()) {
     cooperative_ = D3DERR_DEVICELOST;
     return D3DERR_DEVICELOST;

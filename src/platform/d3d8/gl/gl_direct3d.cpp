@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/d3d8/device_core_caps.h"
+#include "platform/d3d8/device_core_checks.h"
 #include "platform/d3d8/gl/gl_counters.h"
 #include "platform/d3d8/gl/gl_device.h"
 #include "platform/os/diagnostics.h"
@@ -249,8 +250,8 @@ HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow
                                  D3DPRESENT_PARAMETERS* p, IDirect3DDevice8** device) {
   if (device == nullptr) return D3DERR_INVALIDCALL;
   *device = nullptr;
-  if (p == nullptr || adapter >= GetAdapterCount() || type != D3DDEVTYPE_HAL ||
-      p->BackBufferWidth == 0 || p->BackBufferHeight == 0 ||
+  // Beyond the shared rules: a format GL renders to, and sides its framebuffers can hold.
+  if (FAILED(CheckPresentParameters(p)) || adapter >= GetAdapterCount() || type != D3DDEVTYPE_HAL ||
       !IsBackBufferFormat(p->BackBufferFormat) ||
       (p->EnableAutoDepthStencil && !IsSupportedDepth(p->AutoDepthStencilFormat)) ||
       static_cast<GLint>(p->BackBufferWidth) > caps_.maxTextureSize ||

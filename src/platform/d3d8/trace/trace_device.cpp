@@ -157,7 +157,7 @@ HRESULT TraceDevice::GetDisplayMode(D3DDISPLAYMODE* mode) {
 }
 
 HRESULT TraceDevice::Reset(D3DPRESENT_PARAMETERS* p) {
-  HRESULT hr = p == nullptr ? D3DERR_INVALIDCALL : D3D_OK;
+  HRESULT hr = CheckPresentParameters(p);
   if (SUCCEEDED(hr) && cooperative_ == D3DERR_DEVICELOST) hr = D3DERR_DEVICELOST;
   std::vector<std::uint64_t> args;
   if (p != nullptr) {

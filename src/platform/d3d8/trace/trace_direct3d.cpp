@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/d3d8/device_core_caps.h"
+#include "platform/d3d8/device_core_checks.h"
 #include "platform/d3d8/trace/trace_device.h"
 
 TraceAdapter DefaultTraceAdapter() {
@@ -152,12 +153,7 @@ HRESULT TraceDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWin
                                     DWORD behaviourFlags, D3DPRESENT_PARAMETERS* p,
                                     IDirect3DDevice8** device) {
   TraceConfig& config = context_->config;
-  HRESULT hr = Adapter(adapter) && p && device ? D3D_OK : D3DERR_INVALIDCALL;
-  if (SUCCEEDED(hr) && (p->BackBufferWidth == 0 || p->BackBufferHeight == 0 ||
-                        FormatBitsPerPixel(p->BackBufferFormat) == 0 ||
-                        (p->EnableAutoDepthStencil && !IsDepthFormat(p->AutoDepthStencilFormat)))) {
-    hr = D3DERR_INVALIDCALL;
-  }
+  HRESULT hr = Adapter(adapter) && device ? CheckPresentParameters(p) : D3DERR_INVALIDCALL;
   if (SUCCEEDED(hr) && config.createDeviceFailures > 0) {
     --config.createDeviceFailures;
     hr = config.createDeviceError;
