@@ -12,6 +12,7 @@
 #include "gl_test_device.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/device_state_defaults.h"
+#include "platform/d3d8/trace/trace_device.h"
 #include "platform/d3d8/trace/trace_environment.h"
 
 namespace {
@@ -206,6 +207,58 @@ TEST(DeviceCoreRules, TheTraceDeviceRefusesWhatTheShippedDeviceRefuses) {
                               &device),
             D3D_OK);
   ExpectRules(device, "trace");
+  device->Release();
+  d3d->Release();
+}
+
+// The core changes a state only once the call's verdict is final: a call the configuration
+// fails after every check passed leaves the device as it was.
+TEST(DeviceCoreRules, ACallTheConfigurationFailsChangesNothing) {
+  TraceEnvironment trace;
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  D3DPRESENT_PARAMETERS p = TraceParameters();
+  IDirect3DDevice8* device = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
+                              &device),
+            D3D_OK);
+  TraceDevice* traced = trace.Device();
+  trace.Config().failWhen = [](const TraceCall& call) {
+    return call.name.rfind("Get", 0) == 0 ? S_OK : E_FAIL;
+  };
+  D3DMATRIX m = IdentityMatrix();
+  m._41 = 3.0f;
+  const D3DVIEWPORT8 viewport{1, 2, 10, 10, 0.0f, 1.0f};
+  D3DMATERIAL8 material{};
+  material.Power = 7.0f;
+  const D3DLIGHT8 light = Light(D3DLIGHT_DIRECTIONAL, 1, 0, 0);
+  const float constants[4] = {1, 2, 3, 4};
+  D3DGAMMARAMP ramp{};
+  EXPECT_EQ(device->SetRenderState(D3DRS_LIGHTING, FALSE), E_FAIL);
+  EXPECT_EQ(device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADD), E_FAIL);
+  EXPECT_EQ(device->SetTransform(D3DTS_WORLD, &m), E_FAIL);
+  EXPECT_EQ(device->SetViewport(&viewport), E_FAIL);
+  EXPECT_EQ(device->SetMaterial(&material), E_FAIL);
+  EXPECT_EQ(device->SetLight(2, &light), E_FAIL);
+  EXPECT_EQ(device->LightEnable(0, TRUE), E_FAIL);
+  EXPECT_EQ(device->SetVertexShader(0x144), E_FAIL);
+  EXPECT_EQ(device->SetVertexShaderConstant(4, constants, 1), E_FAIL);
+  device->SetGammaRamp(0, &ramp);
+  EXPECT_EQ(device->BeginScene(), E_FAIL);
+
+  EXPECT_EQ(traced->RenderState(D3DRS_LIGHTING), TRUE);
+  EXPECT_EQ(traced->StageState(0, D3DTSS_COLOROP), D3DTOP_MODULATE);
+  EXPECT_EQ(traced->Transform(D3DTS_WORLD)._41, 0.0f);
+  EXPECT_EQ(traced->Viewport().X, 0u);
+  EXPECT_EQ(traced->Material().Power, 0.0f);
+  D3DLIGHT8 got{};
+  EXPECT_EQ(device->GetLight(2, &got), D3DERR_INVALIDCALL) << "no light was set";
+  EXPECT_FALSE(traced->LightEnabled(0));
+  EXPECT_EQ(traced->CurrentVertexShader(), 0u);
+  EXPECT_EQ(traced->Constant(4)[0], 0.0f);
+  EXPECT_EQ(traced->GammaRamp().red[255], IdentityGammaRamp().red[255]);
+  EXPECT_FALSE(traced->InScene());
+  trace.Config().failWhen = nullptr;
   device->Release();
   d3d->Release();
 }
