@@ -17,6 +17,7 @@
 
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/gl/gl_backend.h"
+#include "support/device_setup.h"
 
 namespace {
 
@@ -62,17 +63,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   window = SDL_CreateWindow("fill_floor", 0, 0, width, height, SDL_WINDOW_OPENGL);
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = static_cast<UINT>(width);
-  p.BackBufferHeight = static_cast<UINT>(height);
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.BackBufferCount = 1;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.EnableAutoDepthStencil = TRUE;
-  p.AutoDepthStencilFormat = D3DFMT_D24X8;
+  D3DPRESENT_PARAMETERS p =
+      PresentParameters(static_cast<UINT>(width), static_cast<UINT>(height), D3DFMT_D24X8, FALSE);
   IDirect3DDevice8* d = nullptr;
-  if (window == nullptr ||
-      FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &d))) {
+  if (window == nullptr || FAILED(CreateHalDevice(d3d, p, &d))) {
     std::fprintf(stderr, "fill_floor: no device at %dx%d\n", width, height);
     return 1;
   }

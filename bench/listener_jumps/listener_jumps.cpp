@@ -43,7 +43,6 @@
 #include "platform/audio/openal/openal_audio.h"
 #include "platform/audio/riff_wave.h"
 #include "platform/d3d8/gl/gl_backend.h"
-#include "platform/os/embedded_resources.h"
 #include "platform/os/headless/headless_os_host.h"
 #include "platform/os/sdl/hack_run.h"
 #include "platform/os/sdl/sdl_window_map.h"
@@ -52,6 +51,7 @@
 #include "shell/saver_entry.h"
 #include "sound/scene_sounds.h"
 #include "sound/sound_manager.h"
+#include "support/headless_saver_host.h"
 
 namespace {
 
@@ -89,7 +89,8 @@ void OnFrame(CSaverApp& app) {
   ++r.frames;
   // The places this frame gave the effects are heard from the audio pulled next.
   std::vector<AudioVector> now;
-  for (const SampleRecord& s : g_soundTables.samples) now.push_back({s.position.x, s.position.y, s.position.z});
+  const SoundTables& tables = static_cast<CNatureSaver&>(app).sceneSounds.manager.tables;
+  for (const SampleRecord& s : tables.samples) now.push_back({s.position.x, s.position.y, s.position.z});
   if (now.size() == r.previous.size() && r.frames > 2) {
     double most = 0;
     for (std::size_t i = 0; i < now.size(); ++i) {
@@ -189,7 +190,10 @@ std::vector<std::uint8_t> ToneWave(double hz) {
   auto put = [&](std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
   };
-  auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+  // Byte by byte: GCC 12 takes a range insert into the still empty vector for an overflow.
+  auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(t[i]));
+  };
   tag("RIFF");
   put(36 + rate * 2, 4);
   tag("WAVE");
@@ -282,20 +286,10 @@ int main(int argc, char** argv) {
   auto application = std::make_unique<CNatureSaver>();
 
   HeadlessOsHost host(run.stepMs);
-  if (!host.Start(kSaverWindowClass)) {
+  if (!StartHeadlessSaverHost(host, 160, 90, "listener_jumps /s")) {
     std::fprintf(stderr, "listener_jumps: the offscreen video driver could not start\n");
     return 1;
   }
-  DisplayDevice display;
-  display.name = "\\\\.\\DISPLAY1";
-  display.description = "Offscreen";
-  display.stateFlags = DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | DISPLAY_DEVICE_PRIMARY_DEVICE;
-  display.bounds = RECT{0, 0, 160, 90};
-  host.SetDisplayDevices({display});
-  std::size_t count = 0;
-  const EmbeddedResource* table = EmbeddedResourceTable(&count);
-  for (std::size_t i = 0; table && i < count; ++i) host.AddResource(table[i].type, table[i].id, table[i].data, table[i].size);
-  host.SetCommandLine("listener_jumps /s");
   host.SetSettingsOverrides(RunOverrides(hack, false));
   SYSTEMTIME start{};  // as a seeded headless run: the clock on screen starts at 10:00:00
   start.wYear = 2026;

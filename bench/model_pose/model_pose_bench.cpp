@@ -13,8 +13,9 @@
 #include "media/media_pack.h"
 #include "platform/d3d8/trace/trace_device.h"
 #include "platform/d3d8/trace/trace_direct3d.h"
-#include "scene/buffer_pool.h"
+#include "gfx/buffer_pool.h"
 #include "scene/elements/mesh_model.h"
+#include "support/device_setup.h"
 
 namespace {
 
@@ -47,14 +48,9 @@ std::uint8_t* Copy(const std::vector<std::uint8_t>& bytes) {
 IDirect3DDevice8* Device() {
   static IDirect3DDevice8* device = [] {
     auto* d3d = new TraceDirect3D(std::make_shared<TraceContext>());
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 640;
-    p.BackBufferHeight = 480;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    D3DPRESENT_PARAMETERS p = PresentParameters(640, 480, D3DFMT_UNKNOWN, FALSE);
     IDirect3DDevice8* created = nullptr;
-    d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x40, &p, &created);
+    CreateHalDevice(d3d, p, &created);
     g_bufferPool.AttachDevice(created);
     return created;
   }();

@@ -15,6 +15,7 @@
 
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/gl/gl_backend.h"
+#include "support/device_setup.h"
 
 namespace {
 
@@ -45,15 +46,8 @@ struct Device {
     if (d3d == nullptr) return;
     window = SDL_CreateWindow("bench", 0, 0, static_cast<int>(width), static_cast<int>(height),
                               SDL_WINDOW_OPENGL);
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = width;
-    p.BackBufferHeight = height;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.EnableAutoDepthStencil = TRUE;
-    p.AutoDepthStencilFormat = D3DFMT_D24X8;
-    d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device);
+    D3DPRESENT_PARAMETERS p = PresentParameters(width, height, D3DFMT_D24X8, FALSE);
+    CreateHalDevice(d3d, p, &device);
   }
   ~Device() {
     if (device) device->Release();

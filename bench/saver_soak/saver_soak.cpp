@@ -36,13 +36,13 @@
 #include "platform/audio/audio_library.h"
 #include "platform/audio/openal/openal_audio.h"
 #include "platform/d3d8/gl/gl_backend.h"
-#include "platform/os/embedded_resources.h"
 #include "platform/os/headless/headless_os_host.h"
 #include "platform/os/sdl/sdl_window_map.h"
 #include "scene/nature_saver.h"
 #include "shell/saver_app.h"
 #include "shell/saver_entry.h"
 #include "platform/os/process_memory.h"
+#include "support/headless_saver_host.h"
 
 namespace {
 
@@ -194,21 +194,10 @@ int main(int argc, char** argv) {
   SetDirect3DFactory([gl](UINT) { return CreateGlDirect3D(gl); });
 
   HeadlessOsHost host(soak.stepMs);
-  if (!host.Start(kSaverWindowClass)) {
+  if (!StartHeadlessSaverHost(host, width, height, "saver_soak /s")) {
     std::fprintf(stderr, "saver_soak: the offscreen video driver could not start\n");
     return 1;
   }
-  DisplayDevice display;
-  display.name = "\\\\.\\DISPLAY1";
-  display.description = "Offscreen";
-  display.stateFlags = DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | DISPLAY_DEVICE_PRIMARY_DEVICE;
-  display.bounds = RECT{0, 0, width, height};
-  host.SetDisplayDevices({display});
-  std::size_t count = 0;
-  const EmbeddedResource* table = EmbeddedResourceTable(&count);
-  for (std::size_t i = 0; table && i < count; ++i)
-    host.AddResource(table[i].type, table[i].id, table[i].data, table[i].size);
-  host.SetCommandLine("saver_soak /s");
   SetOsHost(&host);
   g_soak = &soak;
   SetFrameStartObserver(OnFrameStart);

@@ -20,12 +20,13 @@
 
 #include "gfx/texture_store.h"
 #include "platform/d3d8/trace/trace_environment.h"
-#include "platform/os/embedded_resources.h"
 #include "platform/os/fake/fake_os_host.h"
 #include "platform/os/os_host.h"
-#include "scene/buffer_pool.h"
+#include "gfx/buffer_pool.h"
 #include "scene/nature_saver.h"
 #include "shell/saver_entry.h"
+#include "support/device_setup.h"
+#include "support/embedded_resources_host.h"
 
 namespace {
 
@@ -56,9 +57,7 @@ int main(int argc, char** argv) {
   }
 
   FakeOsHost host;
-  std::size_t count = 0;
-  const EmbeddedResource* table = EmbeddedResourceTable(&count);
-  for (std::size_t i = 0; table && i < count; ++i) host.AddResource(table[i].type, table[i].id, table[i].data, table[i].size);
+  AddEmbeddedResources(host);
   SetOsHost(&host);
 
   TraceEnvironment trace;
@@ -69,16 +68,9 @@ int main(int argc, char** argv) {
   d3d->AddRef();  // the list's own reference; the soak keeps its own
   saver->deviceList.d3d = d3d;
   D3DPRESENT_PARAMETERS& pp = saver->presentParameters;
-  pp.BackBufferWidth = 160;
-  pp.BackBufferHeight = 90;
-  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-  pp.BackBufferCount = 1;
-  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  pp.Windowed = TRUE;
-  pp.EnableAutoDepthStencil = TRUE;
-  pp.AutoDepthStencilFormat = D3DFMT_D16;
+  pp = PresentParameters(160, 90, D3DFMT_D16, TRUE);
   IDirect3DDevice8* device = nullptr;
-  if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device))) {
+  if (FAILED(CreateHalDevice(d3d, pp, &device, D3DCREATE_SOFTWARE_VERTEXPROCESSING))) {
     std::fprintf(stderr, "soak_scene: no trace device\n");
     return 1;
   }

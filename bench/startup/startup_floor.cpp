@@ -15,6 +15,7 @@
 
 #include "archive_writer.h"
 #include "media/media_pack.h"
+#include "media/pack_format_tables.h"
 #include "platform/d3dx8/decoded_image.h"
 #include "platform/os/embedded_resources.h"
 
@@ -28,20 +29,16 @@ struct EmbeddedPack {
 };
 
 bool FindPack(int id, EmbeddedPack* out) {
-  std::size_t count = 0;
-  const EmbeddedResource* table = EmbeddedResourceTable(&count);
-  for (std::size_t i = 0; table && i < count; ++i) {
-    if (table[i].id != id || std::strcmp(table[i].type, "MEDIADATA") != 0) continue;
-    out->pack = MediaPack{table[i].data, static_cast<std::uint32_t>(table[i].size), 0};
-    std::vector<std::uint8_t> bytes(table[i].data, table[i].data + table[i].size);
-    bool solid = false;
-    std::vector<PackListedEntry> listed;
-    if (!ListPackArchive(bytes, &solid, &listed)) return false;
-    for (const PackListedEntry& e : listed)
-      if ((e.flags & 0xE0) != 0xE0) out->names.push_back(e.name);  // directories carry 0xE0
-    return true;
-  }
-  return false;
+  const EmbeddedResource* resource = FindEmbeddedResource("MEDIADATA", id);
+  if (resource == nullptr) return false;
+  out->pack = MediaPack{resource->data, static_cast<std::uint32_t>(resource->size), 0};
+  std::vector<std::uint8_t> bytes(resource->data, resource->data + resource->size);
+  bool solid = false;
+  std::vector<PackListedEntry> listed;
+  if (!ListPackArchive(bytes, &solid, &listed)) return false;
+  for (const PackListedEntry& e : listed)
+    if ((e.flags & kPackEntryDirectory) != kPackEntryDirectory) out->names.push_back(e.name);
+  return true;
 }
 
 struct Pass {

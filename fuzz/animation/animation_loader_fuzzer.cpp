@@ -8,6 +8,7 @@
 
 #include "fuzz_scene.h"
 #include "scene/elements/mesh_model.h"
+#include "scene/scene_context.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (SUCCEEDED(model.LoadAnimation("Models\\box.ESA", FuzzOwnedCopy(data, size), static_cast<std::uint32_t>(size)))) {
       for (float dt : {0.0f, 1.0f, 33.0f, 5000.0f, 1e9f}) {
         model.AnimateModel(dt);
-        model.DrawModel(scene.Device());
+        model.DrawModel(scene.Device(), kOpenViewFrustum);
       }
     }
   }

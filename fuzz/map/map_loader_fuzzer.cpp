@@ -7,6 +7,7 @@
 
 #include "fuzz_scene.h"
 #include "scene/elements/scene_map.h"
+#include "scene/scene_context.h"
 #include "scene/track_follower.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   map->creatureMotion = 1;
   for (int i = 0; i < 3; ++i) {
     map->UpdateMap(i == 1 ? 5000.0f : 33.0f);
-    map->DrawMap(scene.Device());
+    map->DrawMap(scene.Device(), SceneContext{});  // an all-zero frustum culls nothing
   }
   *map = SceneMap();  // drops the models' vectors before the pool is emptied
   scene.Recycle();

@@ -5,6 +5,7 @@
 
 #include "fuzz_scene.h"
 #include "scene/elements/mesh_model.h"
+#include "scene/scene_context.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 0xFFFFFFFFu) return 0;
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       model.SetModelEulerAngles(0.1f, 0.2f, 0.3f);
       model.ScaleModelToHeight(4.0f);
       model.AnimateModel(33.0f);
-      model.DrawModel(scene.Device());
+      model.DrawModel(scene.Device(), kOpenViewFrustum);
     }
   }
   scene.Recycle();

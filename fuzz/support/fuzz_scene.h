@@ -12,7 +12,8 @@
 #include "platform/d3d8/trace/trace_device.h"
 #include "platform/d3d8/trace/trace_direct3d.h"
 #include "platform/os/fake/fake_os_host.h"
-#include "scene/buffer_pool.h"
+#include "gfx/buffer_pool.h"
+#include "support/device_setup.h"
 
 class FuzzScene {
  public:
@@ -37,16 +38,8 @@ class FuzzScene {
     SetOsHost(&host_);
     context_ = std::make_shared<TraceContext>();
     d3d_ = new TraceDirect3D(context_);
-    D3DPRESENT_PARAMETERS parameters{};
-    parameters.BackBufferWidth = 320;
-    parameters.BackBufferHeight = 240;
-    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-    parameters.BackBufferCount = 1;
-    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    parameters.Windowed = TRUE;
-    parameters.EnableAutoDepthStencil = TRUE;
-    parameters.AutoDepthStencilFormat = D3DFMT_D16;
-    if (FAILED(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x40, &parameters, &device_))) std::abort();
+    D3DPRESENT_PARAMETERS parameters = PresentParameters(320, 240, D3DFMT_D16, TRUE);
+    if (FAILED(CreateHalDevice(d3d_, parameters, &device_))) std::abort();
     g_bufferPool.Reset();
     g_bufferPool.AttachDevice(device_);
     g_textureStore.Reset();

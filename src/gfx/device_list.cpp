@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/os/win_api.h"
-#include "shell/event_log.h"
+#include "log/event_log.h"
 
 namespace {
 

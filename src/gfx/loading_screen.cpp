@@ -6,8 +6,8 @@
 #include "media/media_pack.h"
 #include "platform/d3dx8/d3dx8.h"
 #include "platform/d3dx8/texture_prefetch.h"
-#include "scene/buffer_pool.h"
-#include "shell/saver_app.h"
+#include "gfx/buffer_pool.h"
+#include "log/event_log.h"
 
 namespace {
 
@@ -70,13 +70,14 @@ void PrefetchLoadingPicture() {
   std::free(buffer);
 }
 
-int DrawLoadingScreen(CSaverApp& app, IDirect3DDevice8* device) {
+int DrawLoadingScreen(IDirect3DDevice8* device, std::int32_t& screenQuad, int& framePhase,
+                      CEventLog& log) {
   if (device == nullptr) return 0;
-  std::int32_t& quad = app.overlay.overlayQuad;
+  std::int32_t& quad = screenQuad;
   CreateScreenQuad(quad);
 
   IDirect3DTexture8* picture = LoadPicture(device);
-  app.log.Line("Load Loading Texture complete.");
+  log.Line("Load Loading Texture complete.");
 
   for (int frame = 0; frame < 2; ++frame) {
     device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
@@ -89,13 +90,13 @@ int DrawLoadingScreen(CSaverApp& app, IDirect3DDevice8* device) {
     device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
     device->SetRenderState(D3DRS_ZENABLE, TRUE);
     device->EndScene();
-    app.framePhase = 1 - app.framePhase;
+    framePhase = 1 - framePhase;
     device->Present(nullptr, nullptr, nullptr, nullptr);
   }
-  app.log.Line("Draw Loading Screen complete.");
+  log.Line("Draw Loading Screen complete.");
 
   if (picture != nullptr) picture->Release();
-  app.log.Line("Unload Loading Data complete.");
-  app.log.Line("");
+  log.Line("Unload Loading Data complete.");
+  log.Line("");
   return 0;
 }

@@ -2,9 +2,11 @@
 // The full-screen loading picture presented twice as soon as the device exists; it also creates
 // the screen quad the overlay reuses every frame.
 
+#include <cstdint>
+
 #include "platform/d3d8/d3d8.h"
 
-class CSaverApp;
+class CEventLog;
 
 constexpr const char* kLoadingPictureName = "Notification\\Loader.jpg";
 constexpr UINT kLoadingPictureFallbackSize = 128;
@@ -13,5 +15,7 @@ constexpr UINT kLoadingPictureFallbackSize = 128;
 // picture needs no device, so it is ready by the time the graphics driver has started.
 void PrefetchLoadingPicture();
 
-// Always 0.
-int DrawLoadingScreen(CSaverApp& app, IDirect3DDevice8* device);
+// Creates the screen quad into `screenQuad` (a BufferPool handle the overlay reuses), presents
+// the picture twice, turning `framePhase` with each present, and logs its stages. Always 0.
+int DrawLoadingScreen(IDirect3DDevice8* device, std::int32_t& screenQuad, int& framePhase,
+                      CEventLog& log);

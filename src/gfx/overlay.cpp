@@ -5,8 +5,8 @@
 
 #include "media/media_pack.h"
 #include "platform/os/win_api.h"
-#include "scene/buffer_pool.h"
-#include "shell/saver_app.h"
+#include "gfx/buffer_pool.h"
+#include "log/event_log.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ int LayOutCounter(const OverlayLayout& layout, int framesPerSecond,
   return count;
 }
 
-void LoadDigitTextures(CSaverApp& app, IDirect3DDevice8* /*device*/) {
+void LoadDigitTextures(OverlayState& overlay, CEventLog& log, IDirect3DDevice8* /*device*/) {
   MediaPack pack{};
   LoadMediaPack(&pack, kMediaPackInterface);
   for (int i = 0; i < kGlyphCount; ++i) {
@@ -115,16 +115,15 @@ void LoadDigitTextures(CSaverApp& app, IDirect3DDevice8* /*device*/) {
     std::uint8_t* buffer = nullptr;
     std::uint32_t length = 0;
     if (PackExtract(&buffer, &length, path, &pack, kMediaPackPassword) == 1 && buffer != nullptr) {
-      app.overlay.glyphs[i] = LoadTextureFromMemory(buffer, length, kGlyphFiles[i], kGlyphDirectory);
+      overlay.glyphs[i] = LoadTextureFromMemory(buffer, length, kGlyphFiles[i], kGlyphDirectory);
       std::free(buffer);
     }
   }
-  app.log.Line("Load Digit textures complete");
+  log.Line("Load Digit textures complete");
 }
 
-void DrawOverlay(CSaverApp& app, IDirect3DDevice8* device) {
+void DrawOverlay(OverlayState& overlay, const OverlayInput& input, IDirect3DDevice8* device) {
   if (device == nullptr) return;
-  OverlayState& overlay = app.overlay;
   device->BeginScreenOverlay();
   device->SetRenderState(D3DRS_ZENABLE, FALSE);
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
@@ -142,15 +141,15 @@ void DrawOverlay(CSaverApp& app, IDirect3DDevice8* device) {
   std::snprintf(hhmmss, sizeof hhmmss, "%02u:%02u:%02u", now.wHour % 100u, now.wMinute % 100u,
                 now.wSecond % 100u);
 
-  if (haveQuad && app.settings.ShowTime) {
+  if (haveQuad && input.showTime) {
     GlyphPlacement placements[kMaxClockGlyphs];
     const int count =
-        LayOutClock(overlay.layout, hhmmss, app.settings.DigClock_24H != 0, placements);
+        LayOutClock(overlay.layout, hhmmss, input.twentyFourHour, placements);
     for (int i = 0; i < count; ++i) DrawCharacter(overlay, device, placements[i]);
   }
-  if (haveQuad && app.settings.ShowFPS) {
+  if (haveQuad && input.showFps) {
     GlyphPlacement placements[kMaxCounterGlyphs];
-    const int count = LayOutCounter(overlay.layout, app.framesPerSecond, placements);
+    const int count = LayOutCounter(overlay.layout, input.framesPerSecond, placements);
     for (int i = 0; i < count; ++i) DrawCharacter(overlay, device, placements[i]);
   }
 

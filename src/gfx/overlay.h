@@ -7,7 +7,7 @@
 #include "gfx/texture_store.h"
 #include "platform/d3d8/d3d8.h"
 
-class CSaverApp;
+class CEventLog;
 
 // Glyph textures by index: 0-9 the digits, then colon, dot, A, M, P.
 constexpr int kGlyphCount = 15;
@@ -56,7 +56,15 @@ int LayOutClock(const OverlayLayout& layout, const char* hhmmss, bool twentyFour
 int LayOutCounter(const OverlayLayout& layout, int framesPerSecond,
                   GlyphPlacement out[kMaxCounterGlyphs]);
 
-// Loads the 15 glyph textures from pack 452 into app.overlay.glyphs.
-void LoadDigitTextures(CSaverApp& app, IDirect3DDevice8* device);
-// Draws the clock and the counter as the settings ask; called inside BeginScene/EndScene.
-void DrawOverlay(CSaverApp& app, IDirect3DDevice8* device);
+// What one frame's overlay shows: the settings' switches and the counter's value.
+struct OverlayInput {
+  bool showTime = false;
+  bool twentyFourHour = false;
+  bool showFps = false;
+  int framesPerSecond = 0;
+};
+
+// Loads the 15 glyph textures from pack 452 into overlay.glyphs.
+void LoadDigitTextures(OverlayState& overlay, CEventLog& log, IDirect3DDevice8* device);
+// Draws the clock and the counter as the input asks; called inside BeginScene/EndScene.
+void DrawOverlay(OverlayState& overlay, const OverlayInput& input, IDirect3DDevice8* device);

@@ -5,12 +5,12 @@
 #include "gfx/device_list.h"
 #include "gfx/texture_store.h"
 #include "platform/os/win_api.h"
-#include "scene/buffer_pool.h"
-#include "shell/saver_app.h"
+#include "gfx/buffer_pool.h"
+#include "log/event_log.h"
 
 namespace {
 
-void LogLine(CSaverApp& app, const char* text) { app.log.Line(text); }
+void LogLine(const DeviceRequest& request, const char* text) { request.log->Line(text); }
 
 DWORD ChooseVertexProcessing(const D3DCAPS8& caps) {
   const bool hardware = (caps.DevCaps & kHardwareVertexProcessingCapsBit) != 0 &&
@@ -40,29 +40,30 @@ void BuildIdentityGammaRamp(D3DGAMMARAMP& ramp) {
   }
 }
 
-int CreateRenderDevice(CSaverApp& app, HWND focusWindow) {
-  CDeviceList& list = app.deviceList;
+int CreateRenderDevice(const DeviceRequest& request) {
+  CDeviceList& list = *request.deviceList;
+  const HWND focusWindow = request.focusWindow;
   IDirect3D8* d3d = list.d3d;
   DeviceInfo* device = list.CurrentDevice();
   if (d3d == nullptr || device == nullptr) {
-    LogLine(app, "Cant create any HAL D3D_Device!");
+    LogLine(request, "Cant create any HAL D3D_Device!");
     return kDeviceNotCreated;
   }
 
   D3DDISPLAYMODE desktopMode{};
   const bool desktopKnown = SUCCEEDED(d3d->GetAdapterDisplayMode(0, &desktopMode));
-  const bool useDesktop = app.settings.UseDesktopSettings != 0;
+  const bool useDesktop = request.useDesktopSettings;
   if (!desktopKnown && useDesktop) {
-    LogLine(app, "Cant get Desktop DisplayMode!");
+    LogLine(request, "Cant get Desktop DisplayMode!");
     return kDeviceNoDesktopMode;
   }
 
   const DisplayModeEntry& mode = device->modes[device->currentMode];
-  D3DPRESENT_PARAMETERS& pp = app.presentParameters;
+  D3DPRESENT_PARAMETERS& pp = *request.presentParameters;
   pp = D3DPRESENT_PARAMETERS{};
   if (useDesktop) {
     RECT client{};
-    GetClientRect(app.mainWindow, &client);
+    GetClientRect(request.mainWindow, &client);
     pp.BackBufferWidth = static_cast<UINT>(client.right - client.left);
     pp.BackBufferHeight = static_cast<UINT>(client.bottom - client.top);
     pp.BackBufferFormat =
@@ -93,7 +94,7 @@ int CreateRenderDevice(CSaverApp& app, HWND focusWindow) {
   IDirect3DDevice8* created = nullptr;
   if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, focusWindow, behaviour, &pp, &created)) ||
       created == nullptr) {
-    LogLine(app, "Cant create HAL D3D_Device, try use safe mode.");
+    LogLine(request, "Cant create HAL D3D_Device, try use safe mode.");
     pp.MultiSampleType = D3DMULTISAMPLE_NONE;
     pp.AutoDepthStencilFormat = D3DFMT_D16;
     pp.BackBufferFormat = D3DFMT_R5G6B5;
@@ -103,23 +104,23 @@ int CreateRenderDevice(CSaverApp& app, HWND focusWindow) {
     if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, focusWindow,
                                  D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &created)) ||
         created == nullptr) {
-      LogLine(app, "Cant create any HAL D3D_Device!");
+      LogLine(request, "Cant create any HAL D3D_Device!");
       return kDeviceNotCreated;
     }
   }
-  app.device = created;
+  *request.device = created;
 
-  InitTextureStore(d3d, created, pp.BackBufferFormat, app.mainWindow);
+  InitTextureStore(d3d, created, pp.BackBufferFormat, request.mainWindow);
   g_bufferPool.AttachDevice(created);
 
   D3DGAMMARAMP ramp{};
   created->GetGammaRamp(&ramp);
-  BuildGammaRamp(app.settings.GmCntrl, ramp);
+  BuildGammaRamp(request.gammaPercent, ramp);
   created->SetGammaRamp(D3DSGR_CALIBRATE, &ramp);
 
-  LogLine(app, "Create D3D_Device Complete");
-  app.SetDeviceStates(created);
-  LogLine(app, "Init D3D_Device Complete");
-  app.ShowLoadingScreen(created);
+  LogLine(request, "Create D3D_Device Complete");
+  request.hooks->SetDeviceStates(created);
+  LogLine(request, "Init D3D_Device Complete");
+  request.hooks->ShowLoadingScreen(created);
   return kDeviceCreated;
 }

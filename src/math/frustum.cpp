@@ -1,9 +1,5 @@
 #include "math/frustum.h"
 
-#include <cstring>
-
-#include "platform/d3d8/d3d8.h"
-
 void FrustumPlanesFromMatrix(Vec4 planes[6], const Mat4& m) {
   auto column = [&](int j) { return Vec4(m.m[0][j], m.m[1][j], m.m[2][j], m.m[3][j]); };
   auto add = [](const Vec4& a, const Vec4& b) {
@@ -19,19 +15,6 @@ void FrustumPlanesFromMatrix(Vec4 planes[6], const Mat4& m) {
   planes[3] = sub(c3, c1);
   planes[4] = sub(c3, c2);
   planes[5] = add(c3, c2);
-}
-
-void ExtractFrustumPlanes(IDirect3DDevice8* device, Vec4 planes[6]) {
-  D3DMATRIX view{}, projection{};
-  for (int i = 0; i < 4; ++i) view.m[i][i] = projection.m[i][i] = 1.0f;
-  D3DMATRIX readView, readProjection;
-  if (SUCCEEDED(device->GetTransform(D3DTS_VIEW, &readView))) view = readView;
-  if (SUCCEEDED(device->GetTransform(D3DTS_PROJECTION, &readProjection))) projection = readProjection;
-  Mat4 v, p, m;
-  std::memcpy(v.m, view.m, sizeof v.m);
-  std::memcpy(p.m, projection.m, sizeof p.m);
-  Mat4Multiply(m, v, p);
-  FrustumPlanesFromMatrix(planes, m);
 }
 
 bool BoxInFrustum(const Vec3 corners[8], const Vec4 planes[6]) {

@@ -6,36 +6,13 @@
 #include <emmintrin.h>
 #endif
 
+#include "media/pack_format_tables.h"
 #include "media/pack_reader.h"
 
 namespace {
 
-constexpr std::uint8_t kLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,   7,   8,   10,
-                                          12, 14, 16, 20, 24, 28, 32,  40,  48,  56,
-                                          64, 80, 96, 112, 128, 160, 192, 224};
-constexpr std::uint8_t kLengthBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,
-                                          2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
-constexpr std::uint8_t kShortBase[8] = {0, 4, 8, 16, 32, 64, 128, 192};
-constexpr std::uint8_t kShortBits[8] = {2, 2, 3, 4, 5, 6, 6, 6};
-
-struct DistanceCodes {
-  std::uint32_t base[48];
-  std::uint8_t bits[48];
-  constexpr DistanceCodes() : base(), bits() {
-    std::uint32_t value = 0;
-    for (int i = 0; i < 48; ++i) {
-      std::uint8_t width = i < 4 ? 0 : (i < 36 ? static_cast<std::uint8_t>(i / 2 - 1) : 16);
-      base[i] = value;
-      bits[i] = width;
-      value += 1u << width;
-    }
-  }
-};
-constexpr DistanceCodes kDistance;
 static_assert(((kPackLiteralSymbols - 1) << kPackQuickLengthBits) <= 0xFFFF && kPackQuickLengthBits == 6,
               "a direct entry holds the largest symbol, and its length field is a 64-bit shift count");
-static_assert(kDistance.base[35] == 196608 && kDistance.base[36] == 262144 &&
-              kDistance.base[47] == 983040);
 
 constexpr std::uint32_t kRefillMainLoop = 8162;
 constexpr std::uint32_t kRefillTableStart = 8167;
@@ -652,7 +629,7 @@ AudioRunResult DecodeAudioRun(PackDecoder* d, BitIn bits, std::uint8_t* out, std
     if (written == budget) return false;
     bits.Ensure(16);
     const std::uint32_t s = bits.Decode(table[j]);
-    if (s == 256) {
+    if (s == kPackAudioTableSwitchSymbol) {
       tableSwitch = true;
       return false;
     }
@@ -836,31 +813,31 @@ void DecodeLoop(PackReader* r) {
     }
     // The rest of a match reads at most 36 bits (5 + 15 + 16 for a long one).
     bits.Ensure(36);
-    if (s >= 270) {
-      std::uint32_t i = s - 270;
-      std::uint32_t length = kLengthBase[i] + 3 + bits.Read(kLengthBits[i]);
+    if (s >= kPackLongMatchSymbol) {
+      std::uint32_t i = s - kPackLongMatchSymbol;
+      std::uint32_t length = kPackLengthBase[i] + 3 + bits.Read(kPackLengthBits[i]);
       std::uint32_t dc = bits.Decode(&d->distanceTable);
-      std::uint32_t distance = kDistance.base[dc] + 1 + bits.Read(kDistance.bits[dc]);
-      if (distance >= 0x2000) length += 1;
-      if (distance >= 0x40000) length += 1;
+      std::uint32_t distance = kPackDistance.base[dc] + 1 + bits.Read(kPackDistance.bits[dc]);
+      if (distance >= kPackLongerFrom) length += 1;
+      if (distance >= kPackLongerStillFrom) length += 1;
       if (!store(length, distance)) break;
-    } else if (s == 269) {
+    } else if (s == kPackLzTableSwitchSymbol) {
       save();
       ReadTables(r);
       load();
-    } else if (s == 256) {
+    } else if (s == kPackRepeatLastSymbol) {
       if (!store(d->lastLength, d->lastDistance)) break;
-    } else if (s < 261) {
-      std::uint32_t distance = d->distanceCache[(d->distanceCacheCounter - (s - 256)) & 3];
+    } else if (s < kPackShortMatchSymbol) {
+      std::uint32_t distance = d->distanceCache[(d->distanceCacheCounter - (s - kPackCachedDistanceSymbol + 1)) & 3];
       std::uint32_t rc = bits.Decode(&d->repeatTable);
-      std::uint32_t length = kLengthBase[rc] + 2 + bits.Read(kLengthBits[rc]);
-      if (distance >= 0x101) length += 1;
-      if (distance >= 0x2000) length += 1;
-      if (distance >= 0x40000) length += 1;
+      std::uint32_t length = kPackLengthBase[rc] + 2 + bits.Read(kPackLengthBits[rc]);
+      if (distance >= kPackCachedLongerFrom) length += 1;
+      if (distance >= kPackLongerFrom) length += 1;
+      if (distance >= kPackLongerStillFrom) length += 1;
       if (!store(length, distance)) break;
     } else {
-      std::uint32_t i = s - 261;
-      std::uint32_t distance = kShortBase[i] + 1 + bits.Read(kShortBits[i]);
+      std::uint32_t i = s - kPackShortMatchSymbol;
+      std::uint32_t distance = kPackShortBase[i] + 1 + bits.Read(kPackShortBits[i]);
       if (!store(2, distance)) break;
     }
   }
@@ -897,8 +874,8 @@ bool PackDecodeEntry(PackReader* r, bool continuesSolid) {
     if (!direct) WrapPosition(d);
     if (d->inputTop >= static_cast<std::int32_t>(d->inputAddress) + 5) {
       if (d->audioMode) {
-        if (DecodeSymbol(d, &d->audioTables[d->currentChannel]) == 256) ReadTables(r);
-      } else if (DecodeSymbol(d, &d->literalTable) == 269) {
+        if (DecodeSymbol(d, &d->audioTables[d->currentChannel]) == kPackAudioTableSwitchSymbol) ReadTables(r);
+      } else if (DecodeSymbol(d, &d->literalTable) == kPackLzTableSwitchSymbol) {
         ReadTables(r);
       }
     }

@@ -10,10 +10,6 @@
 
 namespace {
 
-constexpr std::uint8_t kSignature[7] = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00};
-constexpr std::uint8_t kAltSignature[7] = {0x55, 0x6E, 0x69, 0x71, 0x75, 0x45, 0x21};
-constexpr std::uint32_t kArchiveHeaderSize = 13;
-constexpr std::uint32_t kEntryHeaderSize = 32;
 constexpr std::uint32_t kMinBlockSize = 7;
 constexpr std::uint8_t kMinVersion = 13;
 constexpr std::uint8_t kMaxVersion = 20;
@@ -39,21 +35,23 @@ inline std::uint32_t Get32(const std::uint8_t* p) {
 bool ReadArchiveHeader(PackReader* r) {
   r->pack->cursor = 0;
   r->wanted = false;
-  std::uint8_t signature[7];
-  if (PackRead(r->pack, signature, 7) != 7) return Refuse(r, PackRefusal::kNotAPack);
-  // Only the two known signatures open; anything else (older formats included) fails at once.
-  if (std::memcmp(signature, kSignature, 7) != 0 && std::memcmp(signature, kAltSignature, 7) != 0)
+  std::uint8_t signature[kPackSignatureSize];
+  if (PackRead(r->pack, signature, kPackSignatureSize) != kPackSignatureSize)
     return Refuse(r, PackRefusal::kNotAPack);
-  std::uint8_t h[kArchiveHeaderSize];
-  if (PackRead(r->pack, h, kArchiveHeaderSize) != kArchiveHeaderSize)
+  // Only the two known signatures open; anything else (older formats included) fails at once.
+  if (std::memcmp(signature, kPackSignature, kPackSignatureSize) != 0 &&
+      std::memcmp(signature, kPackAltSignature, kPackSignatureSize) != 0)
+    return Refuse(r, PackRefusal::kNotAPack);
+  std::uint8_t h[kPackArchiveHeaderSize];
+  if (PackRead(r->pack, h, kPackArchiveHeaderSize) != kPackArchiveHeaderSize)
     return Refuse(r, PackRefusal::kNotAPack);
   r->archive.headCrc = Get16(h);
   r->archive.headType = h[2];
   r->archive.flags = Get16(h + 3);
   r->archive.headSize = Get16(h + 5);
   // A header shorter than what was just read cannot be skipped forward over.
-  if (r->archive.headSize < kArchiveHeaderSize) return Refuse(r, PackRefusal::kDamagedHeader);
-  r->pack->cursor += r->archive.headSize - kArchiveHeaderSize;
+  if (r->archive.headSize < kPackArchiveHeaderSize) return Refuse(r, PackRefusal::kDamagedHeader);
+  r->pack->cursor += r->archive.headSize - kPackArchiveHeaderSize;
   return true;
 }
 
@@ -80,8 +78,8 @@ std::uint32_t FindNextEntry(PackReader* r) {
   PackEntryHeader* e = &r->entry;
   for (;;) {
     r->blockStart = r->pack->cursor;
-    std::uint8_t h[kEntryHeaderSize];
-    if (PackRead(r->pack, h, kEntryHeaderSize) != kEntryHeaderSize) {
+    std::uint8_t h[kPackEntryHeaderSize];
+    if (PackRead(r->pack, h, kPackEntryHeaderSize) != kPackEntryHeaderSize) {
       Refuse(r, ShortBlockRefusal(r->pack));
       return 0;
     }
@@ -114,14 +112,14 @@ std::uint32_t FindNextEntry(PackReader* r) {
     if (e->headType == kPackBlockEntry || e->headType == kPackBlockSub) break;
     r->pack->cursor = next;
   }
-  if (e->headType == kPackBlockSub) return kEntryHeaderSize;
+  if (e->headType == kPackBlockSub) return kPackEntryHeaderSize;
   std::uint32_t nameLength = e->nameSize < kPackNameBuffer - 1 ? e->nameSize : kPackNameBuffer - 1;
   if (nameLength > 0 && PackRead(r->pack, e->name, nameLength) != nameLength) {
     Refuse(r, PackRefusal::kDamagedHeader);
     return 0;
   }
   e->name[nameLength] = 0;
-  return kEntryHeaderSize + nameLength;
+  return kPackEntryHeaderSize + nameLength;
 }
 
 bool CheckCrc(PackReader* r) {

@@ -7,6 +7,7 @@
 #include "media/media_pack.h"
 #include "media/pack_crc32.h"
 #include "media/pack_decoder.h"
+#include "media/pack_format_tables.h"
 
 constexpr std::uint32_t kPackNameBuffer = 260;      // names up to 259 bytes
 constexpr std::uint32_t kPackPasswordBuffer = 255;  // passwords up to 254 bytes
@@ -34,17 +35,6 @@ struct PackEntryHeader {
   std::uint32_t attributes;
   char name[kPackNameBuffer];
 };
-
-constexpr std::uint16_t kPackArchiveSolid = 0x0008;
-constexpr std::uint16_t kPackEntryHasData = 0x8000;
-constexpr std::uint16_t kPackEntryEncrypted = 0x0004;
-constexpr std::uint16_t kPackEntryContinuesSolid = 0x0010;
-constexpr std::uint16_t kPackEntryFromPreviousVolume = 0x0001;
-constexpr std::uint16_t kPackEntryIntoNextVolume = 0x0002;
-constexpr std::uint8_t kPackBlockEnd = 0x7B;
-constexpr std::uint8_t kPackBlockEntry = 0x74;
-constexpr std::uint8_t kPackBlockSub = 0x77;
-constexpr std::uint8_t kPackMethodStored = 0x30;
 
 struct PackReader {
   MediaPack* pack;

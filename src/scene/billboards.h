@@ -1,6 +1,5 @@
 #pragma once
-// The billboard trees: camera-facing quads of ten kinds, swayed by the billboard shader. Their
-// tables exist once for the whole program.
+// The billboard trees: camera-facing quads of ten kinds, swayed by the billboard shader.
 
 #include <cstdint>
 
@@ -31,20 +30,25 @@ struct TreeSlot {
     int32_t triangles = 0;
 };
 
-extern BillboardTable g_billboards;
-extern SceneVertex g_billboardQuad[6];
-extern DWORD g_billboardShader;  // 0 until created
-extern TreeSlot g_treeSlots[kTreeSlotCount];
-extern int32_t g_billboardFillCounter;
 // The billboard vertex declaration: v0, v3 FLOAT3; v5 D3DCOLOR; v7, v8 FLOAT2.
 extern const DWORD kBillboardDeclaration[7];
 
-// Parses the "Billboard.ebl" image into g_billboards; the caller frees the buffer afterwards.
-void LoadBillboards(IDirect3DDevice8* device, const char* name, const uint8_t* buffer, uint32_t length);
-void FillBillboardQuad();
-// The vertices a kind's buffer is made for: six for each of its billboards in g_billboards, at
-// most kTreeSlotVertices, at least one quad's. The table is read once at load and never grows,
-// so its buffers need hold no more.
-int TreeSlotVertices(int kind);
-// The billboard pass (third draw of the frame); skipped without a billboard shader.
-void DrawBillboards(IDirect3DDevice8* device);
+class Billboards {
+public:
+    // Parses the "Billboard.ebl" image into the table; the caller frees the buffer afterwards.
+    void LoadBillboards(IDirect3DDevice8* device, const char* name, const uint8_t* buffer, uint32_t length);
+    void FillBillboardQuad();
+    // The vertices a kind's buffer is made for: six for each of its billboards in the table, at
+    // most kTreeSlotVertices, at least one quad's. The table is read once at load and never
+    // grows, so its buffers need hold no more.
+    int TreeSlotVertices(int kind) const;
+    // The billboard pass (third draw of the frame); skipped without a billboard shader. The
+    // first pass of the run fills the slots' buffers.
+    void DrawBillboards(IDirect3DDevice8* device);
+
+    BillboardTable table{};
+    SceneVertex quad[6];
+    DWORD shader = 0;  // 0 until created
+    TreeSlot treeSlots[kTreeSlotCount];
+    int32_t fillCounter = 0;  // passes drawn, counted up to 10
+};

@@ -12,13 +12,8 @@
 #include "scene/elements/byte_reader.h"
 #include "scene/elements/spray_system.h"
 #include "scene/elements/terrain.h"
-#include "scene/scene_frame_state.h"
+#include "scene/scene_context.h"
 #include "scene/scene_random.h"
-
-GrassPatchTable g_grassPatches{};
-TextureRecord g_grassTexture{};
-DWORD g_grassShader = 0;
-std::vector<GrassCell> g_grassCells;
 
 namespace {
 
@@ -46,22 +41,22 @@ void SetConstant(IDirect3DDevice8* device, DWORD reg, float x, float y, float z,
 
 }  // namespace
 
-void LoadGrassPatches(IDirect3DDevice8*, const char*, const uint8_t* buffer, uint32_t length) {
+void Grass::LoadGrassPatches(IDirect3DDevice8*, const char*, const uint8_t* buffer, uint32_t length) {
   // The table holds 150 patches: a longer file keeps its first 150, a short one what it holds.
   ByteReader reader(buffer, length);
-  g_grassPatches.count = 0;
+  patchTable.count = 0;
   int32_t announced = 0;
   if (!reader.I32(announced)) return;
-  for (int32_t i = 0; i < announced && g_grassPatches.count < kMaxGrassPatches; ++i) {
+  for (int32_t i = 0; i < announced && patchTable.count < kMaxGrassPatches; ++i) {
     GrassPatch patch{};
     if (!reader.F32(patch.x) || !reader.F32(patch.y) || !reader.F32(patch.z) || !reader.I32(patch.count))
       break;
-    g_grassPatches.patches[g_grassPatches.count++] = patch;
+    patchTable.patches[patchTable.count++] = patch;
   }
 }
 
-void BuildGrass(IDirect3DDevice8* device, const Terrain& terrain, bool moreGrass) {
-  g_grassCells.clear();
+void Grass::BuildGrass(IDirect3DDevice8* device, const Terrain& terrain, bool moreGrass) {
+  cells.clear();
 
   const float width = terrain.cells ? terrain.sizeX : 0.0f;
   const float depth = terrain.cells ? terrain.sizeZ : 0.0f;
@@ -70,14 +65,14 @@ void BuildGrass(IDirect3DDevice8* device, const Terrain& terrain, bool moreGrass
       GrassCell cell;
       cell.min = {-width / 2 + (width / 4) * i, 0.0f, -depth / 2 + (depth / 4) * j};
       cell.max = {-width / 2 + (width / 4) * (i + 1), 0.0f, -depth / 2 + (depth / 4) * (j + 1)};
-      g_grassCells.push_back(std::move(cell));
+      cells.push_back(std::move(cell));
     }
   }
 
   const float factor = moreGrass ? 1.1f : 0.75f;
   const float spacing = terrain.cells ? terrain.stepX : 0.0f;
-  for (int p = 0; p < g_grassPatches.count; ++p) {
-    const GrassPatch& patch = g_grassPatches.patches[p];
+  for (int p = 0; p < patchTable.count; ++p) {
+    const GrassPatch& patch = patchTable.patches[p];
     const float wanted = static_cast<float>(patch.count) * factor;
     // A patch asks for at most a few thousand blades; a wild count would only cost memory.
     const int blades = wanted > 0.0f ? static_cast<int>(wanted < 100000.0f ? wanted : 100000.0f) : 0;
@@ -88,7 +83,7 @@ void BuildGrass(IDirect3DDevice8* device, const Terrain& terrain, bool moreGrass
       const float z = patch.z + SinF(angle) * radius;
       float y = patch.y;
       terrain.TerrainHeightAt(x, &y, z, 0);
-      for (GrassCell& cell : g_grassCells) {
+      for (GrassCell& cell : cells) {
         if (!(cell.min.x < x && x < cell.max.x && cell.min.z < z && z < cell.max.z)) continue;
         cell.blades.push_back({x, y, z});
         if (y < cell.min.y) cell.min.y = y;
@@ -98,7 +93,7 @@ void BuildGrass(IDirect3DDevice8* device, const Terrain& terrain, bool moreGrass
     }
   }
 
-  for (GrassCell& cell : g_grassCells) {
+  for (GrassCell& cell : cells) {
     if (cell.blades.empty()) continue;
     const UINT bytes = static_cast<UINT>(cell.blades.size()) * kVerticesPerBlade * kGrassVertexBytes;
     if (FAILED(device->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, kGrassFormat, D3DPOOL_MANAGED,
@@ -132,7 +127,7 @@ void BuildGrass(IDirect3DDevice8* device, const Terrain& terrain, bool moreGrass
     cell.buffer->Unlock();
   }
 
-  CreatePackVertexShader(device, "shaders\\grass.vsh", kGrassDeclaration, &g_grassShader);
+  CreatePackVertexShader(device, "shaders\\grass.vsh", kGrassDeclaration, &shader);
 }
 
 namespace {
@@ -147,15 +142,15 @@ void RestoreAfterGrass(IDirect3DDevice8* device) {
 
 }  // namespace
 
-void DrawGrass(IDirect3DDevice8* device) {
+void Grass::DrawGrass(IDirect3DDevice8* device, const SceneContext& scene) {
   // Without its shader the blades could not stand up from their baked build units; the states
   // the scene set for them are put back all the same.
-  if (g_grassShader == 0) {
+  if (shader == 0) {
     RestoreAfterGrass(device);
     return;
   }
   SetConstant(device, 0, 0.0f, 0.5f, 1.0f, 2.0f);
-  SetConstant(device, 1, g_windPhase, 0.0f, 0.0f, 0.0f);
+  SetConstant(device, 1, scene.windPhase, 0.0f, 0.0f, 0.0f);
   SetConstant(device, 8, -0.16161616f, 0.0083333f, -0.00019841f, 0.0000027557310f);
   SetConstant(device, 10, 1.07f, 0.0f, 0.0f, 0.0f);
   SetConstant(device, 11, 0.4f, 0.4f, 0.0f, 0.25f);
@@ -196,9 +191,9 @@ void DrawGrass(IDirect3DDevice8* device) {
   // software rasteriser the second level is about a third of the pass, and thin alpha-tested
   // blades in the wind show no seam where the level changes.
   device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
-  BindTexture(0, g_grassTexture);
-  device->SetVertexShader(g_grassShader);
-  for (const GrassCell& cell : g_grassCells) {
+  BindTexture(0, texture);
+  device->SetVertexShader(shader);
+  for (const GrassCell& cell : cells) {
     if (cell.blades.empty() || !cell.buffer) continue;
     const Vec3 corners[8] = {
         {cell.min.x, cell.min.y, cell.min.z}, {cell.max.x, cell.min.y, cell.min.z},
@@ -206,7 +201,7 @@ void DrawGrass(IDirect3DDevice8* device) {
         {cell.min.x, cell.min.y, cell.max.z}, {cell.max.x, cell.min.y, cell.max.z},
         {cell.min.x, cell.max.y, cell.max.z}, {cell.max.x, cell.max.y, cell.max.z},
     };
-    if (!BoxInFrustum(corners, g_viewFrustum)) continue;
+    if (!BoxInFrustum(corners, scene.viewFrustum)) continue;
     device->SetStreamSource(0, cell.buffer, kGrassVertexBytes);
     device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(cell.blades.size() * 4));
   }

@@ -1,6 +1,6 @@
 #pragma once
 // The grass: blades scattered over the terrain around the patches of "Data/grass.egr", waving in
-// the grass shader. Its tables exist once for the whole program.
+// the grass shader.
 
 #include <cstdint>
 #include <utility>
@@ -11,6 +11,7 @@
 #include "platform/d3d8/d3d8.h"
 
 class Terrain;
+struct SceneContext;
 
 constexpr int kMaxGrassPatches = 150;
 
@@ -45,13 +46,17 @@ struct GrassCell {
     }
 };
 
-extern GrassPatchTable g_grassPatches;
-extern std::vector<GrassCell> g_grassCells;
-extern TextureRecord g_grassTexture;
-extern DWORD g_grassShader;  // 0 until created
+class Grass {
+public:
+    // Parses the "grass.egr" image into the patch table; the caller frees the buffer afterwards.
+    void LoadGrassPatches(IDirect3DDevice8* device, const char* name, const uint8_t* buffer, uint32_t length);
+    // Builds the cells, their buffers and the shader over `terrain`; runs with or without patches.
+    void BuildGrass(IDirect3DDevice8* device, const Terrain& terrain, bool moreGrass);
+    // Waves the blades in the scene's wind; a cell outside its view frustum is not drawn.
+    void DrawGrass(IDirect3DDevice8* device, const SceneContext& scene);
 
-// Parses the "grass.egr" image into g_grassPatches; the caller frees the buffer afterwards.
-void LoadGrassPatches(IDirect3DDevice8* device, const char* name, const uint8_t* buffer, uint32_t length);
-// Builds the cells, their buffers and the shader over `terrain`; runs with or without patches.
-void BuildGrass(IDirect3DDevice8* device, const Terrain& terrain, bool moreGrass);
-void DrawGrass(IDirect3DDevice8* device);
+    GrassPatchTable patchTable{};
+    std::vector<GrassCell> cells;
+    TextureRecord texture{};
+    DWORD shader = 0;  // 0 until created
+};

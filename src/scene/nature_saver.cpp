@@ -13,6 +13,14 @@ void ShowUseMoreGrass(HWND dialog, bool useMoreGrass) {
 }
 }  // namespace
 
+SceneSoundSettings SoundSettingsOf(const SaverSettings& settings) {
+    SceneSoundSettings sound;
+    sound.Music = settings.Music;
+    sound.SFX = settings.SFX;
+    sound.MusicVolume = settings.MusicVolume;
+    return sound;
+}
+
 CNatureSaver::CNatureSaver() : useMoreGrass(kUseMoreGrassDefault) {
     director.Attach(&follower, &map, &CNatureSaver::CaptureShot, this);
     map.follower = &follower;
@@ -58,7 +66,7 @@ void CNatureSaver::InitSound() {
         log.Line(kSoundInitCompleteLine);
         return;
     }
-    sceneSounds.Init(settings, &log, mainWindow);
+    sceneSounds.Init(SoundSettingsOf(settings), &log, windows.mainWindow);
 }
 
 void CNatureSaver::FreeSound() {

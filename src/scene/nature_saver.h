@@ -6,6 +6,7 @@
 
 #include "math/matrix.h"
 #include "platform/d3d8/d3d8.h"
+#include "scene/billboards.h"
 #include "scene/camera_director.h"
 #include "scene/early_start.h"
 #include "scene/elements/river.h"
@@ -14,6 +15,8 @@
 #include "scene/elements/spray_system.h"
 #include "scene/elements/sun_flare.h"
 #include "scene/elements/terrain.h"
+#include "scene/grass.h"
+#include "scene/scene_context.h"
 #include "scene/scene_frame_state.h"
 #include "scene/shot_fade.h"
 #include "scene/track_follower.h"
@@ -21,6 +24,9 @@
 #include "sound/scene_sounds.h"
 
 constexpr bool kUseMoreGrassDefault = true;
+
+// The stored settings the scene's sounds obey.
+SceneSoundSettings SoundSettingsOf(const SaverSettings& settings);
 
 class CNatureSaver : public CSaverApp {
 public:
@@ -61,10 +67,14 @@ public:
     TrackFollower follower;
     CameraDirector director;
     Terrain terrain;
+    Grass grass;
+    Billboards billboards;
     CSceneSounds sceneSounds;  // the sound manager and the six positional effects' handles
     // The sounds' start: begun on its own thread as the models warm, finished by InitSound.
     EarlyStart soundStart;
     FadePauseTimer fadePauseTimer;
+    // The wind and the view frustum, shared by the passes of a frame.
+    SceneContext sceneContext;
 
     bool useMoreGrass;
 

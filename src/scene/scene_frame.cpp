@@ -1,6 +1,7 @@
 // One frame of the valley: the update (time, fade, creatures, wind, camera, view, constants,
 // sounds) and the render (clear, scene, fade, overlay, present).
 
+#include "gfx/device_frustum.h"
 #include "gfx/overlay.h"
 #include "math/frustum.h"
 #include "math/view_matrix.h"
@@ -48,7 +49,7 @@ int CNatureSaver::UpdateFrame(IDirect3DDevice8* device, float elapsedMs) {
     HRESULT hr = device->TestCooperativeLevel();
     if (FAILED(hr)) {
         if (hr == D3DERR_DEVICELOST) return 0;
-        if (hr == D3DERR_DEVICENOTRESET) lastFrameTime = static_cast<float>(timeGetTime());
+        if (hr == D3DERR_DEVICENOTRESET) frameClock.lastFrameTime = static_cast<float>(timeGetTime());
         return hr;
     }
     const float dt = elapsedMs * 0.01f;
@@ -63,15 +64,15 @@ int CNatureSaver::UpdateFrame(IDirect3DDevice8* device, float elapsedMs) {
     map.UpdateMap(dt);
     river.UpdateRiver(0);
 
-    g_windPhase = AdvanceWindPhase(g_windPhase, dt);
-    const Vec4 wind(1.75f * g_windPhase, 0.0f, 0.0f, 0.0f);
+    sceneContext.windPhase = AdvanceWindPhase(sceneContext.windPhase, dt);
+    const Vec4 wind(1.75f * sceneContext.windPhase, 0.0f, 0.0f, 0.0f);
     device->SetVertexShaderConstant(1, &wind, 1);
 
     director.Step(dt);
 
     Mat4 view;
     BuildViewMatrix(device, &view);
-    ExtractFrustumPlanes(device, g_viewFrustum);
+    ExtractFrustumPlanes(device, sceneContext.viewFrustum);
     UploadFrameConstants(device);
 
     if (settings.SFX) sceneSounds.Place(view);

@@ -2,9 +2,6 @@
 
 #include <cmath>
 
-float g_windPhase = 0.0f;
-Vec4 g_viewFrustum[6];
-
 float AdvanceWindPhase(float phase, float dt) {
     phase += dt * 0.1f;
     if (!std::isfinite(phase)) return 0.0f;

@@ -7,10 +7,8 @@
 #include "gfx/texture_batch.h"
 #include "media/media_pack.h"
 #include "platform/d3dx8/shader_assembler.h"
-#include "scene/billboards.h"
-#include "scene/buffer_pool.h"
+#include "gfx/buffer_pool.h"
 #include "scene/elements/scene_pack_file.h"
-#include "scene/grass.h"
 #include "scene/nature_saver.h"
 #include "scene/scene_random.h"
 #include "scene/scene_texture_prefetch.h"
@@ -75,13 +73,13 @@ int CNatureSaver::LoadScene(IDirect3DDevice8* device) {
     // 7-8: the grass patches, then the grass with or without them.
     {
         ScenePackFile file("Data/grass.egr", &pack);
-        if (file.found()) LoadGrassPatches(device, file.name(), file.data(), file.length());
+        if (file.found()) grass.LoadGrassPatches(device, file.name(), file.data(), file.length());
     }
-    BuildGrass(device, terrain, useMoreGrass);
+    grass.BuildGrass(device, terrain, useMoreGrass);
     // 9: the billboard table.
     {
         ScenePackFile file("Data/Billboard.ebl", &pack);
-        if (file.found()) LoadBillboards(device, file.name(), file.data(), file.length());
+        if (file.found()) billboards.LoadBillboards(device, file.name(), file.data(), file.length());
     }
     // 10-11: the map.
     map.follower = &follower;
@@ -109,7 +107,7 @@ int CNatureSaver::LoadScene(IDirect3DDevice8* device) {
     log.Line("SkyBox Loaded.");
     // 14-15: the billboard quad and shader. Without a shader that assembles, the billboard pass
     // is skipped.
-    FillBillboardQuad();
+    billboards.FillBillboardQuad();
     {
         ScenePackFile file("shaders\\BillBoard.vsh", &pack);
         ID3DXBuffer* code = nullptr;
@@ -119,7 +117,7 @@ int CNatureSaver::LoadScene(IDirect3DDevice8* device) {
             if (SUCCEEDED(device->CreateVertexShader(kBillboardDeclaration,
                                                      static_cast<const DWORD*>(code->GetBufferPointer()),
                                                      &handle, 0)))
-                g_billboardShader = handle;
+                billboards.shader = handle;
         }
         if (code) code->Release();
     }
@@ -171,13 +169,14 @@ int CNatureSaver::LoadScene(IDirect3DDevice8* device) {
     // warm start is preparing every one of these already, so each file is loaded as soon as it
     // is extracted: the uncompressed cut-outs are in hand one at a time, not all at once.
     TextureBatch textures;
-    textures.Load(AddPackTexture(textures, &pack, "grass5.tga"), &g_grassTexture);
+    textures.Load(AddPackTexture(textures, &pack, "grass5.tga"), &grass.texture);
     textures.Load(AddPackTexture(textures, &pack, "smoke.tga"), &spray.smoke);
     for (int k = 0; k < kTreeKinds; ++k) {
         char name[32];
         std::snprintf(name, sizeof name, "tree0%i.tga", k);
-        textures.Load(AddPackTexture(textures, &pack, name), &g_treeSlots[k].texture);
-        g_bufferPool.CreateVB(g_treeSlots[k].buffer, kSceneVertex2Format, TreeSlotVertices(k));
+        textures.Load(AddPackTexture(textures, &pack, name), &billboards.treeSlots[k].texture);
+        g_bufferPool.CreateVB(billboards.treeSlots[k].buffer, kSceneVertex2Format,
+                              billboards.TreeSlotVertices(k));
     }
     EndSceneTexturePrefetch();
     // 31-32.

@@ -1,14 +1,10 @@
 // The fixed render order of the valley with the device states around each pass, the device-state
 // baseline, and the capture of the old view for the cross-fade.
 
-#include <algorithm>
-
 #include <cmath>
 #include <cstring>
 
-#include "scene/billboards.h"
 #include "scene/device_matrix.h"
-#include "scene/grass.h"
 #include "platform/d3dx8/d3dx8_math.h"
 #include "scene/nature_saver.h"
 
@@ -66,21 +62,21 @@ void CNatureSaver::DrawScene(IDirect3DDevice8* d) {
         Mat4 transposed;
         D3DXMatrixTranspose(&transposed, &combined);
         d->SetVertexShaderConstant(4, &transposed, 4);
-        const Vec4 wind(1.65f * g_windPhase, 0.0f, 0.0f, 0.0f);
+        const Vec4 wind(1.65f * sceneContext.windPhase, 0.0f, 0.0f, 0.0f);
         d->SetVertexShaderConstant(1, &wind, 1);
         const Vec4 c0(0.0f, 0.5f, 1.0f, 2.0f);
         d->SetVertexShaderConstant(0, &c0, 1);
         d->SetVertexShaderConstant(20, kBillboardSeries, 5);
     }
-    DrawBillboards(d);
+    billboards.DrawBillboards(d);
     {
-        const Vec4 wind(g_windPhase, 0.0f, 0.0f, 0.0f);
+        const Vec4 wind(sceneContext.windPhase, 0.0f, 0.0f, 0.0f);
         d->SetVertexShaderConstant(1, &wind, 1);
     }
 
     // 4: models and creatures.
     SetModelPassStates(d);
-    map.DrawMap(d);
+    map.DrawMap(d, sceneContext);
 
     // 5: terrain.
     d->SetRenderState(D3DRS_AMBIENT, 0xFF191919);
@@ -131,7 +127,7 @@ void CNatureSaver::DrawScene(IDirect3DDevice8* d) {
     d->SetRenderState(D3DRS_LIGHTING, FALSE);
     d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-    DrawGrass(d);
+    grass.DrawGrass(d, sceneContext);
 
     // 9: sun corona and lens flare.
     d->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
@@ -180,11 +176,8 @@ int CNatureSaver::FinishLoading(IDirect3DDevice8* d) {
     // The sounds need neither the device nor the generator: they open and load on their own
     // thread while the models are warmed, and InitSound logs their line where it is due. Not
     // sooner: beside the textures' passing buffers their own would raise the process's peak.
-    soundStart.Start([this] { sceneSounds.Init(settings, nullptr, mainWindow); });
-    // A frustum every box lies inside: no mesh is culled.
-    Vec4 saved[6];
-    std::copy(g_viewFrustum, g_viewFrustum + 6, saved);
-    std::fill(g_viewFrustum, g_viewFrustum + 6, Vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    soundStart.Start([this] { sceneSounds.Init(SoundSettingsOf(settings), nullptr, windows.mainWindow); });
+    // DrawEveryModel culls nothing: the frame's view frustum is neither read nor changed.
     d->BeginScene();
     D3DVIEWPORT8 frameViewport{};
     const bool viewportKnown = SUCCEEDED(d->GetViewport(&frameViewport));
@@ -197,7 +190,6 @@ int CNatureSaver::FinishLoading(IDirect3DDevice8* d) {
     map.DrawEveryModel(d);
     if (viewportKnown) d->SetViewport(&frameViewport);
     d->EndScene();
-    std::copy(saved, saved + 6, g_viewFrustum);
     return 0;
 }
 

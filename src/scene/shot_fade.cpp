@@ -2,7 +2,7 @@
 
 #include "math/vertex_types.h"
 #include "platform/d3dx8/d3dx8.h"
-#include "scene/buffer_pool.h"
+#include "gfx/buffer_pool.h"
 
 ShotFade::ShotFade()
     : enabled(false), alpha(0.0f), speed(20.0f), direction(true), quad(-1), texture(nullptr),

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gfx/device_list.h"
+#include "shell/dialog_mode_controls.h"
 #include "shell/saver_app.h"
 
 namespace {
@@ -71,7 +72,7 @@ void ShowHomePageAddress(HWND dialog) {
 }
 
 void OnInitDialog(CSaverApp& app, HWND dialog) {
-  app.mainWindow = dialog;
+  app.windows.mainWindow = dialog;
   SetDialogTitleA(dialog, kConfigurationTitle);
 
   ReadSettings(app.settings);
@@ -181,7 +182,7 @@ bool OnCommand(CSaverApp& app, HWND dialog, WPARAM wParam) {
     EnableDlgItem(dialog, kVideoModeList, s.UseDesktopSettings ? FALSE : TRUE);
   }
   if (id == kAboutButton) {
-    DialogBoxParamA(app.instance, kAboutDialogId, dialog, AboutDialogProc, 0);
+    DialogBoxParamA(app.windows.instance, kAboutDialogId, dialog, AboutDialogProc, 0);
   }
   if (id == kRestoreDefaultsButton) {
     OnRestoreDefaults(app, dialog);

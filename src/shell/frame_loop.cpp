@@ -32,14 +32,14 @@ int CSaverApp::RunFrameLoop() {
   SetUpPasswordCheck();
 
   if (mode != RunMode::Preview) {
-    int created = CreateRenderDevice(*this, mainWindow);
+    int created = CreateRenderDevice(*this, windows.mainWindow);
     if (created == kDeviceNoDesktopMode) {
-      MessageBoxA(mainWindow, "Cant get Desktop DisplayMode.", "Error!", MB_ICONERROR);
+      MessageBoxA(windows.mainWindow, "Cant get Desktop DisplayMode.", "Error!", MB_ICONERROR);
       startFailed = true;
       return 0;
     }
     if (created == kDeviceNotCreated) {
-      MessageBoxA(mainWindow, "Could not find any compatible Direct3D\ndevices.", "Error!",
+      MessageBoxA(windows.mainWindow, "Could not find any compatible Direct3D\ndevices.", "Error!",
                   MB_ICONERROR);
       startFailed = true;
       return 0;
@@ -53,12 +53,12 @@ int CSaverApp::RunFrameLoop() {
 
   // A preview without its window (a handle that named no window) could never be ended by its
   // host: there is nothing to run.
-  if (mode == RunMode::Preview && !mainWindow) return 0;
+  if (mode == RunMode::Preview && !windows.mainWindow) return 0;
 
-  SetTimer(mainWindow, kFrameRateTimerId, kFrameRateTimerMs, nullptr);
+  SetTimer(windows.mainWindow, kFrameRateTimerId, kFrameRateTimerMs, nullptr);
   quitRequested = false;
-  lastFrameTick = timeGetTime();
-  lastFrameTime = static_cast<float>(lastFrameTick);
+  frameClock.lastFrameTick = timeGetTime();
+  frameClock.lastFrameTime = static_cast<float>(frameClock.lastFrameTick);
 
   StartPacing();
 
@@ -81,69 +81,69 @@ int CSaverApp::RunFrameLoop() {
 }
 
 double CSaverApp::PacingClockMs() const {
-  return static_cast<double>(static_cast<DWORD>(timeGetTime() - pacingBaseTick));
+  return static_cast<double>(static_cast<DWORD>(timeGetTime() - frameClock.pacingBaseTick));
 }
 
 void CSaverApp::StartPacing() {
-  pacer = FramePacer{};
-  pacingTrial = false;
+  frameClock.pacer = FramePacer{};
+  frameClock.pacingTrial = false;
   if (mode == RunMode::Preview) return;
   switch (g_frameRateTarget.kind) {
     case FrameRateTarget::Kind::Unlimited:
       return;  // the clock is not even read: a frame whenever the queue is empty
     case FrameRateTarget::Kind::Fixed:
-      pacer.SetTargetFps(g_frameRateTarget.fps);
+      frameClock.pacer.SetTargetFps(g_frameRateTarget.fps);
       break;
     case FrameRateTarget::Kind::Automatic:
-      trialRefreshHz = g_swapPacingProbe ? g_swapPacingProbe() : 0.0;
-      if (trialRefreshHz > 0.0) {
+      frameClock.trialRefreshHz = g_swapPacingProbe ? g_swapPacingProbe() : 0.0;
+      if (frameClock.trialRefreshHz > 0.0) {
         // The swap says it waits for the display: unpaced frames for a moment show whether it
         // really does.
-        pacingTrial = true;
-        trialFrames = 0;
+        frameClock.pacingTrial = true;
+        frameClock.trialFrames = 0;
       } else {
-        pacer.SetTargetFps(kDefaultPacedFps);
+        frameClock.pacer.SetTargetFps(kDefaultPacedFps);
       }
       break;
   }
-  pacingBaseTick = timeGetTime();
+  frameClock.pacingBaseTick = timeGetTime();
 }
 
 bool CSaverApp::WaitForNextFrame() {
-  if (mainWindow && IsWindowObscured(mainWindow)) {
+  if (windows.mainWindow && IsWindowObscured(windows.mainWindow)) {
     // Nothing drawn would be seen. The scene's clock runs on: the next frame drawn is given
     // all the time since the last one.
     MsgWaitForMultipleObjects(0, nullptr, FALSE, kIdleRecheckMs, QS_ALLINPUT);
     return true;
   }
-  if (pacer.TargetFps() <= 0.0) return false;
+  if (frameClock.pacer.TargetFps() <= 0.0) return false;
   const double now = PacingClockMs();
-  const double wait = pacer.MsUntilDue(now);
+  const double wait = frameClock.pacer.MsUntilDue(now);
   if (wait > 0.0) {
     // Messages wake the wait early; the loop takes them and comes back here.
     MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::ceil(wait)), QS_ALLINPUT);
     return true;
   }
-  pacer.FrameStarted(now);
+  frameClock.pacer.FrameStarted(now);
   return false;
 }
 
 void CSaverApp::NotePacedFrame() {
-  if (!pacingTrial) return;
-  ++trialFrames;
+  if (!frameClock.pacingTrial) return;
+  ++frameClock.trialFrames;
   const double spent = PacingClockMs();
   if (spent < kPacingTrialMs) return;
-  pacingTrial = false;
-  pacer.SetTargetFps(AutomaticTargetFps(trialRefreshHz, trialFrames * 1000.0 / spent));
+  frameClock.pacingTrial = false;
+  frameClock.pacer.SetTargetFps(AutomaticTargetFps(frameClock.trialRefreshHz, frameClock.trialFrames * 1000.0 / spent));
 }
 
 int CSaverApp::FrameStep() {
   if (!device) return E_FAIL;
 
   DWORD now = timeGetTime();
-  double elapsedMs = static_cast<double>(now) - static_cast<double>(lastFrameTick);
-  lastFrameTick = timeGetTime();
-  lastFrameTime = static_cast<float>(lastFrameTick);
+  double elapsedMs = static_cast<double>(now) - static_cast<double>(frameClock.lastFrameTick);
+  frameClock.lastFrameTick = timeGetTime();
+  frameClock.lastFrameTime = static_cast<float>(frameClock.lastFrameTick);
   if (elapsedMs < 0.0) elapsedMs = 0.0;  // the millisecond counter wrapped
 
   HRESULT hr = device->TestCooperativeLevel();
@@ -154,12 +154,12 @@ int CSaverApp::FrameStep() {
     ReleaseDefaultPoolObjects();
     device->Reset(&presentParameters);
     SetDeviceStates(device);
-    framePhase = 1;
+    frameClock.framePhase = 1;
     log.Line("Restore state to complete.");
     log.Line("");
     // The next frame starts from a fresh time base: the time spent lost is not passed on.
-    lastFrameTick = timeGetTime();
-    lastFrameTime = static_cast<float>(lastFrameTick);
+    frameClock.lastFrameTick = timeGetTime();
+    frameClock.lastFrameTime = static_cast<float>(frameClock.lastFrameTick);
     return hr;
   }
   if (FAILED(hr)) return hr;
@@ -167,15 +167,15 @@ int CSaverApp::FrameStep() {
   if (g_frameStartObserver) g_frameStartObserver(*this);
   UpdateFrame(device, static_cast<float>(elapsedMs));
   RenderFrame(device);
-  framePhase = 1 - framePhase;
-  ++frameCount;
+  frameClock.framePhase = 1 - frameClock.framePhase;
+  ++frameClock.frameCount;
   if (g_frameObserver) g_frameObserver(*this);
   return 0;
 }
 
 int CSaverApp::RequestEnd() {
   if (mode != RunMode::Saver && mode != RunMode::Test) return 0;
-  if (isWindows9x && mode == RunMode::Saver && verifyPassword) {
+  if (password.isWindows9x && mode == RunMode::Saver && password.verifyPassword) {
     if (!AskPassword()) return 0;
   }
   Shutdown();
@@ -200,8 +200,8 @@ int CSaverApp::Shutdown() {
     deviceList.d3d->Release();
     deviceList.d3d = nullptr;
   }
-  KillTimer(mainWindow, kFrameRateTimerId);
-  passwordLibrary = nullptr;  // never loaded on this system
+  KillTimer(windows.mainWindow, kFrameRateTimerId);
+  password.passwordLibrary = nullptr;  // never loaded on this system
   quitRequested = true;
   log.Close();
   return 0;

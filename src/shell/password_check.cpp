@@ -8,20 +8,20 @@ void CSaverApp::SetUpPasswordCheck() {
   OSVERSIONINFOA version{};
   version.dwOSVersionInfoSize = sizeof(version);
   GetVersionExA(&version);
-  isWindows9x = version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
+  password.isWindows9x = version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
   // Only that platform loads a verifier; there is none to load on this system.
 }
 
 bool CSaverApp::AskPassword() {
-  if (framePhase == 0 && device) device->Present(nullptr, nullptr, nullptr, nullptr);
-  if (verifyPassword && verifyPassword(mainWindow)) return true;
+  if (frameClock.framePhase == 0 && device) device->Present(nullptr, nullptr, nullptr, nullptr);
+  if (password.verifyPassword && password.verifyPassword(windows.mainWindow)) return true;
   SetCursor(nullptr);
   mouseMoveBudget = 0;
-  framePhase = 1;
+  frameClock.framePhase = 1;
   // The time spent in the box is not passed to the next frame: the frame step measures from
   // the whole-number reading, so that is the one to move on (the float follows it).
-  lastFrameTick = timeGetTime();
-  lastFrameTime = static_cast<float>(lastFrameTick);
+  frameClock.lastFrameTick = timeGetTime();
+  frameClock.lastFrameTime = static_cast<float>(frameClock.lastFrameTick);
   return false;
 }
 

@@ -75,5 +75,5 @@ int CSaverApp::RenderFrame(IDirect3DDevice8* d) {
 int CSaverApp::FreeScene() { return 0; }
 
 RunMode CSaverApp::ParseCommandLine(const char* commandLine) {
-  return ::ParseCommandLine(commandLine, &hostWindow);
+  return ::ParseCommandLine(commandLine, &windows.hostWindow);
 }

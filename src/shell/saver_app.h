@@ -7,9 +7,11 @@
 
 #include "gfx/device_list.h"
 #include "gfx/overlay.h"
+#include "gfx/render_device.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/os/win_api.h"
-#include "shell/event_log.h"
+#include "log/event_log.h"
+#include "shell/app_graphics.h"
 #include "shell/frame_pacer.h"
 #include "shell/monitor_table.h"
 #include "shell/run_mode.h"
@@ -29,7 +31,42 @@ constexpr const char* kConfigurationTitle = "Quellorin Configuration";
 
 using VerifyPasswordFunction = BOOL (*)(HWND);
 
-class CSaverApp {
+// The run's windows: the host's (a preview's parent), the saver's own, and the preview's wait
+// and picture.
+struct SaverWindows {
+  HINSTANCE instance = nullptr;
+  HWND hostWindow = nullptr;
+  HWND mainWindow = nullptr;
+  bool previewWait = false;
+  HBITMAP previewBitmap = nullptr;
+};
+
+// The frame loop's clock: the frames counted, the last frame's reading and the pacing.
+struct FrameClock {
+  int framePhase = 1;
+  int frameCount = 0;
+  int framesPerSecond = 0;
+  float lastFrameTime = 0.0f;
+  // The same reading as a whole number: the frame's elapsed time is computed from it, since a
+  // float holds whole milliseconds only up to 2^24 (4.6 hours of clock).
+  DWORD lastFrameTick = 0;
+  FramePacer pacer;
+  // The automatic target's check: frames counted since the trial began, at that time.
+  bool pacingTrial = false;
+  double trialRefreshHz = 0.0;
+  int trialFrames = 0;
+  DWORD pacingBaseTick = 0;  // the pacing clock counts from here (wrap-safe)
+};
+
+// The password check on ending: the library that holds it, and its entry point once found.
+struct PasswordCheck {
+  HMODULE passwordLibrary = nullptr;
+  bool isWindows9x = false;
+  VerifyPasswordFunction verifyPassword = nullptr;
+};
+
+// The device's creation calls back into the application for the states and the loading screen.
+class CSaverApp : public DeviceStartHooks {
  public:
   CSaverApp();
   virtual ~CSaverApp();
@@ -47,8 +84,8 @@ class CSaverApp {
   virtual void InitSound();                                                        // 8
   virtual void FreeSound();                                                        // 9
   virtual HRESULT QueryShaderCaps();                                               // 10
-  virtual int SetDeviceStates(IDirect3DDevice8* device);                           // 11
-  virtual int ShowLoadingScreen(IDirect3DDevice8* device);                         // 12
+  int SetDeviceStates(IDirect3DDevice8* device) override;                          // 11
+  int ShowLoadingScreen(IDirect3DDevice8* device) override;                        // 12
   virtual int LoadScene(IDirect3DDevice8* device);                                 // 13
   virtual int FinishLoading(IDirect3DDevice8* device);                             // 14
   virtual int UpdateFrame(IDirect3DDevice8* device, float elapsedMs);              // 15
@@ -90,17 +127,12 @@ class CSaverApp {
   // status 1.
   bool startFailed = false;
   RunMode mode = RunMode::Configure;
-  HINSTANCE instance = nullptr;
-  HWND hostWindow = nullptr;
-  HWND mainWindow = nullptr;
-  bool previewWait = false;
+  SaverWindows windows;
 
   MonitorRecord monitors[kMaxMonitors] = {};
   int monitorCount = 0;
 
-  HMODULE passwordLibrary = nullptr;
-  bool isWindows9x = false;
-  VerifyPasswordFunction verifyPassword = nullptr;
+  PasswordCheck password;
 
   SaverSettings settings;
   bool sfxAvailable = true;
@@ -110,20 +142,7 @@ class CSaverApp {
   D3DPRESENT_PARAMETERS presentParameters{};
   OverlayState overlay;
 
-  int framePhase = 1;
-  int frameCount = 0;
-  int framesPerSecond = 0;
-  float lastFrameTime = 0.0f;
-  // The same reading as a whole number: the frame's elapsed time is computed from it, since a
-  // float holds whole milliseconds only up to 2^24 (4.6 hours of clock).
-  DWORD lastFrameTick = 0;
-  FramePacer pacer;
-  // The automatic target's check: frames counted since the trial began, at that time.
-  bool pacingTrial = false;
-  double trialRefreshHz = 0.0;
-  int trialFrames = 0;
-  DWORD pacingBaseTick = 0;  // the pacing clock counts from here (wrap-safe)
-  HBITMAP previewBitmap = nullptr;
+  FrameClock frameClock;
   int mouseMoveBudget = kMouseMoveBudget;
   bool logEnabled = false;
   CEventLog log;

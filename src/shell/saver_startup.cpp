@@ -16,7 +16,7 @@ void CSaverApp::EnumerateMonitors() { monitorCount = ::EnumerateMonitors(monitor
 void CSaverApp::CreateSaverWindow(HINSTANCE instanceHandle) {
   SetDefaults();
   InitCommonControls();
-  instance = instanceHandle;
+  windows.instance = instanceHandle;
   mode = ParseCommandLine(GetCommandLineA());
 
   log.enabled = logEnabled;
@@ -44,13 +44,13 @@ void CSaverApp::CreateSaverWindow(HINSTANCE instanceHandle) {
     log.Line("Create Saver Window complete");
   }
 
-  if (mode == RunMode::Preview && mainWindow) {
+  if (mode == RunMode::Preview && windows.mainWindow) {
     // Wait about half a second for the host: WM_USER starts timer 1, whose first tick ends it.
-    previewWait = true;
-    PostMessageA(mainWindow, WM_USER, 0, 0);
-    while (previewWait) {
+    windows.previewWait = true;
+    PostMessageA(windows.mainWindow, WM_USER, 0, 0);
+    while (windows.previewWait) {
       MSG msg;
-      BOOL got = GetMessageA(&msg, mainWindow, 0, 0);
+      BOOL got = GetMessageA(&msg, windows.mainWindow, 0, 0);
       if (got == 0 || got == -1) {
         // The window is gone (or the queue ended): nothing more will arrive for it.
         PostQuitMessage(0);
@@ -66,8 +66,8 @@ int CSaverApp::CreateSaverWindows() {
   WNDCLASSA windowClass{};
   windowClass.style = CS_HREDRAW | CS_VREDRAW;
   windowClass.lpfnWndProc = SaverWindowProc;
-  windowClass.hInstance = instance;
-  windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(kSaverIconId));
+  windowClass.hInstance = windows.instance;
+  windowClass.hIcon = LoadIconA(windows.instance, MAKEINTRESOURCEA(kSaverIconId));
   windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   windowClass.lpszClassName = kSaverWindowClass;
@@ -76,36 +76,36 @@ int CSaverApp::CreateSaverWindows() {
   switch (mode) {
     case RunMode::Preview: {
       RECT rect{};
-      GetClientRect(hostWindow, &rect);
+      GetClientRect(windows.hostWindow, &rect);
       DWORD style = WS_CHILD | WS_VISIBLE;
       AdjustWindowRect(&rect, style, FALSE);
-      mainWindow = CreateWindowExA(0, kSaverWindowClass, kSaverWindowTitle, style, rect.left,
+      windows.mainWindow = CreateWindowExA(0, kSaverWindowClass, kSaverWindowTitle, style, rect.left,
                                    rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                                   hostWindow, nullptr, instance, nullptr);
+                                   windows.hostWindow, nullptr, windows.instance, nullptr);
       break;
     }
     case RunMode::Test: {
       RECT rect{50, 50, 650, 450};
       DWORD style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
       AdjustWindowRect(&rect, style, FALSE);
-      mainWindow = CreateWindowExA(0, kSaverWindowClass, kSaverWindowTitle, style, rect.left,
+      windows.mainWindow = CreateWindowExA(0, kSaverWindowClass, kSaverWindowTitle, style, rect.left,
                                    rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                                   nullptr, nullptr, instance, nullptr);
+                                   nullptr, nullptr, windows.instance, nullptr);
       break;
     }
     case RunMode::Saver: {
-      mainWindow = nullptr;
+      windows.mainWindow = nullptr;
       for (int i = 0; i < monitorCount; ++i) {
         MonitorRecord& monitor = monitors[i];
         if (!monitor.monitorHandle) continue;
         HWND window = CreateWindowExA(WS_EX_TOPMOST, kSaverWindowClass, kSaverWindowTitle,
                                       WS_POPUP | WS_VISIBLE, monitor.rect.left, monitor.rect.top,
                                       monitor.rect.right - monitor.rect.left,
-                                      monitor.rect.bottom - monitor.rect.top, mainWindow, nullptr,
-                                      instance, nullptr);
+                                      monitor.rect.bottom - monitor.rect.top, windows.mainWindow, nullptr,
+                                      windows.instance, nullptr);
         if (!window) return E_FAIL;
         monitor.window = window;
-        if (!mainWindow) mainWindow = window;
+        if (!windows.mainWindow) windows.mainWindow = window;
       }
       break;
     }
@@ -114,7 +114,7 @@ int CSaverApp::CreateSaverWindows() {
       break;
   }
 
-  if (!mainWindow) return E_FAIL;
+  if (!windows.mainWindow) return E_FAIL;
   SetCursor(nullptr);
   return 0;
 }
@@ -123,7 +123,7 @@ int CSaverApp::Run() {
   if (!canRun) return 0;
   switch (mode) {
     case RunMode::Configure:
-      if (g_dialogRunner) g_dialogRunner(*this, instance, kConfigurationDialogId, mainWindow);
+      if (g_dialogRunner) g_dialogRunner(*this, windows.instance, kConfigurationDialogId, windows.mainWindow);
       break;
     case RunMode::ChangePassword:
       ChangeSaverPassword();
@@ -144,7 +144,7 @@ int CSaverApp::Run() {
           (chosen.format == D3DFMT_A8R8G8B8 || chosen.format == D3DFMT_X8R8G8B8) ? 32 : 16;
       settings.FSAA = static_cast<std::int32_t>(chosen.multiSampleType);
       RunFrameLoop();
-      DestroyWindow(mainWindow);
+      DestroyWindow(windows.mainWindow);
       break;
     }
   }

@@ -13,9 +13,9 @@ void CSaverApp::PaintPreview(HWND window) {
   PAINTSTRUCT paint{};
   HDC dc = BeginPaint(window, &paint);
   HDC memory = CreateCompatibleDC(dc);
-  HGDIOBJ previous = SelectObject(memory, ToGdiObject(previewBitmap));
+  HGDIOBJ previous = SelectObject(memory, ToGdiObject(windows.previewBitmap));
   BITMAP info{};
-  GetObjectA(ToGdiObject(previewBitmap), sizeof(info), &info);
+  GetObjectA(ToGdiObject(windows.previewBitmap), sizeof(info), &info);
   BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
   SelectObject(memory, previous);
   DeleteDC(memory);
@@ -26,7 +26,7 @@ LRESULT CSaverApp::HandleWindowMessage(HWND window, UINT message, WPARAM wParam,
   switch (message) {
     case WM_CREATE:
       if (mode == RunMode::Preview)
-        previewBitmap = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kPreviewBitmapId));
+        windows.previewBitmap = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kPreviewBitmapId));
       break;
     case WM_DESTROY:
     case WM_CLOSE:
@@ -58,11 +58,11 @@ LRESULT CSaverApp::HandleWindowMessage(HWND window, UINT message, WPARAM wParam,
       break;
     case WM_TIMER:
       if (wParam == kPreviewWaitTimerId) {
-        previewWait = false;
+        windows.previewWait = false;
         KillTimer(window, kPreviewWaitTimerId);
       } else if (wParam == kFrameRateTimerId) {
-        framesPerSecond = frameCount;
-        frameCount = 0;
+        frameClock.framesPerSecond = frameClock.frameCount;
+        frameClock.frameCount = 0;
       }
       break;
     case WM_MOUSEMOVE:
@@ -72,7 +72,7 @@ LRESULT CSaverApp::HandleWindowMessage(HWND window, UINT message, WPARAM wParam,
       }
       break;
     case WM_POWERBROADCAST:
-      if (wParam == PBT_APMSUSPEND && !verifyPassword) return RequestEnd();
+      if (wParam == PBT_APMSUSPEND && !password.verifyPassword) return RequestEnd();
       break;
     case WM_USER:
       SetTimer(window, kPreviewWaitTimerId, kPreviewWaitMs, nullptr);

@@ -37,7 +37,7 @@ Vec3 TransformPoint(const Vec3& p, const Mat4& m) {
   return Vec3(x / w, y / w, z / w);
 }
 
-void CSceneSounds::Init(const SaverSettings& settings, CEventLog* log, HWND window) {
+void CSceneSounds::Init(const SceneSoundSettings& settings, CEventLog* log, HWND window) {
   music = settings.Music;
   sfx = settings.SFX;
   if (music || sfx) {

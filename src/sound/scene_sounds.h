@@ -5,11 +5,12 @@
 // in the world as the camera flies (Place, with the frame's view matrix), and stops them at
 // shutdown (Free). All sound data are resources of the program.
 
+#include <cstdint>
+
 #include "math/matrix.h"
 #include "math/vector_types.h"
 #include "platform/os/win_types.h"
-#include "shell/event_log.h"
-#include "shell/saver_settings.h"
+#include "log/event_log.h"
 #include "sound/sound_manager.h"
 
 // Resource ids of the sounds.
@@ -42,6 +43,13 @@ extern const SceneEffect kSceneEffects[kSceneEffectCount];
 // The order the effects are placed in each frame: 4, 5, 6, 1, 2, 3 (as array slots).
 extern const int kScenePlacementOrder[kSceneEffectCount];
 
+// The three stored settings the scene's sounds obey, under the settings' own names.
+struct SceneSoundSettings {
+  BOOL Music = FALSE;
+  BOOL SFX = FALSE;
+  std::int32_t MusicVolume = 0;  // its low byte is the master volume
+};
+
 class CSceneSounds {
  public:
   SoundManager manager;
@@ -52,7 +60,7 @@ class CSceneSounds {
   BOOL sfx = FALSE;
 
   // Starts the sounds; window is the saver's window. Always logs "SoundSys Init Comlete.".
-  void Init(const SaverSettings& settings, CEventLog* log, HWND window);
+  void Init(const SceneSoundSettings& settings, CEventLog* log, HWND window);
   // Places the six effects relative to the camera: each world position through the view matrix
   // as a point, velocity zero. Does nothing unless "SFX" was on at Init.
   void Place(const Mat4& view);

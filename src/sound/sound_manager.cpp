@@ -2,13 +2,6 @@
 
 #include <cstring>
 
-SoundTables g_soundTables;
-
-void ClearSoundTables() {
-  g_soundTables.samples.clear();
-  g_soundTables.streams.clear();
-}
-
 namespace {
 
 const AudioEntryPoints& Entry() { return g_audioLibrary.entry; }
@@ -19,14 +12,14 @@ void Apply3D() {
 
 }  // namespace
 
-bool SoundManager::ValidSample(int index) {
-  return index >= 0 && static_cast<std::size_t>(index) < g_soundTables.samples.size() &&
-         g_soundTables.samples[index].loaded != 0;
+bool SoundManager::ValidSample(int index) const {
+  return index >= 0 && static_cast<std::size_t>(index) < tables.samples.size() &&
+         tables.samples[index].loaded != 0;
 }
 
-bool SoundManager::ValidStream(int index) {
-  return index >= 0 && static_cast<std::size_t>(index) < g_soundTables.streams.size() &&
-         g_soundTables.streams[index].loaded != 0;
+bool SoundManager::ValidStream(int index) const {
+  return index >= 0 && static_cast<std::size_t>(index) < tables.streams.size() &&
+         tables.streams[index].loaded != 0;
 }
 
 void SoundManager::Init(HWND window) {
@@ -59,8 +52,8 @@ int SoundManager::LoadSampleFromMemory(const void* data, DWORD length, DWORD fla
   std::strcpy(record.name, "Sample");
   record.loaded = record.sample != 0 ? 1 : 0;
   record.channel = 0;
-  g_soundTables.samples.push_back(record);
-  return static_cast<int>(g_soundTables.samples.size()) - 1;
+  tables.samples.push_back(record);
+  return static_cast<int>(tables.samples.size()) - 1;
 }
 
 int SoundManager::LoadStreamFromMemory(const void* data, DWORD length, DWORD flags) {
@@ -68,14 +61,14 @@ int SoundManager::LoadStreamFromMemory(const void* data, DWORD length, DWORD fla
   if (Entry().StreamCreateFile) record.stream = Entry().StreamCreateFile(TRUE, data, 0, length, flags);
   std::strcpy(record.name, "Stream");
   record.loaded = record.stream != 0 ? 1 : 0;
-  g_soundTables.streams.push_back(record);
-  return static_cast<int>(g_soundTables.streams.size()) - 1;
+  tables.streams.push_back(record);
+  return static_cast<int>(tables.streams.size()) - 1;
 }
 
 void SoundManager::PlaySample(int index, BOOL loop) {
   if (!ValidSample(index)) return;
   const AudioEntryPoints& e = Entry();
-  SampleRecord& record = g_soundTables.samples[index];
+  SampleRecord& record = tables.samples[index];
   // Restarts nothing that is already sounding (playing, stalled or paused).
   if (e.ChannelIsActive && e.ChannelIsActive(record.channel) != AUDIO_ACTIVE_STOPPED) return;
   if (!e.SampleGetChannel) return;
@@ -87,7 +80,7 @@ void SoundManager::PlaySample(int index, BOOL loop) {
 void SoundManager::SetSample3DAttributes(int index, float minDistance, float maxDistance,
                                          int innerAngle, int outerAngle, int outsideVolume) {
   if (!ValidSample(index)) return;
-  const SampleRecord& record = g_soundTables.samples[index];
+  const SampleRecord& record = tables.samples[index];
   if (Entry().ChannelSet3DAttributes) {
     Entry().ChannelSet3DAttributes(record.channel, AUDIO_3DMODE_NORMAL, minDistance, maxDistance,
                                    innerAngle, outerAngle, outsideVolume);
@@ -97,7 +90,7 @@ void SoundManager::SetSample3DAttributes(int index, float minDistance, float max
 
 void SoundManager::SetSample3DPosition(int index, const Vec3& position, const Vec3& velocity) {
   if (!ValidSample(index)) return;
-  SampleRecord& record = g_soundTables.samples[index];
+  SampleRecord& record = tables.samples[index];
   record.position = position;
   record.velocity = velocity;
   if (Entry().ChannelSet3DPosition) {
@@ -110,7 +103,7 @@ void SoundManager::SetSample3DPosition(int index, const Vec3& position, const Ve
 
 void SoundManager::PlayStream(int index, BOOL loop) {
   if (!ValidStream(index)) return;
-  const StreamRecord& record = g_soundTables.streams[index];
+  const StreamRecord& record = tables.streams[index];
   if (Entry().ChannelPlay) Entry().ChannelPlay(record.stream, TRUE);
   if (Entry().ChannelSetFlags) Entry().ChannelSetFlags(record.stream, loop ? SOUND_LOOP_FLAG : 0);
 }
@@ -119,11 +112,11 @@ void SoundManager::Shutdown() {
   if (!enabled) return;
   const AudioEntryPoints& e = Entry();
   SetVolume(savedVolume);
-  for (const SampleRecord& record : g_soundTables.samples) {
+  for (const SampleRecord& record : tables.samples) {
     if (e.SampleStop) e.SampleStop(record.sample);
     if (e.SampleFree) e.SampleFree(record.sample);
   }
-  for (const StreamRecord& record : g_soundTables.streams) {
+  for (const StreamRecord& record : tables.streams) {
     if (e.StreamFree) e.StreamFree(record.stream);
   }
   if (e.Stop) e.Stop();

@@ -1,6 +1,6 @@
 #pragma once
 // The owner of the audio device and of everything loaded into it: the master volume and two
-// program-wide tables, samples (short sounds played on channels and placed in 3D) and streams
+// tables, samples (short sounds played on channels and placed in 3D) and streams
 // (long compressed sounds decoded while they play), addressed by index. Every call into the
 // audio library goes through the binding's table and is skipped when its entry is null.
 
@@ -25,14 +25,11 @@ struct StreamRecord {
   BYTE loaded;
 };
 
-// The two tables. Records are appended and never removed while the program runs.
+// The two tables. Records are appended and never removed while the manager lives.
 struct SoundTables {
   std::vector<SampleRecord> samples;
   std::vector<StreamRecord> streams;
 };
-extern SoundTables g_soundTables;
-// Empties both tables (program exit, and between tests).
-void ClearSoundTables();
 
 // Flags of the library that the manager passes on.
 constexpr DWORD SOUND_LOOP_FLAG = AUDIO_SAMPLE_LOOP;  // 4
@@ -42,6 +39,7 @@ class SoundManager {
   DWORD enabled = 1;      // cleared when the device cannot be started, and by Shutdown
   BYTE volume = 100;      // master volume 0-100
   BYTE savedVolume = 100; // the output volume found when the device started
+  SoundTables tables;     // what was loaded, addressed by the indices the loads returned
 
   void Init(HWND window);
   void SetVolume(BYTE v);
@@ -55,6 +53,6 @@ class SoundManager {
   void Shutdown();
 
   // True when index names a loaded record of that table.
-  static bool ValidSample(int index);
-  static bool ValidStream(int index);
+  bool ValidSample(int index) const;
+  bool ValidStream(int index) const;
 };

@@ -23,6 +23,7 @@
 #include "media/media_pack.h"
 #include "platform/d3dx8/decoded_image.h"
 #include "platform/os/embedded_resources.h"
+#include "support/png_file.h"
 
 extern char** environ;
 
@@ -37,35 +38,20 @@ struct Picture {
 };
 
 bool ReadPng(const std::string& path, Picture& out) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  out.rgb.resize(PNG_IMAGE_SIZE(image));
-  const bool ok = png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
-  png_image_free(&image);
-  return ok;
+  return ReadPngFile(path, PNG_FORMAT_RGB, &out.width, &out.height, &out.rgb);
 }
 
 // A file of the program's own interface pack, decoded.
 bool PackPicture(const char* name, DecodedImage& out) {
-  std::size_t count = 0;
-  const EmbeddedResource* table = EmbeddedResourceTable(&count);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (table[i].id != kMediaPackInterface || std::strcmp(table[i].type, "MEDIADATA") != 0) {
-      continue;
-    }
-    MediaPack pack{table[i].data, static_cast<std::uint32_t>(table[i].size), 0};
-    std::uint8_t* bytes = nullptr;
-    std::uint32_t length = 0;
-    if (PackExtract(&bytes, &length, name, &pack, kMediaPackPassword) != 1) return false;
-    const bool ok = DecodeImage(bytes, length, out);
-    std::free(bytes);
-    return ok;
-  }
-  return false;
+  const EmbeddedResource* resource = FindEmbeddedResource("MEDIADATA", kMediaPackInterface);
+  if (resource == nullptr) return false;
+  MediaPack pack{resource->data, static_cast<std::uint32_t>(resource->size), 0};
+  std::uint8_t* bytes = nullptr;
+  std::uint32_t length = 0;
+  if (PackExtract(&bytes, &length, name, &pack, kMediaPackPassword) != 1) return false;
+  const bool ok = DecodeImage(bytes, length, out);
+  std::free(bytes);
+  return ok;
 }
 
 // Runs the program without a shell; returns its exit status.

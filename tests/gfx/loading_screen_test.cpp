@@ -25,9 +25,9 @@ class LoadingScreenTest : public SaverFixture {
 TEST_F(LoadingScreenTest, PicturePresentedTwiceAcrossTheWholeTarget) {
   AddInterfacePack({{"Digits\\digit_0.JPG", gfx_test::EncodeSolidJpeg(4, 4, 1, 2, 3)},
                     {"Notification\\Loader.jpg", gfx_test::EncodeSolidJpeg(64, 32, 0, 200, 0)}});
-  app->framePhase = 1;
+  app->frameClock.framePhase = 1;
   CreateDeviceAt(800, 600);  // draws the loading screen last
-  EXPECT_EQ(app->framePhase, 1);
+  EXPECT_EQ(app->frameClock.framePhase, 1);
   ASSERT_EQ(Device()->PresentCount(), 2);
 
   // The picture: the file's size, a full chain, the file's format, managed.
@@ -96,9 +96,9 @@ TEST_F(LoadingScreenTest, PicturePresentedTwiceAcrossTheWholeTarget) {
 
 TEST_F(LoadingScreenTest, PhaseComesBackFromEitherStart) {
   CreateDeviceAt(640, 480);
-  app->framePhase = 0;
+  app->frameClock.framePhase = 0;
   EXPECT_EQ(DrawLoadingScreen(*app, app->device), 0);
-  EXPECT_EQ(app->framePhase, 0);
+  EXPECT_EQ(app->frameClock.framePhase, 0);
 }
 
 TEST_F(LoadingScreenTest, MissingPictureDrawsAnUntexturedQuad) {

@@ -67,10 +67,10 @@ TEST_F(LogLinesTest, FailuresAreLogged) {
   trace.Config().createDeviceFailures = 2;
   ASSERT_EQ(app->deviceList.EnumerateDevices(), 0);
   app->settings.UseDesktopSettings = FALSE;
-  EXPECT_EQ(CreateRenderDevice(*app, app->mainWindow), kDeviceNotCreated);
+  EXPECT_EQ(CreateRenderDevice(*app, app->windows.mainWindow), kDeviceNotCreated);
   trace.Config().adapters[0].desktopModeFails = true;
   app->settings.UseDesktopSettings = TRUE;
-  EXPECT_EQ(CreateRenderDevice(*app, app->mainWindow), kDeviceNoDesktopMode);
+  EXPECT_EQ(CreateRenderDevice(*app, app->windows.mainWindow), kDeviceNoDesktopMode);
   app->deviceList.d3d->Release();
   app->deviceList.d3d = nullptr;
   trace.Config().failDeviceTypeFormats = {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5};

@@ -124,7 +124,7 @@ TEST_F(OverlayDrawTest, TwentyFourHourClockAndCounter) {
   app->settings.ShowTime = TRUE;
   app->settings.DigClock_24H = true;
   app->settings.ShowFPS = TRUE;
-  app->framesPerSecond = 1234;
+  app->frameClock.framesPerSecond = 1234;
   Draw(23, 59, 59);
   ASSERT_EQ(quads.size(), 2u * (8 + 4));
   const int clock[] = {2, 3, 10, 5, 9, 10, 5, 9};
@@ -144,7 +144,7 @@ TEST_F(OverlayDrawTest, TwentyFourHourClockAndCounter) {
 TEST_F(OverlayDrawTest, CounterAtZeroDrawsOneGlyph) {
   app->settings.ShowTime = FALSE;
   app->settings.ShowFPS = TRUE;
-  app->framesPerSecond = 0;
+  app->frameClock.framesPerSecond = 0;
   Draw(10, 0, 0);
   ASSERT_EQ(quads.size(), 2u);
   EXPECT_EQ(quads[1].texture, GlyphTextureId(0));
@@ -173,7 +173,7 @@ TEST_F(OverlayDrawTest, MissingGlyphIsDrawnUntextured) {
   app->overlay.glyphs[5] = TextureRecord{};
   app->settings.ShowTime = FALSE;
   app->settings.ShowFPS = TRUE;
-  app->framesPerSecond = 5;
+  app->frameClock.framesPerSecond = 5;
   Draw(10, 0, 0);
   ASSERT_EQ(quads.size(), 2u);
   EXPECT_EQ(quads[0].texture, 0u);

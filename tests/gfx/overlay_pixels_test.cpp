@@ -16,7 +16,7 @@
 #include "platform/d3d8/gl/gl_backend.h"
 #include "platform/os/fake/fake_os_host.h"
 #include "platform/os/os_host.h"
-#include "scene/buffer_pool.h"
+#include "gfx/buffer_pool.h"
 #include "shell/saver_app.h"
 #include "test_pack.h"
 
@@ -86,7 +86,7 @@ class OverlayPixelsTest : public ::testing::Test {
     windowClass.lpfnWndProc = SaverWindowProc;
     windowClass.lpszClassName = kSaverWindowClass;
     RegisterClassA(&windowClass);
-    app->mainWindow = CreateWindowExA(0, kSaverWindowClass, kSaverWindowTitle,
+    app->windows.mainWindow = CreateWindowExA(0, kSaverWindowClass, kSaverWindowTitle,
                                       WS_POPUP | WS_VISIBLE, 0, 0, 1000, 800, nullptr, nullptr,
                                       nullptr, nullptr);
     app->settings.UseDesktopSettings = TRUE;  // the back buffer is the 1000 x 800 client area
@@ -118,7 +118,7 @@ class OverlayPixelsTest : public ::testing::Test {
     device.depthFormat = D3DFMT_D24X8;
     device.multiSampleType = D3DMULTISAMPLE_NONE;
     list.RefreshChosenMode();
-    const int created = CreateRenderDevice(*app, app->mainWindow);
+    const int created = CreateRenderDevice(*app, app->windows.mainWindow);
     EXPECT_EQ(created, kDeviceCreated);
     if (created != kDeviceCreated) return false;
     LoadDigitTextures(*app, app->device);
@@ -173,7 +173,7 @@ TEST_F(OverlayPixelsTest, ClockGlyphsStandWhereTheLayoutPlacesThem) {
   app->settings.ShowTime = TRUE;
   app->settings.DigClock_24H = false;
   app->settings.ShowFPS = TRUE;
-  app->framesPerSecond = 0;
+  app->frameClock.framesPerSecond = 0;
   ASSERT_TRUE(Start());
   const Frame& f = RenderAt(13, 7, 9);  // " 1:07:09PM"
   const float step = 0.047f * 0.79f;

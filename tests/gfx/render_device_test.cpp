@@ -22,14 +22,14 @@ TEST_F(RenderDeviceTest, ModeBranchUsesTheChosenModeAndHardwareProcessing) {
   app->deviceList.SelectDisplayMode(800, 600, 32, 2);
   app->settings.UseDesktopSettings = FALSE;
   app->settings.GmCntrl = 150;
-  ASSERT_EQ(CreateRenderDevice(*app, app->mainWindow), kDeviceCreated);
+  ASSERT_EQ(CreateRenderDevice(*app, app->windows.mainWindow), kDeviceCreated);
   ASSERT_NE(app->device, nullptr);
 
   const auto made = Creations();
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(made[0].Arg(0), 0u);
   EXPECT_EQ(made[0].Arg(1), static_cast<DWORD>(D3DDEVTYPE_HAL));
-  EXPECT_EQ(made[0].args[2], reinterpret_cast<std::uintptr_t>(app->mainWindow));
+  EXPECT_EQ(made[0].args[2], reinterpret_cast<std::uintptr_t>(app->windows.mainWindow));
   EXPECT_EQ(made[0].Arg(3), D3DCREATE_HARDWARE_VERTEXPROCESSING);
   const std::vector<DWORD> expected = {800, 600, D3DFMT_X8R8G8B8, 1, 2, 1, 0, 1, D3DFMT_D32};
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(made[0].Arg(4 + i), expected[i]) << i;
@@ -62,11 +62,11 @@ TEST_F(RenderDeviceTest, TwentyFourBitDesktopGivesR5G6B5AtTheClientSize) {
   trace.Config().adapters[0].desktopMode = {1280, 1024, 60, D3DFMT_R8G8B8};
   Enumerate();
   app->settings.UseDesktopSettings = TRUE;
-  ASSERT_EQ(CreateRenderDevice(*app, app->mainWindow), kDeviceCreated);
+  ASSERT_EQ(CreateRenderDevice(*app, app->windows.mainWindow), kDeviceCreated);
   const auto made = Creations();
   ASSERT_EQ(made.size(), 1u);
   RECT client{};
-  GetClientRect(app->mainWindow, &client);
+  GetClientRect(app->windows.mainWindow, &client);
   EXPECT_EQ(made[0].Arg(4), static_cast<DWORD>(client.right - client.left));
   EXPECT_EQ(made[0].Arg(5), static_cast<DWORD>(client.bottom - client.top));
   EXPECT_EQ(made[0].Arg(4), 600u);
@@ -94,7 +94,7 @@ TEST_F(RenderDeviceTest, ChecksAgainstTheBackBufferDropMultisampleAndDepth) {
   app->deviceList.SelectDisplayMode(800, 600, 32, 4);
   ASSERT_EQ(app->deviceList.chosen.multiSampleType, D3DMULTISAMPLE_4_SAMPLES);
   app->settings.UseDesktopSettings = TRUE;
-  ASSERT_EQ(CreateRenderDevice(*app, app->mainWindow), kDeviceCreated);
+  ASSERT_EQ(CreateRenderDevice(*app, app->windows.mainWindow), kDeviceCreated);
   const auto made = Creations();
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(made[0].Arg(8), 0u);                                  // multisample dropped
@@ -107,7 +107,7 @@ TEST_F(RenderDeviceTest, RefusedDeviceStartsInSafeMode) {
   Enumerate();
   app->deviceList.SelectDisplayMode(1280, 1024, 32, 2);
   app->settings.UseDesktopSettings = FALSE;
-  ASSERT_EQ(CreateRenderDevice(*app, app->mainWindow), kDeviceCreated);
+  ASSERT_EQ(CreateRenderDevice(*app, app->windows.mainWindow), kDeviceCreated);
   const auto made = Creations();
   ASSERT_EQ(made.size(), 2u);
   EXPECT_EQ(made[1].Arg(3), D3DCREATE_SOFTWARE_VERTEXPROCESSING);
@@ -122,7 +122,7 @@ TEST_F(RenderDeviceTest, RefusedDeviceStartsInSafeMode) {
 TEST_F(RenderDeviceTest, NoDeviceAtAllReturnsTwo) {
   trace.Config().createDeviceFailures = 2;
   Enumerate();
-  EXPECT_EQ(CreateRenderDevice(*app, app->mainWindow), kDeviceNotCreated);
+  EXPECT_EQ(CreateRenderDevice(*app, app->windows.mainWindow), kDeviceNotCreated);
   EXPECT_EQ(app->device, nullptr);
   EXPECT_EQ(g_textureStore.device, nullptr);
   EXPECT_EQ(trace.Log().Count("SetGammaRamp"), 0u);
@@ -132,10 +132,10 @@ TEST_F(RenderDeviceTest, UnreadableDesktopModeMattersOnlyForTheDesktopBranch) {
   trace.Config().adapters[0].desktopModeFails = true;
   Enumerate();
   app->settings.UseDesktopSettings = TRUE;
-  EXPECT_EQ(CreateRenderDevice(*app, app->mainWindow), kDeviceNoDesktopMode);
+  EXPECT_EQ(CreateRenderDevice(*app, app->windows.mainWindow), kDeviceNoDesktopMode);
   EXPECT_EQ(trace.Log().Count("CreateDevice"), 0u);
   app->settings.UseDesktopSettings = FALSE;
-  EXPECT_EQ(CreateRenderDevice(*app, app->mainWindow), kDeviceCreated);
+  EXPECT_EQ(CreateRenderDevice(*app, app->windows.mainWindow), kDeviceCreated);
 }
 
 struct ProcessingCase {
@@ -153,7 +153,7 @@ TEST_P(VertexProcessingTest, ChosenByCapsBit0x40AndShaderVersion) {
   trace.Config().adapters[0].caps.VertexShaderVersion = c.shaderVersion;
   Enumerate();
   app->settings.UseDesktopSettings = FALSE;
-  ASSERT_EQ(CreateRenderDevice(*app, app->mainWindow), kDeviceCreated);
+  ASSERT_EQ(CreateRenderDevice(*app, app->windows.mainWindow), kDeviceCreated);
   EXPECT_EQ(Creations()[0].Arg(3), c.expected);
 }
 

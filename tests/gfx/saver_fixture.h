@@ -16,7 +16,7 @@
 #include "platform/d3d8/trace/trace_environment.h"
 #include "platform/os/fake/fake_os_host.h"
 #include "platform/os/os_host.h"
-#include "scene/buffer_pool.h"
+#include "gfx/buffer_pool.h"
 #include "shell/saver_app.h"
 #include "test_pack.h"
 
@@ -32,7 +32,7 @@ class SaverFixture : public ::testing::Test {
     windowClass.lpfnWndProc = SaverWindowProc;
     windowClass.lpszClassName = kSaverWindowClass;
     RegisterClassA(&windowClass);
-    app->mainWindow = CreateWindowExA(0, kSaverWindowClass, kSaverWindowTitle,
+    app->windows.mainWindow = CreateWindowExA(0, kSaverWindowClass, kSaverWindowTitle,
                                       WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr,
                                       nullptr, nullptr);
   }
@@ -55,7 +55,7 @@ class SaverFixture : public ::testing::Test {
     ASSERT_EQ(app->deviceList.EnumerateDevices(), 0);
     app->deviceList.SelectDisplayMode(width, height, 32, 0);
     app->settings.UseDesktopSettings = FALSE;
-    ASSERT_EQ(CreateRenderDevice(*app, app->mainWindow), kDeviceCreated);
+    ASSERT_EQ(CreateRenderDevice(*app, app->windows.mainWindow), kDeviceCreated);
   }
 
   TraceDevice* Device() { return trace.Device(); }

@@ -55,7 +55,7 @@ Outcome LoadAll(const std::vector<File>& files, bool asBatch) {
   IDirect3D8* d3d = trace.CreateDirect3D();
   D3DPRESENT_PARAMETERS pp = TestPresentParameters(false, FALSE);
   IDirect3DDevice8* device = nullptr;
-  d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device);
+  CreateHalDevice(d3d, pp, &device);
   g_textureStore.Reset();
   g_textureStore.InitTextureStore(d3d, device, D3DFMT_X8R8G8B8, nullptr);
   const std::size_t mark = trace.Log().Mark();

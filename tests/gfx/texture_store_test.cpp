@@ -28,8 +28,7 @@ class TextureStoreTest : public ::testing::Test {
     SetOsHost(&host);
     d3d = trace.CreateDirect3D();
     D3DPRESENT_PARAMETERS pp = TestPresentParameters(true, FALSE);
-    d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                      &device);
+    CreateHalDevice(d3d, pp, &device, D3DCREATE_HARDWARE_VERTEXPROCESSING, window);
   }
   ~TextureStoreTest() override {
     store->ReleaseAllTextures();

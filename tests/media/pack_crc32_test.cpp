@@ -45,7 +45,7 @@ TEST(PackCrc32Test, EveryPathGivesTheByteByByteValue) {
         SCOPED_TRACE("length " + std::to_string(length) + " offset " + std::to_string(offset));
         EXPECT_EQ(PackCrc32UpdatePortable(start, p, length), want);
         EXPECT_EQ(PackCrc32Update(&t, start, p, length), want);
-        if (carryless) EXPECT_EQ(PackCrc32UpdateCarryless(start, p, length), want);
+        if (carryless) { EXPECT_EQ(PackCrc32UpdateCarryless(start, p, length), want); }
       }
   if (!carryless) GTEST_SKIP() << "no carry-less multiply on this processor: portable path only";
 }

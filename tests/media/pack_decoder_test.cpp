@@ -20,10 +20,14 @@ Bytes ArchiveOfStream(const Bytes& packed, const Bytes& content) {
   PackInputEntry e = File("x.bin", content, true);
   Bytes a = MakeArchive({e});
   // Turn the stored entry into a compressed one carrying `packed`.
-  Bytes b(a.begin(), a.begin() + kFirstEntry + 32 + 5);
+  // Sized once and filled by copies: GCC 12 reads an insert after the copied header as writing
+  // out of bounds (-Warray-bounds), which it does not.
+  const std::size_t header = kFirstEntry + 32 + 5;
+  Bytes b(header + packed.size());
+  std::copy(a.begin(), a.begin() + header, b.begin());
+  std::copy(packed.begin(), packed.end(), b.begin() + header);
   Put32(b, kFirstEntry + 7, static_cast<std::uint32_t>(packed.size()));
   b[kFirstEntry + 25] = 0x33;
-  b.insert(b.end(), packed.begin(), packed.end());
   return b;
 }
 

@@ -105,7 +105,7 @@ TEST_F(HeadlessWriteFaults, TheSameRunsWithoutTheFaultWriteEverything) {
   for (const char* wanted : {"frame_00004.png", "frame_00008.png", "loading_01.png", "mix.wav"})
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), wanted)) << wanted;
   for (const std::string& name : names)
-    if (name != "mix.wav") EXPECT_TRUE(WholePng(Path("out/" + name))) << name;
+    if (name != "mix.wav") { EXPECT_TRUE(WholePng(Path("out/" + name))) << name; }
   EXPECT_EQ(0u, ReadText(Path("out/mix.wav")).compare(0, 4, "RIFF"));
   EXPECT_GT(ReadText(Path("out/mix.wav")).size(), 44u);
 }

@@ -11,6 +11,7 @@
 #include "scene/elements/model_file_builder.h"
 #include "scene/elements/scene_map.h"
 #include "scene/device_matrix.h"
+#include "scene/scene_context.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST_F(LoaderFindingsTest, MapFogWithNaNEndTakesTheNearFogColour) {
     map.LoadMap("Data/Map.emp", file.data(), file.size());
     ASSERT_EQ(1, map.entryCount) << c.what;
     const auto mark = Log().Mark();
-    map.DrawMap(device_);
+    map.DrawMap(device_, SceneContext{});
     std::vector<DWORD> colours;
     for (const TraceCall& call : Log().Since(mark))
       if (call.name == "SetRenderState" && call.Arg(0) == static_cast<DWORD>(D3DRS_FOGCOLOR)) colours.push_back(call.Arg(1));

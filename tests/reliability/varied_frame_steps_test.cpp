@@ -34,7 +34,7 @@ TEST(VariedFrameSteps, PositionsStayFiniteAndShotsChange) {
   for (int frame = 0; frame < 3000; ++frame) {
     const float step = pattern[frame % (sizeof pattern / sizeof pattern[0])];
     ASSERT_EQ(0, s.UpdateFrame(rig.device, step)) << "frame " << frame;
-    if (frame % 25 == 0) ASSERT_EQ(0, s.RenderFrame(rig.device)) << "frame " << frame;
+    if (frame % 25 == 0) { ASSERT_EQ(0, s.RenderFrame(rig.device)) << "frame " << frame; }
     rig.Log().Clear();
     rig.Trace()->ClearDraws();
     const CameraView& v = s.director.view;

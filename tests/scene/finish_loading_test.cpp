@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/os/embedded_resources.h"
-#include "scene/scene_frame_state.h"
 #include "scene_rig.h"
 
 namespace {
@@ -22,7 +21,7 @@ TEST(FinishLoading, DrawsEveryMeshOfEveryModelOnceInsideASceneAndPresentsNothing
         for (const ModelMesh& mesh : s.map.models[i].model.meshes) meshes += mesh.unique.empty() ? 0 : 1;
     ASSERT_GT(meshes, 0u);
     // A frustum that sees nothing: the models must be drawn all the same.
-    for (Vec4& plane : g_viewFrustum) plane = Vec4(0.0f, 0.0f, 0.0f, -1.0f);
+    for (Vec4& plane : s.sceneContext.viewFrustum) plane = Vec4(0.0f, 0.0f, 0.0f, -1.0f);
 
     const std::size_t mark = rig.Log().Mark();
     ASSERT_EQ(0, s.FinishLoading(rig.device));
@@ -37,7 +36,7 @@ TEST(FinishLoading, DrawsEveryMeshOfEveryModelOnceInsideASceneAndPresentsNothing
         if (c.name == "DrawIndexedPrimitive") ++draws;
     }
     EXPECT_EQ(draws, meshes);
-    for (const Vec4& plane : g_viewFrustum) EXPECT_EQ(plane.w, -1.0f) << "the frame's frustum is put back";
+    for (const Vec4& plane : s.sceneContext.viewFrustum) EXPECT_EQ(plane.w, -1.0f) << "the frame's frustum is left alone";
 }
 
 // The warm-up's pixels are never seen: every draw lands in one pixel, and the frame gets its

@@ -15,7 +15,7 @@
 #include "platform/os/embedded_resources.h"
 #include "platform/os/fake/fake_os_host.h"
 #include "platform/os/os_host.h"
-#include "scene/buffer_pool.h"
+#include "gfx/buffer_pool.h"
 #include "scene/nature_saver.h"
 #include "shell/saver_entry.h"
 

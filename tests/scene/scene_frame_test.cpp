@@ -161,7 +161,7 @@ TEST(SceneFrame, SetDeviceStatesEstablishesTheBaselineInOrder) {
 
 TEST(SceneFrame, DrawSceneSetsEveryRowsStatesInOrder) {
     SceneRig rig;
-    g_windPhase = 2.0f;
+    rig.saver->sceneContext.windPhase = 2.0f;
     rig.device->BeginScene();
     std::size_t mark = rig.Log().Mark();
     rig.saver->DrawScene(rig.device);
@@ -241,7 +241,7 @@ TEST(SceneFrame, DrawSceneSetsEveryRowsStatesInOrder) {
 
 TEST(SceneFrame, UpdateFrameBuildsTheViewAndEveryConstant) {
     SceneRig rig;
-    g_windPhase = 0.0f;
+    rig.saver->sceneContext.windPhase = 0.0f;
     rig.saver->director.view.eye = Vec3(1.0f, 2.0f, 3.0f);
     rig.saver->director.view.yaw = 90.0f;  // looking along +z
     rig.saver->director.view.pitch = 0.0f;
@@ -269,8 +269,8 @@ TEST(SceneFrame, UpdateFrameBuildsTheViewAndEveryConstant) {
     ExpectConstant(d, 11, m.m[3][0], m.m[3][1], m.m[3][2], m.m[3][3]);
     ExpectConstant(d, 20, 0.0f, 10.0f, 5.0f, 0.0f);
     // The frustum was rebuilt: a point ahead of the eye is inside every plane, one behind is not.
-    auto inside = [](const Vec3& p) {
-        for (const Vec4& plane : g_viewFrustum)
+    auto inside = [&rig](const Vec3& p) {
+        for (const Vec4& plane : rig.saver->sceneContext.viewFrustum)
             if (plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w < 0.0f) return false;
         return true;
     };
@@ -280,10 +280,10 @@ TEST(SceneFrame, UpdateFrameBuildsTheViewAndEveryConstant) {
 
 TEST(SceneFrame, ZeroElapsedTimeChangesNoTimerButStillRenders) {
     SceneRig rig;
-    g_windPhase = 0.5f;
+    rig.saver->sceneContext.windPhase = 0.5f;
     rig.saver->fadePauseTimer.timer = 1.0f;
     ASSERT_EQ(0, rig.saver->UpdateFrame(rig.device, 0.0f));
-    EXPECT_FLOAT_EQ(0.5f, g_windPhase);
+    EXPECT_FLOAT_EQ(0.5f, rig.saver->sceneContext.windPhase);
     EXPECT_FLOAT_EQ(1.0f, rig.saver->fadePauseTimer.timer);
     int presents = rig.Trace()->PresentCount();
     EXPECT_EQ(0, rig.saver->RenderFrame(rig.device));
@@ -314,17 +314,17 @@ TEST(SceneFrame, FadeDecaysOnlyOnceThePauseTimerPassesTwo) {
 
 TEST(SceneFrame, LostDeviceSkipsTheFrameAndAResetRefreshesTheClock) {
     SceneRig rig;
-    rig.saver->lastFrameTime = 5.0f;
+    rig.saver->frameClock.lastFrameTime = 5.0f;
     rig.host.SetTime(777);
     rig.Trace()->LoseDevice();
-    g_windPhase = 0.0f;
+    rig.saver->sceneContext.windPhase = 0.0f;
     EXPECT_EQ(0, rig.saver->UpdateFrame(rig.device, 100.0f));
-    EXPECT_EQ(0.0f, g_windPhase);
-    EXPECT_EQ(5.0f, rig.saver->lastFrameTime);
+    EXPECT_EQ(0.0f, rig.saver->sceneContext.windPhase);
+    EXPECT_EQ(5.0f, rig.saver->frameClock.lastFrameTime);
     rig.Trace()->AllowReset();
     EXPECT_EQ(D3DERR_DEVICENOTRESET, rig.saver->UpdateFrame(rig.device, 100.0f));
-    EXPECT_EQ(777.0f, rig.saver->lastFrameTime);
-    EXPECT_EQ(0.0f, g_windPhase);
+    EXPECT_EQ(777.0f, rig.saver->frameClock.lastFrameTime);
+    EXPECT_EQ(0.0f, rig.saver->sceneContext.windPhase);
 }
 
 }  // namespace

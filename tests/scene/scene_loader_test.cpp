@@ -50,9 +50,10 @@ TEST(SceneLoader, EmptyPackStillCompletesEveryStep) {
     EXPECT_FLOAT_EQ(100.0f, s.sun.distance);
     // The tree slots get their buffers without textures, each of its kind's billboards' size.
     for (int k = 0; k < kTreeKinds; ++k) {
-        ASSERT_GE(g_treeSlots[k].buffer, 0) << k;
-        EXPECT_EQ(TreeSlotVertices(k) * 44u, g_bufferPool.vertexBuffers[g_treeSlots[k].buffer].byteSize);
-        EXPECT_EQ(-1, g_treeSlots[k].texture.index);
+        const TreeSlot& slot = s.billboards.treeSlots[k];
+        ASSERT_GE(slot.buffer, 0) << k;
+        EXPECT_EQ(s.billboards.TreeSlotVertices(k) * 44u, g_bufferPool.vertexBuffers[slot.buffer].byteSize);
+        EXPECT_EQ(-1, slot.texture.index);
     }
     // The first frames neither hang nor blend anything.
     for (int frame = 0; frame < 5; ++frame) {

@@ -12,9 +12,7 @@
 #include "platform/os/embedded_resources.h"
 #include "platform/os/fake/fake_os_host.h"
 #include "platform/os/os_host.h"
-#include "scene/billboards.h"
-#include "scene/buffer_pool.h"
-#include "scene/grass.h"
+#include "gfx/buffer_pool.h"
 #include "scene/nature_saver.h"
 #include "support/trace_device_fixture.h"
 
@@ -45,9 +43,6 @@ public:
     }
     ~SceneRig() {
         saver->FreeScene();
-        // The loader's program-wide records go back to their start, as the next rig expects.
-        for (TreeSlot& slot : g_treeSlots) slot = TreeSlot{};
-        g_grassTexture = TextureRecord{};
         ReleaseAllTextures();
         g_textureStore.Reset();
         g_bufferPool.Reset();

@@ -6,7 +6,7 @@
 #include "platform/audio/audio_library.h"
 #include "platform/audio/fake/recording_audio.h"
 #include "scene_rig.h"
-#include "shell/event_log.h"
+#include "log/event_log.h"
 #include "sound/sound_manager.h"
 
 namespace {
@@ -15,7 +15,6 @@ class SceneSoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetRecordingAudio();
-        ClearSoundTables();
         UnbindAudioLibrary();
         InstallAudioBackend(&RecordingAudioEntryPoints());
         bytes.assign(4096, 0x55);
@@ -24,7 +23,6 @@ protected:
     void TearDown() override {
         UnbindAudioLibrary();
         InstallAudioBackend(nullptr);
-        ClearSoundTables();
     }
     // A saver that has not played yet (a sound manager, once shut down, stays silent).
     void FreshSaver(BOOL music, BOOL sfx) {
@@ -74,8 +72,7 @@ TEST_F(SceneSoundTest, StartedBehindTheWarmUpTheyPlayAsIfStartedAtInitSound) {
     for (const Case& c : cases) {
         auto run = [&](bool early) {
             ResetRecordingAudio();
-            ClearSoundTables();
-            UnbindAudioLibrary();
+                UnbindAudioLibrary();
             g_logged.clear();
             FreshSaver(c.music, c.sfx);
             if (early) {
@@ -102,7 +99,6 @@ TEST_F(SceneSoundTest, StartedBehindTheWarmUpTheyPlayAsIfStartedAtInitSound) {
     }
     // FinishLoading really started them: the start is there to be finished.
     ResetRecordingAudio();
-    ClearSoundTables();
     UnbindAudioLibrary();
     FreshSaver(TRUE, TRUE);
     EXPECT_EQ(0, rig.saver->FinishLoading(rig.device));

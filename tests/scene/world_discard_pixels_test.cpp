@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "gl_world_rig.h"
-#include "scene/billboards.h"
-#include "scene/scene_frame_state.h"
 
 namespace {
 
@@ -20,9 +18,6 @@ using Image = std::vector<std::uint8_t>;  // RGBA rows, top first
 std::vector<Image> SeededRun(bool discard, int updates, int every, bool* ran) {
   std::vector<Image> frames;
   *ran = false;
-  // What the previous run left in the scene's program-wide state.
-  g_windPhase = 0.0f;
-  g_billboardFillCounter = 0;
   GlWorldRig rig;
   SYSTEMTIME noon{};
   noon.wYear = 2026;

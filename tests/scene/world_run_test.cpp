@@ -24,7 +24,7 @@ TEST(WorldRun, GeneratedWorldPlaysSeveralShotsWithCrossFades) {
     CNatureSaver& s = *rig.saver;
     ASSERT_GT(s.follower.trackCount, 0);
     ASSERT_GT(s.director.playlist.count, 1);
-    EXPECT_NE(0u, g_billboardShader);
+    EXPECT_NE(0u, s.billboards.shader);
     ASSERT_TRUE(s.shotFade.enabled);
 
     int shotChanges = 0, fadedFrames = 0;

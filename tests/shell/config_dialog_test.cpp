@@ -17,6 +17,7 @@
 #include "platform/d3d8/trace/trace_environment.h"
 #include "platform/ui/fake/fake_dialog.h"
 #include "shell/config_dialog.h"
+#include "shell/dialog_mode_controls.h"
 #include "shell/saver_settings.h"
 #include "shell_test_support.h"
 
@@ -100,7 +101,7 @@ TEST_F(ConfigDialogTest, StartTitlesTheDialogAndShowsTheStoredSettings) {
   Open();
   EXPECT_EQ(initResult, 0);
   EXPECT_EQ(dialog->Title(), "Quellorin Configuration");
-  EXPECT_EQ(app.mainWindow, dialog->Handle());
+  EXPECT_EQ(app.windows.mainWindow, dialog->Handle());
   EXPECT_TRUE(C(kShowFpsBox).checked);
   EXPECT_FALSE(C(kShowTimeBox).checked);
   EXPECT_TRUE(C(kClock24hRadio).checked);
@@ -629,7 +630,7 @@ TEST_F(ConfigDialogTest, ConfigureModeRunsTheDialogThroughTheInstalledHost) {
   EXPECT_EQ(dialogs.ShownDialogs()[0].templateId, kConfigurationDialogId);
   EXPECT_EQ(dialogs.ShownDialogs()[0].owner, nullptr);
   EXPECT_EQ(dialogs.ShownDialogs()[0].result, 1);
-  EXPECT_EQ(app.mainWindow, seen);
+  EXPECT_EQ(app.windows.mainWindow, seen);
   EXPECT_EQ(Stored("ShowFPS"), 2u);
 }
 

@@ -42,10 +42,10 @@ class FrameLoopTest : public ShellTest {
     host.SetCommandLine("quellorin /t");
     app.CreateSaverWindow(nullptr);
     ASSERT_TRUE(app.canRun);
-    ASSERT_NE(app.mainWindow, nullptr);
+    ASSERT_NE(app.windows.mainWindow, nullptr);
   }
   void CreateDevice() {
-    ASSERT_EQ(CreateRenderDevice(app, app.mainWindow), 0);
+    ASSERT_EQ(CreateRenderDevice(app, app.windows.mainWindow), 0);
     ASSERT_NE(app.device, nullptr);
   }
 
@@ -69,32 +69,32 @@ TEST_F(FrameLoopTest, ElapsedTimeIsTheClockDifferenceWrapGivesZeroAndNothingClam
                  Step{0xFFFFFFF0u, 0x10u, 0.0f}, Step{50000000, 50000001, 1.0f},
                  Step{0xFFFFFF00u, 0xFFFFFFFFu, 255.0f}}) {
     app.elapsed.clear();
-    app.lastFrameTick = s.last;
+    app.frameClock.lastFrameTick = s.last;
     host.SetTime(s.now);
     EXPECT_EQ(app.FrameStep(), 0);
     ASSERT_EQ(app.elapsed.size(), 1u);
     EXPECT_FLOAT_EQ(app.elapsed[0], s.expected) << s.last << " -> " << s.now;
-    EXPECT_EQ(app.lastFrameTick, s.now);
+    EXPECT_EQ(app.frameClock.lastFrameTick, s.now);
   }
 }
 
 TEST_F(FrameLoopTest, FramesFlipThePhaseAndCount) {
   StartTestMode();
   CreateDevice();
-  app.framePhase = 1;
-  app.frameCount = 0;
+  app.frameClock.framePhase = 1;
+  app.frameClock.frameCount = 0;
   app.FrameStep();
-  EXPECT_EQ(app.framePhase, 0);
+  EXPECT_EQ(app.frameClock.framePhase, 0);
   app.FrameStep();
-  EXPECT_EQ(app.framePhase, 1);
-  EXPECT_EQ(app.frameCount, 2);
+  EXPECT_EQ(app.frameClock.framePhase, 1);
+  EXPECT_EQ(app.frameClock.frameCount, 2);
 }
 
 TEST_F(FrameLoopTest, TimeSpentInARefusedPasswordBoxIsNotPassedOn) {
   StartTestMode();
   CreateDevice();
-  app.verifyPassword = [](HWND) -> BOOL { return FALSE; };
-  app.lastFrameTick = 1000;  // the last frame; the box is answered a minute later
+  app.password.verifyPassword = [](HWND) -> BOOL { return FALSE; };
+  app.frameClock.lastFrameTick = 1000;  // the last frame; the box is answered a minute later
   host.SetTime(61000);
   ASSERT_FALSE(app.AskPassword());
   host.SetTime(61020);
@@ -115,7 +115,7 @@ TEST_F(FrameLoopTest, LostDeviceIsWaitedOutThenResetWithAFreshTimeBase) {
   TraceDevice* device = trace.Device();
 
   host.SetTime(1000);
-  app.lastFrameTick = 1000;
+  app.frameClock.lastFrameTick = 1000;
   device->LoseDevice();
   host.SetTime(1500);
   EXPECT_EQ(app.FrameStep(), D3DERR_DEVICELOST);
@@ -124,12 +124,12 @@ TEST_F(FrameLoopTest, LostDeviceIsWaitedOutThenResetWithAFreshTimeBase) {
 
   device->AllowReset();
   host.SetTime(9000);
-  app.framePhase = 0;
+  app.frameClock.framePhase = 0;
   app.calls.clear();
   EXPECT_EQ(app.FrameStep(), D3DERR_DEVICENOTRESET);
   EXPECT_EQ(trace.Log().Count("Reset"), 1u);
   EXPECT_EQ(app.calls, std::vector<std::string>{"SetDeviceStates"});
-  EXPECT_EQ(app.framePhase, 1);
+  EXPECT_EQ(app.frameClock.framePhase, 1);
   EXPECT_TRUE(app.elapsed.empty());
 
   host.SetTime(9020);
@@ -148,7 +148,7 @@ TEST_F(FrameLoopTest, LostDeviceIsWaitedOutThenResetWithAFreshTimeBase) {
 TEST_F(FrameLoopTest, ShutdownRunsInOrderAndReleasesEverything) {
   StartTestMode();
   CreateDevice();
-  SetTimer(app.mainWindow, kFrameRateTimerId, kFrameRateTimerMs, nullptr);
+  SetTimer(app.windows.mainWindow, kFrameRateTimerId, kFrameRateTimerMs, nullptr);
   std::size_t gammaBefore = trace.Log().Count("SetGammaRamp");
   app.calls.clear();
   EXPECT_EQ(app.RequestEnd(), 1);
@@ -162,14 +162,14 @@ TEST_F(FrameLoopTest, ShutdownRunsInOrderAndReleasesEverything) {
   EXPECT_EQ(app.device, nullptr);
   EXPECT_EQ(app.deviceList.d3d, nullptr);
   EXPECT_EQ(trace.LiveCount(), 0u) << ::testing::PrintToString(trace.LiveObjects());
-  EXPECT_FALSE(host.HasTimer(app.mainWindow, kFrameRateTimerId));
+  EXPECT_FALSE(host.HasTimer(app.windows.mainWindow, kFrameRateTimerId));
   EXPECT_TRUE(app.quitRequested);
 }
 
 TEST_F(FrameLoopTest, TestModeRunLoadsInOrderCountsFramesPerSecondAndEndsOnSuspend) {
   host.SetIdleStep(10);
   app.onFrame = [&] {
-    if (app.elapsed.size() == 150) PostMessageA(app.mainWindow, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+    if (app.elapsed.size() == 150) PostMessageA(app.windows.mainWindow, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
   };
   StartTestMode();
   app.calls.clear();
@@ -179,12 +179,12 @@ TEST_F(FrameLoopTest, TestModeRunLoadsInOrderCountsFramesPerSecondAndEndsOnSuspe
   EXPECT_EQ(app.calls, expected);
   EXPECT_EQ(app.elapsed.size(), 150u);
   // 10 ms per frame: timer 7 saw exactly 100 frames in its first second.
-  EXPECT_EQ(app.framesPerSecond, 100);
+  EXPECT_EQ(app.frameClock.framesPerSecond, 100);
   EXPECT_FLOAT_EQ(app.elapsed[5], 10.0f);
   // The settings copied back from the chosen mode; the window is gone after the run.
   EXPECT_EQ(app.settings.Width, 800);
   EXPECT_EQ(app.settings.BitCount, 32);
-  EXPECT_FALSE(IsWindow(app.mainWindow));
+  EXPECT_FALSE(IsWindow(app.windows.mainWindow));
   EXPECT_TRUE(host.Boxes().empty());
 }
 
@@ -197,7 +197,7 @@ TEST_F(FrameLoopTest, DeviceThatCannotBeCreatedEndsTheRunWithABox) {
   EXPECT_EQ(host.Boxes()[0].text, "Could not find any compatible Direct3D\ndevices.");
   EXPECT_EQ(host.Boxes()[0].caption, "Error!");
   EXPECT_EQ(host.Boxes()[0].type, MB_ICONERROR);
-  EXPECT_EQ(host.Boxes()[0].owner, app.mainWindow);
+  EXPECT_EQ(host.Boxes()[0].owner, app.windows.mainWindow);
   EXPECT_TRUE(app.calls.empty());  // nothing loaded
   EXPECT_TRUE(app.startFailed);  // the process ends with status 1
 }
@@ -205,7 +205,7 @@ TEST_F(FrameLoopTest, DeviceThatCannotBeCreatedEndsTheRunWithABox) {
 TEST_F(FrameLoopTest, CloseEndsTheLoopWithoutShutdown) {
   host.SetIdleStep(10);
   app.onFrame = [&] {
-    if (app.elapsed.size() == 3) PostMessageA(app.mainWindow, WM_CLOSE, 0, 0);
+    if (app.elapsed.size() == 3) PostMessageA(app.windows.mainWindow, WM_CLOSE, 0, 0);
   };
   StartTestMode();
   app.calls.clear();

@@ -42,7 +42,7 @@ class FramePacingTest : public ShellTest {
   void EndAfter(std::size_t frames, std::function<void()> also = nullptr) {
     app.onFrame = [this, frames, also] {
       if (also) also();
-      if (app.elapsed.size() == frames) PostMessageA(app.mainWindow, WM_CLOSE, 0, 0);
+      if (app.elapsed.size() == frames) PostMessageA(app.windows.mainWindow, WM_CLOSE, 0, 0);
     };
   }
 
@@ -59,7 +59,7 @@ TEST_F(FramePacingTest, AFixedTargetSpacesTheFramesAndTheSceneGetsTheRealTime) {
   for (std::size_t i = 1; i < app.elapsed.size(); ++i) EXPECT_FLOAT_EQ(app.elapsed[i], 40.0f) << i;
   EXPECT_GT(host.MessageWaits(), 0);
   // Timer 7 counted the frames of a second at that rate.
-  EXPECT_EQ(app.framesPerSecond, 25);
+  EXPECT_EQ(app.frameClock.framesPerSecond, 25);
 }
 
 TEST_F(FramePacingTest, ASlowFrameIsFollowedByTheNextSlotNotABurst) {
@@ -97,7 +97,7 @@ TEST_F(FramePacingTest, TheAutomaticTargetTrustsTheSwapOnlyWhenThePresentsKeptTo
     SetFrameRateTarget(FrameRateTarget{FrameRateTarget::Kind::Automatic, 0.0});
     fresh.SetIdleStep(c.frameMs);
     run.onFrame = [&] {
-      if (run.elapsed.size() == 700) PostMessageA(run.mainWindow, WM_CLOSE, 0, 0);
+      if (run.elapsed.size() == 700) PostMessageA(run.windows.mainWindow, WM_CLOSE, 0, 0);
     };
     fresh.SetCommandLine("quellorin /t");
     run.CreateSaverWindow(nullptr);
@@ -133,14 +133,14 @@ TEST_F(FramePacingTest, AnObscuredWindowDrawsNothingAndTheSceneClockRunsOn) {
   std::size_t framesWhileCovered = 0;
   host.SetIdleHook([&] {
     if (coveredAt && host.Now() - coveredAt >= 3000) {
-      host.SetObscured(app.mainWindow, false);
+      host.SetObscured(app.windows.mainWindow, false);
       coveredAt = 0;
     }
   });
   EndAfter(10, [&] {
     if (coveredAt) ++framesWhileCovered;
     if (app.elapsed.size() == 3) {
-      host.SetObscured(app.mainWindow, true);
+      host.SetObscured(app.windows.mainWindow, true);
       coveredAt = host.Now();
     }
   });
@@ -158,7 +158,7 @@ TEST_F(FramePacingTest, AnObscuredWindowDrawsNothingAndTheSceneClockRunsOn) {
 }
 
 TEST_F(FramePacingTest, ThePreviewWaitsForMessagesInsteadOfSpinning) {
-  std::vector<unsigned char> bmp = MakeBmp(155, 115, 1, 2, 3);
+  std::vector<unsigned char> bmp = SolidBmp(155, 115, 1, 2, 3);
   host.AddResource("bitmap", kPreviewBitmapId, bmp.data(), bmp.size());
   HWND area = host.AddForeignWindow(152, 112);
   host.SetCommandLine("quellorin /p " + std::to_string(reinterpret_cast<std::uintptr_t>(area)));
@@ -167,9 +167,9 @@ TEST_F(FramePacingTest, ThePreviewWaitsForMessagesInsteadOfSpinning) {
   // The clock stands still unless the loop waits: a spinning loop would never see the end.
   int emptyPeeks = 0;
   host.SetIdleHook([&] { ++emptyPeeks; });
-  host.Script(host.Now() + 10000, app.mainWindow, WM_DESTROY);
+  host.Script(host.Now() + 10000, app.windows.mainWindow, WM_DESTROY);
   EXPECT_EQ(app.Run(), 0);
-  EXPECT_FALSE(IsWindow(app.mainWindow));
+  EXPECT_FALSE(IsWindow(app.windows.mainWindow));
   // Ten seconds: a look at the queue every tenth of a second at most, not a spin.
   EXPECT_LE(emptyPeeks, 120);
   EXPECT_GT(host.MessageWaits(), 0);

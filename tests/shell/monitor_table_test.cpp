@@ -68,7 +68,7 @@ TEST_F(MonitorTest, SaverModeMakesOneTopmostPopupPerAttachedMonitorOwnedByTheFir
   ASSERT_EQ(app.CreateSaverWindows(), 0);
   std::vector<const WindowRecord*> windows = host.Windows();
   ASSERT_EQ(windows.size(), 3u);
-  EXPECT_EQ(app.mainWindow, windows[0]->handle);
+  EXPECT_EQ(app.windows.mainWindow, windows[0]->handle);
   EXPECT_EQ(app.monitors[0].window, windows[0]->handle);
   EXPECT_EQ(app.monitors[1].window, nullptr);
   for (const WindowRecord* w : windows) {
@@ -78,7 +78,7 @@ TEST_F(MonitorTest, SaverModeMakesOneTopmostPopupPerAttachedMonitorOwnedByTheFir
     EXPECT_EQ(w->className, "Quellorin SS");
   }
   EXPECT_EQ(windows[0]->parent, nullptr);
-  EXPECT_EQ(windows[1]->parent, app.mainWindow);
+  EXPECT_EQ(windows[1]->parent, app.windows.mainWindow);
   EXPECT_EQ(windows[2]->windowRect.left, -800);
   EXPECT_EQ(windows[2]->windowRect.right, 0);
   EXPECT_TRUE(host.CursorHidden());

@@ -11,7 +11,7 @@ class WindowProcTest : public ShellTest {
   HWND Start(RunMode mode) {
     app.mode = mode;
     app.EnumerateMonitors();
-    if (mode == RunMode::Preview) app.hostWindow = host.AddForeignWindow(320, 240);
+    if (mode == RunMode::Preview) app.windows.hostWindow = host.AddForeignWindow(320, 240);
     if (mode == RunMode::Configure || mode == RunMode::ChangePassword) {
       // These modes make no saver window; a plain one of the class receives the messages.
       app.mode = RunMode::Test;
@@ -20,7 +20,7 @@ class WindowProcTest : public ShellTest {
     } else {
       EXPECT_EQ(app.CreateSaverWindows(), 0);
     }
-    return app.mainWindow;
+    return app.windows.mainWindow;
   }
 
   RecordingApp app;
@@ -102,12 +102,12 @@ TEST_F(WindowProcTest, ThirtyFirstMouseMoveEndsSaverAndTest) {
     run.mode = mode;
     run.EnumerateMonitors();
     ASSERT_EQ(run.CreateSaverWindows(), 0);
-    for (int i = 1; i <= 30; ++i) SendMessageA(run.mainWindow, WM_MOUSEMOVE, 0, 0);
+    for (int i = 1; i <= 30; ++i) SendMessageA(run.windows.mainWindow, WM_MOUSEMOVE, 0, 0);
     EXPECT_FALSE(run.Ended());
     EXPECT_EQ(run.mouseMoveBudget, 0);
-    EXPECT_EQ(SendMessageA(run.mainWindow, WM_MOUSEMOVE, 0, 0), 1);
+    EXPECT_EQ(SendMessageA(run.windows.mainWindow, WM_MOUSEMOVE, 0, 0), 1);
     EXPECT_TRUE(run.Ended());
-    DestroyWindow(run.mainWindow);
+    DestroyWindow(run.windows.mainWindow);
   }
 }
 
@@ -122,22 +122,22 @@ TEST_F(WindowProcTest, MouseMovesNeverEndAPreviewOrARunWithoutExitOnMouseMove) {
   calm.mode = RunMode::Saver;
   calm.EnumerateMonitors();
   ASSERT_EQ(calm.CreateSaverWindows(), 0);
-  for (int i = 0; i < 100; ++i) SendMessageA(calm.mainWindow, WM_MOUSEMOVE, 0, 0);
+  for (int i = 0; i < 100; ++i) SendMessageA(calm.windows.mainWindow, WM_MOUSEMOVE, 0, 0);
   EXPECT_FALSE(calm.Ended());
 }
 
 TEST_F(WindowProcTest, OneSecondTimerCopiesTheFrameCount) {
   HWND window = Start(RunMode::Saver);
-  app.frameCount = 57;
-  app.framesPerSecond = 3;
+  app.frameClock.frameCount = 57;
+  app.frameClock.framesPerSecond = 3;
   SendMessageA(window, WM_TIMER, kFrameRateTimerId, 0);
-  EXPECT_EQ(app.framesPerSecond, 57);
-  EXPECT_EQ(app.frameCount, 0);
+  EXPECT_EQ(app.frameClock.framesPerSecond, 57);
+  EXPECT_EQ(app.frameClock.frameCount, 0);
 }
 
 TEST_F(WindowProcTest, UserMessageStartsThePreviewTimerWhoseFirstTickEndsTheWait) {
   HWND window = Start(RunMode::Preview);
-  app.previewWait = true;
+  app.windows.previewWait = true;
   SendMessageA(window, WM_USER, 0, 0);
   EXPECT_TRUE(host.HasTimer(window, kPreviewWaitTimerId));
   MSG msg{};
@@ -147,15 +147,15 @@ TEST_F(WindowProcTest, UserMessageStartsThePreviewTimerWhoseFirstTickEndsTheWait
   ASSERT_TRUE(PeekMessageA(&msg, window, WM_TIMER, WM_TIMER, PM_REMOVE));
   EXPECT_EQ(msg.wParam, kPreviewWaitTimerId);
   DispatchMessageA(&msg);
-  EXPECT_FALSE(app.previewWait);
+  EXPECT_FALSE(app.windows.previewWait);
   EXPECT_FALSE(host.HasTimer(window, kPreviewWaitTimerId));
 }
 
 TEST_F(WindowProcTest, PreviewLoadsBitmap432AndPaintsItUnscaledAtTheOrigin) {
-  std::vector<unsigned char> bmp = MakeBmp(155, 115, 10, 200, 30);
+  std::vector<unsigned char> bmp = SolidBmp(155, 115, 10, 200, 30);
   host.AddResource("BITMAP", kPreviewBitmapId, bmp.data(), bmp.size());
   HWND window = Start(RunMode::Preview);
-  ASSERT_NE(app.previewBitmap, nullptr);
+  ASSERT_NE(app.windows.previewBitmap, nullptr);
   EXPECT_EQ(SendMessageA(window, WM_PAINT, 0, 0), 0);
   ASSERT_EQ(host.Blits().size(), 1u);
   const FakeOsHost::Blit& blit = host.Blits()[0];
@@ -170,17 +170,17 @@ TEST_F(WindowProcTest, RefusedPasswordKeepsTheRunAndTheNextMoveAsksAgain) {
   static int asked = 0;
   asked = 0;
   HWND window = Start(RunMode::Saver);
-  app.isWindows9x = true;
-  app.verifyPassword = [](HWND) -> BOOL {
+  app.password.isWindows9x = true;
+  app.password.verifyPassword = [](HWND) -> BOOL {
     ++asked;
     return FALSE;
   };
-  app.framePhase = 0;
+  app.frameClock.framePhase = 0;
   EXPECT_EQ(SendMessageA(window, WM_KEYDOWN, 'A', 0), 0);
   EXPECT_EQ(asked, 1);
   EXPECT_FALSE(app.Ended());
   EXPECT_EQ(app.mouseMoveBudget, 0);
-  EXPECT_EQ(app.framePhase, 1);
+  EXPECT_EQ(app.frameClock.framePhase, 1);
   EXPECT_TRUE(host.CursorHidden());
   SendMessageA(window, WM_MOUSEMOVE, 0, 0);
   EXPECT_EQ(asked, 2);
@@ -189,7 +189,7 @@ TEST_F(WindowProcTest, RefusedPasswordKeepsTheRunAndTheNextMoveAsksAgain) {
   EXPECT_EQ(asked, 2);
   EXPECT_FALSE(app.Ended());
 
-  app.verifyPassword = [](HWND) -> BOOL { return TRUE; };
+  app.password.verifyPassword = [](HWND) -> BOOL { return TRUE; };
   EXPECT_EQ(SendMessageA(window, WM_KEYDOWN, 'A', 0), 1);
   EXPECT_TRUE(app.Ended());
 }
@@ -197,8 +197,8 @@ TEST_F(WindowProcTest, RefusedPasswordKeepsTheRunAndTheNextMoveAsksAgain) {
 TEST_F(WindowProcTest, ThisSystemNeverAsksForAPassword) {
   HWND window = Start(RunMode::Saver);
   app.SetUpPasswordCheck();
-  EXPECT_FALSE(app.isWindows9x);
-  EXPECT_EQ(app.verifyPassword, nullptr);
+  EXPECT_FALSE(app.password.isWindows9x);
+  EXPECT_EQ(app.password.verifyPassword, nullptr);
   EXPECT_EQ(SendMessageA(window, WM_KEYDOWN, 'A', 0), 1);
   EXPECT_TRUE(app.Ended());
 }

@@ -11,6 +11,7 @@
 #include "platform/os/embedded_resources.h"
 #include "platform/os/fake/fake_os_host.h"
 #include "platform/os/os_host.h"
+#include "shell/saver_settings.h"
 #include "sound/scene_sounds.h"
 #include "../platform/audio/audio_fixtures.h"
 
@@ -36,7 +37,6 @@ class SceneSoundsLoopbackTest : public ::testing::Test {
     }
     ASSERT_EQ(found, 5) << "the build embeds SOUND 468, 486 and WAVE 482-484";
     SetOsHost(&host);
-    ClearSoundTables();
     SetOpenAlLoopback(true);
     InstallAudioBackend(&OpenAlAudioEntryPoints());
   }
@@ -44,11 +44,11 @@ class SceneSoundsLoopbackTest : public ::testing::Test {
     sounds.Free();
     SetOpenAlLoopback(false);
     InstallAudioBackend(nullptr);
-    ClearSoundTables();
     SetOsHost(nullptr);
   }
-  SaverSettings Settings(BOOL music, BOOL sfx, int volume) {
-    SaverSettings s = kDefaultSettings;
+  SceneSoundSettings Settings(BOOL music, BOOL sfx, int volume) {
+    SceneSoundSettings s;
+    s.MusicVolume = kDefaultSettings.MusicVolume;
     s.Music = music;
     s.SFX = sfx;
     s.MusicVolume = volume;
@@ -65,7 +65,7 @@ class SceneSoundsLoopbackTest : public ::testing::Test {
     EXPECT_EQ(ViewMatrixLookAt(view, Vec3(target.x - distance, target.y, target.z), target, Vec3(0, 1, 0)), S_OK);
     return view;
   }
-  DWORD ChannelOfEffect(int slot) { return g_soundTables.samples[sounds.effects[slot]].channel; }
+  DWORD ChannelOfEffect(int slot) { return sounds.manager.tables.samples[sounds.effects[slot]].channel; }
 
   FakeOsHost host;
   CSceneSounds sounds;
@@ -73,8 +73,8 @@ class SceneSoundsLoopbackTest : public ::testing::Test {
 
 TEST_F(SceneSoundsLoopbackTest, TheMusicIsAudibleAtTheDefaultVolume) {
   sounds.Init(Settings(TRUE, FALSE, kDefaultSettings.MusicVolume), nullptr, nullptr);
-  ASSERT_TRUE(SoundManager::ValidStream(sounds.firstStream));
-  ASSERT_TRUE(SoundManager::ValidStream(sounds.secondStream));
+  ASSERT_TRUE(sounds.manager.ValidStream(sounds.firstStream));
+  ASSERT_TRUE(sounds.manager.ValidStream(sounds.secondStream));
   Render(1.0);  // past the pads' attack
   Levels music = RmsOf(Render(8.0));
   std::printf("music at volume %d: left %.1f dBFS, right %.1f dBFS\n", kDefaultSettings.MusicVolume,
@@ -88,7 +88,7 @@ TEST_F(SceneSoundsLoopbackTest, TheMusicIsAudibleAtTheDefaultVolume) {
 
 TEST_F(SceneSoundsLoopbackTest, AnEffectStraightAheadAtTenSitsAtZeroZeroTenInTheListenersFrame) {
   sounds.Init(Settings(FALSE, TRUE, 100), nullptr, nullptr);
-  for (int slot = 0; slot < kSceneEffectCount; ++slot) ASSERT_TRUE(SoundManager::ValidSample(sounds.effects[slot]));
+  for (int slot = 0; slot < kSceneEffectCount; ++slot) ASSERT_TRUE(sounds.manager.ValidSample(sounds.effects[slot]));
   sounds.Place(ViewOf(kSceneEffects[3].position, 10.0f));
   OpenAlSourceState s{};
   ASSERT_TRUE(QueryOpenAlSource(ChannelOfEffect(3), &s));
@@ -104,8 +104,8 @@ TEST_F(SceneSoundsLoopbackTest, TheWaterfallFadesAsTheCameraMovesAwayAndStaysCen
   sounds.Init(Settings(FALSE, TRUE, 100), nullptr, nullptr);
   // Leave the waterfall alone in the mix.
   const AudioEntryPoints& al = OpenAlAudioEntryPoints();
-  al.StreamFree(g_soundTables.streams[sounds.secondStream].stream);
-  for (int slot : {0, 1, 2, 4, 5}) al.SampleStop(g_soundTables.samples[sounds.effects[slot]].sample);
+  al.StreamFree(sounds.manager.tables.streams[sounds.secondStream].stream);
+  for (int slot : {0, 1, 2, 4, 5}) al.SampleStop(sounds.manager.tables.samples[sounds.effects[slot]].sample);
   ASSERT_EQ(al.ChannelIsActive(ChannelOfEffect(3)), AUDIO_ACTIVE_PLAYING);
 
   const float distances[] = {35.0f, 70.0f, 140.0f};
@@ -137,8 +137,8 @@ TEST_F(SceneSoundsLoopbackTest, EveryEffectLoopsOnAndTheMixStaysAudiblePastTheSe
   for (int slot = 0; slot < kSceneEffectCount; ++slot) {
     EXPECT_EQ(al.ChannelIsActive(ChannelOfEffect(slot)), AUDIO_ACTIVE_PLAYING) << "effect " << slot + 1;
   }
-  EXPECT_EQ(al.ChannelIsActive(g_soundTables.streams[sounds.firstStream].stream), AUDIO_ACTIVE_PLAYING);
-  EXPECT_EQ(al.ChannelIsActive(g_soundTables.streams[sounds.secondStream].stream), AUDIO_ACTIVE_PLAYING);
+  EXPECT_EQ(al.ChannelIsActive(sounds.manager.tables.streams[sounds.firstStream].stream), AUDIO_ACTIVE_PLAYING);
+  EXPECT_EQ(al.ChannelIsActive(sounds.manager.tables.streams[sounds.secondStream].stream), AUDIO_ACTIVE_PLAYING);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/audio/fake/recording_audio.h"
 #include "platform/os/fake/fake_os_host.h"
 #include "platform/os/os_host.h"
+#include "shell/saver_settings.h"
 
 namespace {
 
@@ -25,7 +26,6 @@ class SceneSoundsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetRecordingAudio();
-    ClearSoundTables();
     UnbindAudioLibrary();
     InstallAudioBackend(&RecordingAudioEntryPoints());
     bytes.assign(8192, 0x55);
@@ -35,7 +35,6 @@ class SceneSoundsTest : public ::testing::Test {
     SetOsHost(nullptr);
     UnbindAudioLibrary();
     InstallAudioBackend(nullptr);
-    ClearSoundTables();
   }
   void AddAllResources() {
     host.AddResource("SOUND", 468, bytes.data(), kSize468);
@@ -44,8 +43,9 @@ class SceneSoundsTest : public ::testing::Test {
     host.AddResource("WAVE", 483, bytes.data(), kSize483);
     host.AddResource("WAVE", 484, bytes.data(), kSize484);
   }
-  SaverSettings Settings(BOOL music, BOOL sfx) {
-    SaverSettings s = kDefaultSettings;
+  SceneSoundSettings Settings(BOOL music, BOOL sfx) {
+    SceneSoundSettings s;
+    s.MusicVolume = kDefaultSettings.MusicVolume;
     s.Music = music;
     s.SFX = sfx;
     return s;
@@ -112,7 +112,7 @@ TEST_F(SceneSoundsTest, BothOffBindsNothingAndStillLogsTheLine) {
   log.Close();
   EXPECT_TRUE(fake.calls.empty());
   EXPECT_EQ(g_audioLibrary.module, nullptr);
-  EXPECT_TRUE(g_soundTables.samples.empty());
+  EXPECT_TRUE(sounds.manager.tables.samples.empty());
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -139,7 +139,7 @@ TEST_F(SceneSoundsTest, AMissingOrEmptyResourceSkipsOnlyThatSound) {
 
 TEST_F(SceneSoundsTest, TheMasterVolumeIsTheLowByteOfMusicVolume) {
   AddAllResources();
-  SaverSettings s = Settings(TRUE, TRUE);
+  SceneSoundSettings s = Settings(TRUE, TRUE);
   s.MusicVolume = 300;
   CSceneSounds sounds;
   sounds.Init(s, nullptr, nullptr);
@@ -170,7 +170,7 @@ TEST_F(SceneSoundsTest, AnEffectStraightAheadAtDistanceTenSitsAtZeroZeroTen) {
   Mat4 view;
   ASSERT_EQ(ViewMatrixLookAt(view, Vec3(river.x - 10.0f, river.y, river.z), river, Vec3(0, 1, 0)), S_OK);
   sounds.Place(view);
-  const SampleRecord& r = g_soundTables.samples[sounds.effects[4]];
+  const SampleRecord& r = sounds.manager.tables.samples[sounds.effects[4]];
   EXPECT_NEAR(r.position.x, 0.0f, 1e-5f);
   EXPECT_NEAR(r.position.y, 0.0f, 1e-5f);
   EXPECT_NEAR(r.position.z, 10.0f, 1e-5f);

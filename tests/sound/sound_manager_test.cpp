@@ -15,14 +15,12 @@ class SoundManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetRecordingAudio();
-    ClearSoundTables();
     UnbindAudioLibrary();
     InstallAudioBackend(&RecordingAudioEntryPoints());
   }
   void TearDown() override {
     UnbindAudioLibrary();
     InstallAudioBackend(nullptr);
-    ClearSoundTables();
   }
   RecordingAudio& fake = TheRecordingAudio();
   const unsigned char data[16] = {1, 2, 3};
@@ -84,14 +82,14 @@ TEST_F(SoundManagerTest, FailedLoadsStillTakeAnIndexAndStayInert) {
   EXPECT_EQ(fake.CallsTo("SampleLoad"), Calls(3, "SampleLoad(1,0,16,1,0x30008)"));
   EXPECT_EQ(fake.CallsTo("StreamCreateFile"), Calls(2, "StreamCreateFile(1,0,16,0x0)"));
 
-  const auto& samples = g_soundTables.samples;
+  const auto& samples = m.tables.samples;
   ASSERT_EQ(samples.size(), 3u);
   EXPECT_EQ(samples[1].sample, 0u);
   EXPECT_EQ(samples[1].loaded, 0);
   EXPECT_EQ(samples[0].loaded, 1);
   EXPECT_STREQ(samples[1].name, "Sample");
-  EXPECT_STREQ(g_soundTables.streams[0].name, "Stream");
-  EXPECT_EQ(g_soundTables.streams[0].loaded, 0);
+  EXPECT_STREQ(m.tables.streams[0].name, "Stream");
+  EXPECT_EQ(m.tables.streams[0].loaded, 0);
 
   fake.calls.clear();
   m.PlaySample(1, TRUE);
@@ -99,8 +97,24 @@ TEST_F(SoundManagerTest, FailedLoadsStillTakeAnIndexAndStayInert) {
   m.SetSample3DPosition(1, Vec3(1, 2, 3), Vec3());
   m.PlayStream(0, TRUE);
   EXPECT_TRUE(fake.calls.empty());
-  EXPECT_FALSE(SoundManager::ValidSample(1));
-  EXPECT_TRUE(SoundManager::ValidSample(2));
+  EXPECT_FALSE(m.ValidSample(1));
+  EXPECT_TRUE(m.ValidSample(2));
+}
+
+TEST_F(SoundManagerTest, EachManagerAddressesItsOwnTables) {
+  SoundManager first, second;
+  first.Init(nullptr);
+  second.Init(nullptr);
+  fake.failingSampleLoads = {2};  // the second load of all: the second manager's first
+  EXPECT_EQ(first.LoadSampleFromMemory(data, sizeof data, 0), 0);
+  EXPECT_EQ(second.LoadSampleFromMemory(data, sizeof data, 0), 0);
+  EXPECT_EQ(second.LoadStreamFromMemory(data, sizeof data, 0), 0);
+  EXPECT_TRUE(first.ValidSample(0));
+  EXPECT_FALSE(second.ValidSample(0));
+  EXPECT_FALSE(first.ValidStream(0));
+  EXPECT_TRUE(second.ValidStream(0));
+  EXPECT_EQ(first.tables.samples.size(), 1u);
+  EXPECT_TRUE(first.tables.streams.empty());
 }
 
 TEST_F(SoundManagerTest, EveryOperationIgnoresAnIndexOutsideTheTables) {
@@ -129,7 +143,7 @@ TEST_F(SoundManagerTest, PlaySampleTakesAChannelPlaysItAndSetsTheLoopFlag) {
   EXPECT_EQ(fake.calls, (Calls{"ChannelIsActive(0x0)", "SampleGetChannel(0x100,0)", "ChannelPlay(0x200,1)",
                                "ChannelSetFlags(0x200,4)", "ChannelIsActive(0x0)", "SampleGetChannel(0x101,0)",
                                "ChannelPlay(0x201,1)", "ChannelSetFlags(0x201,0)"}));
-  EXPECT_EQ(g_soundTables.samples[looped].channel, 0x200u);
+  EXPECT_EQ(m.tables.samples[looped].channel, 0x200u);
 }
 
 class PlaySampleWhileSoundingTest : public SoundManagerTest,
@@ -149,7 +163,7 @@ TEST_P(PlaySampleWhileSoundingTest, RestartsNothingThatIsStillSounding) {
                                  "ChannelSetFlags(0x201,4)"}));
   } else {
     EXPECT_EQ(fake.calls, (Calls{"ChannelIsActive(0x200)"}));
-    EXPECT_EQ(g_soundTables.samples[index].channel, 0x200u);
+    EXPECT_EQ(m.tables.samples[index].channel, 0x200u);
   }
 }
 
@@ -167,7 +181,7 @@ TEST_F(SoundManagerTest, ThreeDCallsActOnTheLastChannelAndApplyAtOnce) {
   m.SetSample3DPosition(index, Vec3(1.5f, -2.0f, 10.0f), Vec3(0.25f, 0, 0));
   EXPECT_EQ(fake.calls, (Calls{"ChannelSet3DAttributes(0x200,0,35,0,360,360,35)", "Apply3D()",
                                "ChannelSet3DPosition(0x200,(1.5,-2,10),null,(0.25,0,0))", "Apply3D()"}));
-  const SampleRecord& r = g_soundTables.samples[index];
+  const SampleRecord& r = m.tables.samples[index];
   EXPECT_FLOAT_EQ(r.position.z, 10.0f);
   EXPECT_FLOAT_EQ(r.velocity.x, 0.25f);
 }
@@ -217,8 +231,8 @@ TEST_F(SoundManagerTest, WithNothingBoundEverythingIsSilent) {
   EXPECT_EQ(m.enabled, 0u);
   EXPECT_EQ(m.LoadSampleFromMemory(data, sizeof data, 0), 0);
   EXPECT_EQ(m.LoadStreamFromMemory(data, sizeof data, 0), 0);
-  EXPECT_FALSE(SoundManager::ValidSample(0));
-  EXPECT_FALSE(SoundManager::ValidStream(0));
+  EXPECT_FALSE(m.ValidSample(0));
+  EXPECT_FALSE(m.ValidStream(0));
   m.PlaySample(0, TRUE);
   m.Shutdown();
   EXPECT_TRUE(fake.calls.empty());

@@ -5,31 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/d3d8/trace/trace_environment.h"
-
-// One 640 x 480 X8R8G8B8 back buffer, discarded on present; a 16-bit depth buffer when asked.
-inline D3DPRESENT_PARAMETERS TestPresentParameters(bool depth, BOOL windowed) {
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = 640;
-  p.BackBufferHeight = 480;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.BackBufferCount = 1;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.Windowed = windowed;
-  if (depth) {
-    p.EnableAutoDepthStencil = TRUE;
-    p.AutoDepthStencilFormat = D3DFMT_D16;
-  }
-  return p;
-}
+#include "support/device_setup.h"
 
 class TraceDeviceTest : public testing::Test {
  protected:
   void SetUp() override {
     d3d_ = trace_.CreateDirect3D();
     D3DPRESENT_PARAMETERS p = TestPresentParameters(false, TRUE);
-    ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                 &p, &device_),
-              S_OK);
+    ASSERT_EQ(CreateHalDevice(d3d_, p, &device_), S_OK);
   }
   void TearDown() override {
     if (device_) device_->Release();

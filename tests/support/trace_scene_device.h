@@ -10,7 +10,7 @@
 #include "platform/d3d8/trace/trace_device.h"
 #include "platform/d3d8/trace/trace_direct3d.h"
 #include "platform/os/fake/fake_os_host.h"
-#include "scene/buffer_pool.h"
+#include "gfx/buffer_pool.h"
 #include "support/trace_device_fixture.h"
 
 class TraceSceneDeviceTest : public ::testing::Test {
@@ -21,7 +21,7 @@ class TraceSceneDeviceTest : public ::testing::Test {
     d3d_ = new TraceDirect3D(context_);
     D3DPRESENT_PARAMETERS parameters = TestPresentParameters(true, FALSE);
     IDirect3DDevice8* created = nullptr;
-    ASSERT_EQ(D3D_OK, d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x40, &parameters, &created));
+    ASSERT_EQ(D3D_OK, CreateHalDevice(d3d_, parameters, &created));
     device_ = static_cast<TraceDevice*>(created);
     g_bufferPool.Reset();
     g_bufferPool.AttachDevice(device_);

@@ -61,8 +61,8 @@ class CameraShotsTest : public SceneDeviceTest {
     strips_ = worldtest::ParseRiver(worldtest::Pack(453).Extract("Data/Road.erd"), ok);
     ASSERT_TRUE(ok);
     std::vector<std::uint8_t> boards = worldtest::Pack(453).Extract("Data/Billboard.ebl");
-    LoadBillboards(device_, "Data/Billboard.ebl", boards.data(), static_cast<std::uint32_t>(boards.size()));
-    ASSERT_GT(g_billboards.count, 0);
+    billboards_.LoadBillboards(device_, "Data/Billboard.ebl", boards.data(), static_cast<std::uint32_t>(boards.size()));
+    ASSERT_GT(billboards_.table.count, 0);
     tracks_ = worldtest::Pack(453).Extract("Data/Cam_Tracks.evd");
     map_ = worldtest::Pack(453).Extract("Data/Map.emp");
     ASSERT_FALSE(tracks_.empty());
@@ -115,8 +115,8 @@ class CameraShotsTest : public SceneDeviceTest {
       }
       best = std::min(best, std::sqrt(sum));
     }
-    for (int i = 0; i < g_billboards.count; ++i) {
-      const BillboardRecord& r = g_billboards.records[i];
+    for (int i = 0; i < billboards_.table.count; ++i) {
+      const BillboardRecord& r = billboards_.table.records[i];
       const double radial = std::max(0.0, static_cast<double>(std::hypot(p.x - r.position.x, p.z - r.position.z) - r.scale));
       const double top = r.position.y + 0.5 * r.scale, bottom = r.position.y - 1.5 * r.scale;
       const double vertical = p.y > top ? p.y - top : (p.y < bottom ? bottom - p.y : 0.0);
@@ -246,6 +246,7 @@ class CameraShotsTest : public SceneDeviceTest {
   }
 
   Terrain terrain_;
+  Billboards billboards_;
   std::vector<worldtest::StripData> strips_;
   std::vector<std::uint8_t> tracks_, map_;
   std::vector<OrientedBox> boxes_;

@@ -131,8 +131,8 @@ TEST_F(GeneratedMapTest, TreeTrunksFlareIntoTheGroundOverTheBarksCollar) {
     float lowest = 0;
     for (const SceneVertex2& v : trunk.unique) {
       lowest = std::min(lowest, v.position.y);
-      if (v.position.y < 0.2f) EXPECT_GE(v.v0, 0.75f) << "at y " << v.position.y;
-      if (v.position.y > 2.0f) EXPECT_LE(v.v0, 0.75f) << "at y " << v.position.y;
+      if (v.position.y < 0.2f) { EXPECT_GE(v.v0, 0.75f) << "at y " << v.position.y; }
+      if (v.position.y > 2.0f) { EXPECT_LE(v.v0, 0.75f) << "at y " << v.position.y; }
     }
     EXPECT_LT(lowest, -0.3f) << "the trunk must reach into the ground on a slope";
   }

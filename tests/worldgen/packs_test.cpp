@@ -68,8 +68,11 @@ TEST(WorldPacks, EveryGeneratedFileIsInItsPackUnchanged) {
       ASSERT_EQ(1u, methods.count(Backslashed(f.path))) << "not listed with backslashes";
       const std::string& method = methods[Backslashed(f.path)];
       bool jpeg = f.path.size() > 4 && (f.path.substr(f.path.size() - 4) == ".jpg" || f.path.substr(f.path.size() - 4) == ".JPG");
-      if (id == 452 || jpeg) EXPECT_EQ("0x30", method);  // stored
-      else if (disk.size() > 1024) EXPECT_EQ("0x33", method);
+      if (id == 452 || jpeg) {
+        EXPECT_EQ("0x30", method);  // stored
+      } else if (disk.size() > 1024) {
+        EXPECT_EQ("0x33", method);
+      }
     }
   }
 }

@@ -87,7 +87,7 @@ TEST_F(SceneFilesTest, TracksAreTravellableAndCarryTheTargetsTheirUseNeeds) {
     for (int s = 0; s < t.segmentCount; ++s) EXPECT_GT(t.segmentLength[s], 0.5f);
     bool needsTargets = t.fixedCamera || t.excludedFromShots;
     for (int k = 0; k < t.keyCount; k += 3) {
-      if (needsTargets) EXPECT_TRUE(t.keys[k].hasTarget) << "anchor " << k;
+      if (needsTargets) { EXPECT_TRUE(t.keys[k].hasTarget) << "anchor " << k; }
       EXPECT_GE(t.keys[k].speed, 0.05f);
       EXPECT_LE(t.keys[k].speed, 0.6f) << "calm speeds";
       if (t.keys[k].hasTarget) {
@@ -97,7 +97,7 @@ TEST_F(SceneFilesTest, TracksAreTravellableAndCarryTheTargetsTheirUseNeeds) {
         EXPECT_LT(e.x, 75);
         EXPECT_GT(e.z, -100);
         EXPECT_LT(e.z, 100);
-        if (needsTargets) EXPECT_GT(e.y, Ground(e.x, e.z) + 1.0) << "target of anchor " << k;
+        if (needsTargets) { EXPECT_GT(e.y, Ground(e.x, e.z) + 1.0) << "target of anchor " << k; }
       }
     }
     if (t.excludedFromShots) ++creatures; else ++shots;
@@ -124,7 +124,7 @@ TEST_F(SceneFilesTest, RidingCamerasStayInsideTheValleyAndAboveTheGround) {
         ASSERT_GT(p.z, -98);
         ASSERT_LT(p.z, 98);
         EXPECT_GT(p.y, Ground(p.x, p.z) + 1.0) << "track " << i << " segment " << s;
-        if (InWater(strips_, p.x, p.z, 0)) EXPECT_GT(p.y, 1.5) << "track " << i << " skims the water";
+        if (InWater(strips_, p.x, p.z, 0)) { EXPECT_GT(p.y, 1.5) << "track " << i << " skims the water"; }
       }
   }
 }
@@ -204,13 +204,14 @@ TEST_F(SceneFilesTest, CamerasLookOverTheGrass) {
     float x = r.F32(), y = r.F32(), z = r.F32();
     r.I32();
     for (const Vec3& e : eyes)
-      if (std::hypot(e.x - x, e.z - z) < 4.5) EXPECT_GT(e.y, y + 3.8) << "eye in the grass at " << e.x << ", " << e.z;
+      if (std::hypot(e.x - x, e.z - z) < 4.5) { EXPECT_GT(e.y, y + 3.8) << "eye in the grass at " << e.x << ", " << e.z; }
   }
 }
 
 TEST_F(SceneFilesTest, NoCameraPassesThroughATree) {
   std::vector<std::uint8_t> boards = Pack(453).Extract("Data/Billboard.ebl");
-  LoadBillboards(device_, "Data/Billboard.ebl", boards.data(), static_cast<std::uint32_t>(boards.size()));
+  Billboards billboards;
+  billboards.LoadBillboards(device_, "Data/Billboard.ebl", boards.data(), static_cast<std::uint32_t>(boards.size()));
   std::vector<std::uint8_t> file = Pack(453).Extract("Data/Cam_Tracks.evd");
   static TrackFollower follower;
   follower.LoadTracks("Data/Cam_Tracks.evd", file.data(), static_cast<std::uint32_t>(file.size()));
@@ -223,20 +224,24 @@ TEST_F(SceneFilesTest, NoCameraPassesThroughATree) {
     for (int s = 0; s < t.segmentCount; ++s)
       for (int j = 0; j <= 60; ++j) eyes.push_back(TrackSegmentPoint(t, s, 1 - j / 60.0f));
   }
-  for (int i = 0; i < g_billboards.count; ++i) {
-    const BillboardRecord& b = g_billboards.records[i];
+  for (int i = 0; i < billboards.table.count; ++i) {
+    const BillboardRecord& b = billboards.table.records[i];
     if (b.kind < 3) continue;
     const float top = b.position.y + 0.5f * b.scale;
-    for (const Vec3& e : eyes)
-      if (e.y < top) EXPECT_GT(std::hypot(e.x - b.position.x, e.z - b.position.z), 0.5 * b.scale + 0.5)
-          << "eye at " << e.x << ", " << e.y << ", " << e.z << " inside tree " << i;
+    for (const Vec3& e : eyes) {
+      if (e.y < top) {
+        EXPECT_GT(std::hypot(e.x - b.position.x, e.z - b.position.z), 0.5 * b.scale + 0.5)
+            << "eye at " << e.x << ", " << e.y << ", " << e.z << " inside tree " << i;
+      }
+    }
   }
 }
 
 TEST_F(SceneFilesTest, GrassPatchesSitOnDryGround) {
   std::vector<std::uint8_t> file = Pack(453).Extract("Data/grass.egr");
   ASSERT_FALSE(file.empty());
-  LoadGrassPatches(device_, "Data/grass.egr", file.data(), static_cast<std::uint32_t>(file.size()));
+  Grass grass;
+  grass.LoadGrassPatches(device_, "Data/grass.egr", file.data(), static_cast<std::uint32_t>(file.size()));
   worldtest::Reader r{file};
   int count = r.I32();
   ASSERT_GT(count, 0);
@@ -255,13 +260,14 @@ TEST_F(SceneFilesTest, GrassPatchesSitOnDryGround) {
 TEST_F(SceneFilesTest, BillboardsStandOnTheGroundOutOfTheWater) {
   std::vector<std::uint8_t> file = Pack(453).Extract("Data/Billboard.ebl");
   ASSERT_FALSE(file.empty());
-  LoadBillboards(device_, "Data/Billboard.ebl", file.data(), static_cast<std::uint32_t>(file.size()));
-  ASSERT_GE(g_billboards.count, 200);
-  ASSERT_LE(g_billboards.count, 1000);
-  ASSERT_EQ(4u + 20u * g_billboards.count, file.size());
+  Billboards billboards;
+  billboards.LoadBillboards(device_, "Data/Billboard.ebl", file.data(), static_cast<std::uint32_t>(file.size()));
+  ASSERT_GE(billboards.table.count, 200);
+  ASSERT_LE(billboards.table.count, 1000);
+  ASSERT_EQ(4u + 20u * billboards.table.count, file.size());
   int perKind[10] = {};
-  for (int i = 0; i < g_billboards.count; ++i) {
-    const BillboardRecord& b = g_billboards.records[i];
+  for (int i = 0; i < billboards.table.count; ++i) {
+    const BillboardRecord& b = billboards.table.records[i];
     ASSERT_GE(b.kind, 0);
     ASSERT_LE(b.kind, 9);
     perKind[b.kind]++;
@@ -281,10 +287,11 @@ TEST_F(SceneFilesTest, WillowsAreSmallEnoughToSwayInTheWind) {
   // The program holds a billboard of kind 3 or above still from scale 5 on: a willow's hanging
   // strands have to move, so every willow (kind 9) stays below it.
   std::vector<std::uint8_t> file = Pack(453).Extract("Data/Billboard.ebl");
-  LoadBillboards(device_, "Data/Billboard.ebl", file.data(), static_cast<std::uint32_t>(file.size()));
+  Billboards billboards;
+  billboards.LoadBillboards(device_, "Data/Billboard.ebl", file.data(), static_cast<std::uint32_t>(file.size()));
   int willows = 0;
-  for (int i = 0; i < g_billboards.count; ++i) {
-    const BillboardRecord& b = g_billboards.records[i];
+  for (int i = 0; i < billboards.table.count; ++i) {
+    const BillboardRecord& b = billboards.table.records[i];
     if (b.kind != 9) continue;
     ++willows;
     EXPECT_LT(b.scale, 5.0f) << "willow " << i;

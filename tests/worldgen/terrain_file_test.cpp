@@ -36,7 +36,7 @@ TEST_F(TerrainFileTest, GridCoversTheValleyWithRowsTowardMinusZ) {
       const TerrainCell& a = t.cells[r * t.columns + c];
       const TerrainCell& b = t.cells[r * t.columns + c + 1];
       EXPECT_LT(a.x, b.x) << "row " << r << " column " << c;  // no folded cells
-      if (r + 1 < t.rows) EXPECT_GT(a.z, t.cells[(r + 1) * t.columns + c].z);
+      if (r + 1 < t.rows) { EXPECT_GT(a.z, t.cells[(r + 1) * t.columns + c].z); }
     }
   }
 }

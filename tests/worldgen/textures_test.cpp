@@ -44,7 +44,7 @@ TEST(GeneratedTextures, EveryScenePictureDecodesAtAPowerOfTwoSize) {
   for (const std::string& n : names) {
     DecodedImage im = Decode(453, n);
     EXPECT_TRUE(PowerOfTwo(im.width) && PowerOfTwo(im.height)) << n << " " << im.width << "x" << im.height;
-    if (n.find(".tga") != std::string::npos) EXPECT_TRUE(im.hasAlpha) << n;
+    if (n.find(".tga") != std::string::npos) { EXPECT_TRUE(im.hasAlpha) << n; }
   }
 }
 
@@ -77,14 +77,14 @@ TEST(GeneratedTextures, CutOutsHaveNoDarkFringesAndStayInsideTheQuad) {
     EXPECT_LT(fringe, edges / 50 + 1) << "transparent texels beside the plant are dark";
     const std::string name = n;
     // Kinds 0 to 3 are drawn with diffuse alpha 0x46 and keep only texture alpha of 175 and more.
-    if (name >= "tree00.tga" && name <= "tree03.tga") EXPECT_GT(crisp, opaque * 9 / 10);
+    if (name >= "tree00.tga" && name <= "tree03.tga") { EXPECT_GT(crisp, opaque * 9 / 10); }
     // Nothing is drawn where the quad would cut it: the billboards' inset of 7/256 (their foot
     // at the bottom excepted), the grass quad's sides.
     if (name.rfind("leaves", 0) == 0) continue;  // leaf cards show their whole texture
     const int inset = name == "grass5.tga" ? 1 : w * 7 / 256;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
-        if (x < inset || x >= w - inset || (y < inset && name != "grass5.tga")) ASSERT_LT(Px(im, x, y)[3], 128) << x << ", " << y;
+        if (x < inset || x >= w - inset || (y < inset && name != "grass5.tga")) { ASSERT_LT(Px(im, x, y)[3], 128) << x << ", " << y; }
   }
 }
 
@@ -544,7 +544,7 @@ TEST(GeneratedTextures, SprayCardHasOnlyAThinClearBorder) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const int a = Px(im, x, y)[3];
-      if (x == 0 || y == 0 || x == w - 1 || y == h - 1) EXPECT_LE(a, 2) << x << "," << y;
+      if (x == 0 || y == 0 || x == w - 1 || y == h - 1) { EXPECT_LE(a, 2) << x << "," << y; }
       if (a > 8) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
     }
   EXPECT_GE(right - left + 1, w * 9 / 10);

@@ -4,15 +4,10 @@
 #include <cstring>
 
 #include "media/pack_crc32.h"
+#include "media/pack_format_tables.h"
 
 namespace {
 
-constexpr std::uint8_t kSignature[7] = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00};
-constexpr std::uint16_t kSolidArchive = 0x0008;
-constexpr std::uint16_t kHasData = 0x8000;
-constexpr std::uint16_t kContinuesSolid = 0x0010;
-constexpr std::uint16_t kDictionary1M = 0x0080;
-constexpr std::uint16_t kDirectory = 0x00E0;
 constexpr std::uint8_t kHostWin32 = 2;
 constexpr std::uint8_t kVersion = 20;
 constexpr std::uint32_t kAttributeDirectory = 0x10;
@@ -53,9 +48,9 @@ std::vector<std::uint8_t> EntryHeader(const std::string& name, std::uint16_t fla
                                       std::uint32_t attributes) {
   std::vector<std::uint8_t> h;
   Put16(h, 0);
-  h.push_back(0x74);
+  h.push_back(kPackBlockEntry);
   Put16(h, flags);
-  Put16(h, static_cast<std::uint32_t>(32 + name.size()));
+  Put16(h, static_cast<std::uint32_t>(kPackEntryHeaderSize + name.size()));
   Put32(h, packed);
   Put32(h, unpacked);
   h.push_back(kHostWin32);
@@ -75,12 +70,12 @@ std::vector<std::uint8_t> EntryHeader(const std::string& name, std::uint16_t fla
 std::vector<std::uint8_t> WritePackArchive(const std::vector<PackInputEntry>& entries,
                                            const PackArchiveOptions& options,
                                            std::vector<PackWrittenEntry>* written) {
-  std::vector<std::uint8_t> out(kSignature, kSignature + 7);
+  std::vector<std::uint8_t> out(kPackSignature, kPackSignature + kPackSignatureSize);
   std::vector<std::uint8_t> archive;
   Put16(archive, 0);
-  archive.push_back(0x73);
-  Put16(archive, options.solid ? kSolidArchive : 0);
-  Put16(archive, 13);
+  archive.push_back(kPackBlockArchive);
+  Put16(archive, options.solid ? kPackArchiveSolid : 0);
+  Put16(archive, kPackArchiveHeaderSize);
   Put16(archive, 0);
   Put32(archive, 0);
   SealHeader(archive);
@@ -104,10 +99,10 @@ std::vector<std::uint8_t> WritePackArchive(const std::vector<PackInputEntry>& en
     PackWrittenEntry w;
     w.storedName = e.storedName;
     // Once the solid stream has begun every later entry carries the continuation flag.
-    const std::uint16_t solidFlag = options.solid && streamStarted ? kContinuesSolid : 0;
+    const std::uint16_t solidFlag = options.solid && streamStarted ? kPackEntryContinuesSolid : 0;
     if (e.isDirectory) {
-      std::vector<std::uint8_t> h = EntryHeader(e.storedName, kHasData | kDirectory | solidFlag, 0,
-                                                0, 0, 0x30, kAttributeDirectory);
+      std::vector<std::uint8_t> h = EntryHeader(e.storedName, kPackEntryHasData | kPackEntryDirectory | solidFlag,
+                                                0, 0, 0, kPackMethodStored, kAttributeDirectory);
       out.insert(out.end(), h.begin(), h.end());
       if (written) written->push_back(w);
       continue;
@@ -133,8 +128,9 @@ std::vector<std::uint8_t> WritePackArchive(const std::vector<PackInputEntry>& en
         streamStarted = true;
       }
     }
-    std::uint16_t flags = kHasData | kDictionary1M | (continues ? kContinuesSolid : solidFlag);
-    w.method = stored ? 0x30 : 0x33;
+    std::uint16_t flags =
+        kPackEntryHasData | kPackEntryDictionary1M | (continues ? kPackEntryContinuesSolid : solidFlag);
+    w.method = stored ? kPackMethodStored : kPackMethodCompressed;
     const std::vector<std::uint8_t>& data = stored ? e.bytes : packed;
     w.packedSize = static_cast<std::uint32_t>(data.size());
     std::vector<std::uint8_t> h = EntryHeader(e.storedName, flags, w.packedSize, size, w.crc,
@@ -150,20 +146,20 @@ bool ListPackArchive(const std::vector<std::uint8_t>& a, bool* solid,
                      std::vector<PackListedEntry>* entries) {
   auto get16 = [&](std::size_t at) { return static_cast<std::uint32_t>(a[at] | a[at + 1] << 8); };
   auto get32 = [&](std::size_t at) { return get16(at) | get16(at + 2) << 16; };
-  if (a.size() < 20 || std::memcmp(a.data(), kSignature, 7) != 0) return false;
-  *solid = (get16(7 + 3) & kSolidArchive) != 0;
+  if (a.size() < 20 || std::memcmp(a.data(), kPackSignature, kPackSignatureSize) != 0) return false;
+  *solid = (get16(7 + 3) & kPackArchiveSolid) != 0;
   std::size_t at = 7 + get16(7 + 5);
   while (at < a.size()) {
     if (a.size() - at < 7) return false;
     std::uint32_t type = a[at + 2], flags = get16(at + 3), headSize = get16(at + 5);
     if (headSize < 7 || a.size() - at < headSize) return false;
     std::uint64_t dataSize = 0;
-    if (flags & kHasData) {
+    if (flags & kPackEntryHasData) {
       if (headSize < 11) return false;
       dataSize = get32(at + 7);
     }
-    if (type == 0x74) {
-      if (headSize < 32) return false;
+    if (type == kPackBlockEntry) {
+      if (headSize < kPackEntryHeaderSize) return false;
       PackListedEntry e;
       e.flags = static_cast<std::uint16_t>(flags);
       e.packedSize = get32(at + 7);

@@ -3,65 +3,36 @@
 #include <algorithm>
 #include <cstring>
 
+#include "media/pack_format_tables.h"
+
 namespace {
-
-constexpr std::uint8_t kLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,   7,   8,   10,
-                                          12, 14, 16, 20, 24, 28, 32,  40,  48,  56,
-                                          64, 80, 96, 112, 128, 160, 192, 224};
-constexpr std::uint8_t kLengthBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,
-                                          2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
-constexpr std::uint8_t kShortBase[8] = {0, 4, 8, 16, 32, 64, 128, 192};
-constexpr std::uint8_t kShortBits[8] = {2, 2, 3, 4, 5, 6, 6, 6};
-
-std::uint32_t DistanceBase(std::uint32_t i) {
-  std::uint32_t value = 0;
-  for (std::uint32_t k = 0; k < i; ++k) value += 1u << (k < 4 ? 0 : (k < 36 ? k / 2 - 1 : 16));
-  return value;
-}
-std::uint8_t DistanceBits(std::uint32_t i) {
-  return static_cast<std::uint8_t>(i < 4 ? 0 : (i < 36 ? i / 2 - 1 : 16));
-}
-
-struct DistanceTable {
-  std::uint32_t base[48];
-  std::uint8_t bits[48];
-  DistanceTable() {
-    for (std::uint32_t i = 0; i < 48; ++i) {
-      base[i] = DistanceBase(i);
-      bits[i] = DistanceBits(i);
-    }
-  }
-};
-const DistanceTable kDistance;
 
 constexpr std::uint32_t kMaxDistance = 0xFFFFF;
 constexpr std::uint32_t kMaxMatch = 257;
 constexpr std::uint32_t kHashBits = 16;
 constexpr std::uint16_t kNoSecond = 0xFFFF;
-constexpr std::uint32_t kTableSwitchLz = 269;
-constexpr std::uint32_t kTableSwitchAudio = 256;
 constexpr std::size_t kTrailingPad = 3;
 
 std::uint32_t LengthCode(std::uint32_t value) {  // value 0..255 → index
   std::uint32_t i = 27;
-  while (kLengthBase[i] > value) --i;
+  while (kPackLengthBase[i] > value) --i;
   return i;
 }
 std::uint32_t DistanceCode(std::uint32_t value) {  // distance − 1 → index
   std::uint32_t i = 47;
-  while (kDistance.base[i] > value) --i;
+  while (kPackDistance.base[i] > value) --i;
   return i;
 }
 std::uint32_t ShortCode(std::uint32_t value) {  // distance − 1 (0..255) → index
   std::uint32_t i = 7;
-  while (kShortBase[i] > value) --i;
+  while (kPackShortBase[i] > value) --i;
   return i;
 }
 
 // Smallest length a match at this distance can be sent with.
 std::uint32_t MinimumLength(std::uint32_t distance) {
   if (distance <= 256) return 2;
-  return 3 + (distance >= 0x2000) + (distance >= 0x40000);
+  return 3 + (distance >= kPackLongerFrom) + (distance >= kPackLongerStillFrom);
 }
 
 std::int32_t PredictAudio(const AudioChannelState& v, std::int32_t channelDelta) {
@@ -166,13 +137,14 @@ std::int64_t MatchValue(std::uint32_t length, std::uint32_t distance, const Matc
     cost = 4;
   } else if (distance == m.cache[(m.counter - 1) & 3] || distance == m.cache[(m.counter - 2) & 3] ||
              distance == m.cache[(m.counter - 3) & 3] || distance == m.cache[(m.counter - 4) & 3]) {
-    std::uint32_t adj = (distance >= 0x101) + (distance >= 0x2000) + (distance >= 0x40000);
-    cost = 9 + kLengthBits[LengthCode(length - 2 - adj)];
+    std::uint32_t adj = (distance >= kPackCachedLongerFrom) + (distance >= kPackLongerFrom) +
+                        (distance >= kPackLongerStillFrom);
+    cost = 9 + kPackLengthBits[LengthCode(length - 2 - adj)];
   } else if (length == 2) {
-    cost = 9 + kShortBits[ShortCode(distance - 1)];
+    cost = 9 + kPackShortBits[ShortCode(distance - 1)];
   } else {
-    std::uint32_t adj = (distance >= 0x2000) + (distance >= 0x40000);
-    cost = 9 + kLengthBits[LengthCode(length - 3 - adj)] + 5 + kDistance.bits[DistanceCode(distance - 1)];
+    std::uint32_t adj = (distance >= kPackLongerFrom) + (distance >= kPackLongerStillFrom);
+    cost = 9 + kPackLengthBits[LengthCode(length - 3 - adj)] + 5 + kPackDistance.bits[DistanceCode(distance - 1)];
   }
   return std::int64_t{length} * 9 - cost;
 }
@@ -238,32 +210,33 @@ PackStreamEncoder::Plan PackStreamEncoder::PlanLz(std::size_t start, std::size_t
         repeat = k;
         break;
       }
-    std::uint32_t repAdj = (distance >= 0x101) + (distance >= 0x2000) + (distance >= 0x40000);
+    std::uint32_t repAdj = (distance >= kPackCachedLongerFrom) + (distance >= kPackLongerFrom) +
+                           (distance >= kPackLongerStillFrom);
     if (length == m.lastLength && distance == m.lastDistance) {
-      t.symbol = 256;
+      t.symbol = kPackRepeatLastSymbol;
     } else if (repeat > 0 && length >= 2 + repAdj) {
-      t.symbol = static_cast<std::uint16_t>(256 + repeat);
+      t.symbol = static_cast<std::uint16_t>(kPackCachedDistanceSymbol - 1 + repeat);
       std::uint32_t v = length - 2 - repAdj, r = LengthCode(v);
       t.table = 2;
       t.second = static_cast<std::uint16_t>(r);
-      t.extraWidth2 = kLengthBits[r];
-      t.extra2 = v - kLengthBase[r];
+      t.extraWidth2 = kPackLengthBits[r];
+      t.extra2 = v - kPackLengthBase[r];
     } else if (length == 2) {
       std::uint32_t i = ShortCode(distance - 1);
-      t.symbol = static_cast<std::uint16_t>(261 + i);
-      t.extraWidth1 = kShortBits[i];
-      t.extra1 = distance - 1 - kShortBase[i];
+      t.symbol = static_cast<std::uint16_t>(kPackShortMatchSymbol + i);
+      t.extraWidth1 = kPackShortBits[i];
+      t.extra1 = distance - 1 - kPackShortBase[i];
     } else {
-      std::uint32_t v = length - 3 - (distance >= 0x2000) - (distance >= 0x40000);
+      std::uint32_t v = length - 3 - (distance >= kPackLongerFrom) - (distance >= kPackLongerStillFrom);
       std::uint32_t i = LengthCode(v);
       std::uint32_t dc = DistanceCode(distance - 1);
-      t.symbol = static_cast<std::uint16_t>(270 + i);
-      t.extraWidth1 = kLengthBits[i];
-      t.extra1 = v - kLengthBase[i];
+      t.symbol = static_cast<std::uint16_t>(kPackLongMatchSymbol + i);
+      t.extraWidth1 = kPackLengthBits[i];
+      t.extra1 = v - kPackLengthBase[i];
       t.table = 1;
       t.second = static_cast<std::uint16_t>(dc);
-      t.extraWidth2 = kDistance.bits[dc];
-      t.extra2 = distance - 1 - kDistance.base[dc];
+      t.extraWidth2 = kPackDistance.bits[dc];
+      t.extra2 = distance - 1 - kPackDistance.base[dc];
     }
     plan.freq[0][t.symbol] += 1;
     if (t.second != kNoSecond) plan.freq[t.table][t.second] += 1;
@@ -298,7 +271,7 @@ PackStreamEncoder::Plan PackStreamEncoder::PlanLz(std::size_t start, std::size_t
     if (p < end) current = findBest(p);
   }
   InsertHash(end);
-  plan.freq[0][kTableSwitchLz] += 1;  // keeps a way to the next table open
+  plan.freq[0][kPackLzTableSwitchSymbol] += 1;  // keeps a way to the next table open
   return plan;
 }
 
@@ -324,7 +297,7 @@ PackStreamEncoder::Plan PackStreamEncoder::PlanAudio(std::size_t start, std::siz
     plan.freq[c][symbol] += 1;
     plan.currentChannel = c + 1 == channels ? 0 : c + 1;
   }
-  for (std::uint32_t c = 0; c < channels; ++c) plan.freq[c][kTableSwitchAudio] += 1;
+  for (std::uint32_t c = 0; c < channels; ++c) plan.freq[c][kPackAudioTableSwitchSymbol] += 1;
   InsertHash(end);
   return plan;
 }
@@ -429,7 +402,7 @@ namespace {
 // Bits of the symbol that announces a table read under the current tables.
 std::uint64_t SwitchBits(bool audio, std::uint32_t channel, const HuffmanCode* tables) {
   const HuffmanCode& t = audio ? tables[channel] : tables[0];
-  std::uint32_t symbol = audio ? 256 : 269;
+  std::uint32_t symbol = audio ? kPackAudioTableSwitchSymbol : kPackLzTableSwitchSymbol;
   return symbol < t.lengths.size() ? t.lengths[symbol] : 0;
 }
 
@@ -482,9 +455,9 @@ void PackStreamEncoder::Emit(Plan& plan) {
   if (plan.sendTables) {
     if (!entryFresh_) {
       if (s.audio)
-        WriteAudioSymbol(s.currentChannel, kTableSwitchAudio);
+        WriteAudioSymbol(s.currentChannel, kPackAudioTableSwitchSymbol);
       else
-        WriteLzSymbol(kTableSwitchLz);
+        WriteLzSymbol(kPackLzTableSwitchSymbol);
     }
     bool keep = false;
     TableHeaderBits(plan.audio, plan.channels, plan.lengths, &keep);

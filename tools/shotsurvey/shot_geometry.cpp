@@ -91,8 +91,9 @@ SceneObstacles CollectObstacles(const CNatureSaver& saver) {
   }
   // A billboard's quad spans x in [-1, 1] and y in [-1.5, 0.5] around its anchor, times its
   // scale, and turns about the upright through the anchor.
-  for (int i = 0; i < g_billboards.count; ++i) {
-    const BillboardRecord& b = g_billboards.records[i];
+  const BillboardTable& boards = saver.billboards.table;
+  for (int i = 0; i < boards.count; ++i) {
+    const BillboardRecord& b = boards.records[i];
     o.cylinders.push_back({b.position.x, b.position.z, b.scale, b.position.y - 1.5f * b.scale,
                            b.position.y + 0.5f * b.scale});
   }

@@ -36,7 +36,7 @@
 #include "platform/os/embedded_resources.h"
 #include "platform/os/headless/headless_os_host.h"
 #include "platform/os/headless/png_frame_writer.h"
-#include "scene/buffer_pool.h"
+#include "gfx/buffer_pool.h"
 #include "scene/device_matrix.h"
 #include "scene/nature_saver.h"
 #include "shell/saver_entry.h"

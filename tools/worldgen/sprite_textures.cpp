@@ -8,7 +8,6 @@
 #include "random_stream.h"
 
 namespace {
-constexpr double kPi = 3.14159265358979;
 
 template <typename F>
 Image Radial(int size, Colour colour, F alphaOf) {

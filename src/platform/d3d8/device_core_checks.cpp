@@ -1,7 +1,5 @@
 #include "platform/d3d8/device_core_checks.h"
 
-#include "platform/d3dx8/vs11_program.h"
-
 HRESULT CheckPresentParameters(const D3DPRESENT_PARAMETERS* p) {
   if (p == nullptr || p->BackBufferWidth == 0 || p->BackBufferHeight == 0 ||
       FormatBitsPerPixel(p->BackBufferFormat) == 0 || IsDepthFormat(p->BackBufferFormat) ||
@@ -40,19 +38,11 @@ HRESULT CheckDepthStencilCreation(const D3DCAPS8& caps, UINT width, UINT height,
   return D3D_OK;
 }
 
-VertexShaderTokens::VertexShaderTokens() = default;
-VertexShaderTokens::~VertexShaderTokens() = default;
-
 HRESULT ReadVertexShader(const DWORD* declaration, const DWORD* function, VertexShaderTokens& out) {
   if (FAILED(ParseVertexDeclaration(declaration, out.declaration))) return D3DERR_INVALIDCALL;
   if (function == nullptr) return D3D_OK;
   out.functionLength = VertexShaderFunctionLength(function);
-  out.program = std::make_unique<Vs11Program>();  // large: kept off the stack
-  if (out.functionLength == 0 || FAILED(Vs11Decode(function, out.functionLength, *out.program))) {
-    out.program.reset();
-    return D3DERR_INVALIDCALL;
-  }
-  return D3D_OK;
+  return out.functionLength != 0 ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
 HRESULT CheckTextureStage(DWORD stage, const void* given, const void* ours) {

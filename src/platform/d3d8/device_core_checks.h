@@ -5,12 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/vertex_shader_tokens.h"
-
-struct Vs11Program;
 
 // ---- the device ----
 // What CreateDevice and Reset are given: a back buffer with sides and a colour format, and an
@@ -31,13 +28,12 @@ HRESULT CheckDepthStencilCreation(const D3DCAPS8& caps, UINT width, UINT height,
 
 // Both token lists of CreateVertexShader, as far as they could be read.
 struct VertexShaderTokens {
-  VertexShaderTokens();
-  ~VertexShaderTokens();
   VertexDeclaration declaration;
-  std::size_t functionLength = 0;         // 0 without a function
-  std::unique_ptr<Vs11Program> program;   // decoded function; null without one
+  std::size_t functionLength = 0;  // 0 without a function
 };
-// A declaration that parses and, when given, a vs.1.1 function that decodes.
+// A declaration that parses and, when given, a function that ends as a vs.1.1 function must.
+// Its instructions the device decodes itself (the decoder lives a layer above this core), and
+// refuses the shader when they do not decode.
 HRESULT ReadVertexShader(const DWORD* declaration, const DWORD* function, VertexShaderTokens& out);
 
 // ---- bindings ----

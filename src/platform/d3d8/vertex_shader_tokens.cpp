@@ -1,6 +1,6 @@
 #include "platform/d3d8/vertex_shader_tokens.h"
 
-#include "platform/d3dx8/vs11_tokens.h"
+#include "platform/d3d8/vs11_tokens.h"
 
 HRESULT ParseVertexDeclaration(const DWORD* tokens, VertexDeclaration& out) {
   out = VertexDeclaration{};

@@ -9,6 +9,11 @@
 
 #include "platform/d3dx8/texture_from_file.h"
 
+// Whether a width, height or level count asks for the file's own (0 or D3DX_DEFAULT).
+bool IsDefault(UINT v);
+// The number of levels of a full chain down to 1 x 1.
+UINT FullChainLength(UINT width, UINT height);
+
 struct LevelSize {
   UINT width = 0, height = 0;
   bool operator==(const LevelSize&) const = default;

@@ -8,7 +8,7 @@
 
 #include "platform/d3dx8/d3dx8_results.h"
 #include "platform/d3dx8/vs11_program.h"
-#include "platform/d3dx8/vs11_tokens.h"
+#include "platform/d3d8/vs11_tokens.h"
 
 using namespace vs11;
 

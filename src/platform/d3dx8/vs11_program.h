@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/d3dx8/vs11_tokens.h"
+#include "platform/d3d8/vs11_tokens.h"
 #include "platform/os/win_types.h"
 
 struct Vs11Operand {

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <map>
 
-#include "gfx/device_list.h"
 
 namespace {
 
@@ -19,26 +18,6 @@ std::map<HWND, DialogControls*>& Dialogs() {
 }
 std::uintptr_t g_nextHandle = kFirstDialogHandle;
 DialogHost* g_dialogHost = nullptr;
-
-// FillModeControls' combo operations on whichever dialog it was handed.
-class DialogModeControls : public ModeControls {
- public:
-  DialogControls* controls = nullptr;
-  void ResetContent(int comboId) override { controls->ResetCombo(comboId); }
-  int AddString(int comboId, const char* text) override {
-    return controls->AddComboItem(comboId, text);
-  }
-  void SetItemData(int comboId, int item, LPARAM data) override {
-    controls->SetComboItemData(comboId, item, data);
-  }
-  void SetCurSel(int comboId, int item) override { controls->SetComboSelection(comboId, item); }
-};
-
-ModeControls* ModeControlsOfDialog(HWND dialog) {
-  static DialogModeControls adapter;
-  adapter.controls = DialogControlsOf(dialog);
-  return adapter.controls ? &adapter : nullptr;
-}
 
 }  // namespace
 
@@ -152,5 +131,3 @@ INT_PTR DialogBoxParamA(HINSTANCE, int templateId, HWND owner, DLGPROC proc, LPA
   if (!g_dialogHost || !proc) return -1;
   return g_dialogHost->RunModal(templateId, owner, proc, param);
 }
-
-void InstallDialogModeControls() { SetModeControlsProvider(ModeControlsOfDialog); }

@@ -116,6 +116,3 @@ DialogHost* CurrentDialogHost();
 
 // Shows dialog `templateId` modally; -1 without a host.
 INT_PTR DialogBoxParamA(HINSTANCE instance, int templateId, HWND owner, DLGPROC proc, LPARAM param);
-
-// Makes the graphics layer's FillModeControls reach a registered dialog's combo boxes.
-void InstallDialogModeControls();

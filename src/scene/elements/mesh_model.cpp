@@ -11,11 +11,10 @@
 #include "math/frustum.h"
 #include "math/scalar_math.h"
 #include "platform/d3dx8/d3dx8_math.h"
-#include "scene/buffer_pool.h"
+#include "gfx/buffer_pool.h"
 #include "scene/device_matrix.h"
 #include "scene/elements/byte_reader.h"
 #include "scene/elements/scene_pack_file.h"
-#include "scene/scene_frame_state.h"
 
 namespace {
 
@@ -407,7 +406,7 @@ void CMeshModel::RebuildWorld() {
   dirty = false;
 }
 
-void CMeshModel::DrawModel(IDirect3DDevice8* device) {
+void CMeshModel::DrawModel(IDirect3DDevice8* device, const Vec4 frustum[6]) {
   D3DMATERIAL8 savedMaterial{};
   device->GetMaterial(&savedMaterial);
   const Mat4 savedWorld = DeviceTransform(device, D3DTS_WORLD);
@@ -445,7 +444,7 @@ void CMeshModel::DrawModel(IDirect3DDevice8* device) {
       Vec3 box[8];
       for (int i = 0; i < 8; ++i)
         box[i] = {(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
-      if (!BoxInFrustum(box, g_viewFrustum)) continue;
+      if (!BoxInFrustum(box, frustum)) continue;
 
       if (mesh.material != lastMaterial) {
         if (mesh.material == -1) {

@@ -87,7 +87,8 @@ public:
     float ScaleModelToHeight(float height);
     void SetModelEulerAngles(float ax, float ay, float az);
     void SetModelRotationMatrix(const float matrix[16]);
-    void DrawModel(IDirect3DDevice8* device);
+    // Draws the meshes whose boxes are inside `frustum` (six planes, as ExtractFrustumPlanes).
+    void DrawModel(IDirect3DDevice8* device, const Vec4 frustum[6]);
     HRESULT ComputeModelBounds();
 
     // Attaches an .ESA image read against this model's bones; same ownership as LoadModel.

@@ -6,7 +6,7 @@
 
 #include "math/scalar_math.h"
 #include "platform/d3dx8/d3dx8_math.h"
-#include "scene/buffer_pool.h"
+#include "gfx/buffer_pool.h"
 #include "scene/elements/byte_reader.h"
 #include "scene/elements/mesh_model.h"
 

@@ -10,12 +10,10 @@
 #include "math/bezier.h"
 #include "math/scalar_math.h"
 #include "math/vertex_types.h"
-#include "scene/buffer_pool.h"
+#include "gfx/buffer_pool.h"
 #include "scene/elements/byte_reader.h"
 #include "scene/elements/scene_pack_file.h"
 #include "scene/elements/spray_system.h"
-
-DWORD g_riverShader = 0;
 
 namespace {
 
@@ -42,7 +40,7 @@ Vec3 Offset(const Vec3& centre, float width, float headingDegrees) {
 
 }  // namespace
 
-River::River() : rebuildCountdown(0), slicesPerSegment(0), stripCount(0), strips() {
+River::River() : rebuildCountdown(0), slicesPerSegment(0), stripCount(0), strips(), shader(0) {
   for (RiverStrip& strip : strips) strip.vertexBuffer = -1;
 }
 River::~River() = default;
@@ -51,7 +49,7 @@ void River::CreateRiverShader(IDirect3DDevice8* device) {
   rebuildCountdown = 2;
   slicesPerSegment = 55;
   stripCount = 0;
-  CreatePackVertexShader(device, "shaders\\River.vsh", kRiverDeclaration, &g_riverShader);
+  CreatePackVertexShader(device, "shaders\\River.vsh", kRiverDeclaration, &shader);
 }
 
 void River::LoadRiver(IDirect3DDevice8*, const char*, const uint8_t* buffer, uint32_t length) {
@@ -196,13 +194,13 @@ void River::DrawRiver(IDirect3DDevice8* device) {
   device->SetVertexShaderConstant(23, heights, 1);
 
   // The water cannot flow without its shader; the strips are then left out.
-  if (g_riverShader != 0) {
+  if (shader != 0) {
     for (int32_t i = 0; i < stripCount; ++i) {
       const RiverStrip& strip = strips[i];
       if (strip.segmentCount < 1 || strip.sliceCount < 2) continue;
       BindTexture(0, strip.texture);
       g_bufferPool.BindVB(0, strip.vertexBuffer);
-      device->SetVertexShader(g_riverShader);
+      device->SetVertexShader(shader);
       device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, static_cast<UINT>(2 * strip.sliceCount - 2));
     }
   }

@@ -43,7 +43,5 @@ public:
     int32_t slicesPerSegment;
     int32_t stripCount;
     RiverStrip strips[kMaxRiverStrips];
+    DWORD shader;  // the river vertex shader; 0 until created
 };
-
-// The river vertex-shader handle (0 until created).
-extern DWORD g_riverShader;

@@ -10,6 +10,7 @@
 #include "scene/device_matrix.h"
 #include "scene/elements/byte_reader.h"
 #include "scene/elements/scene_pack_file.h"
+#include "scene/scene_context.h"
 #include "scene/track_follower.h"
 
 namespace {
@@ -126,7 +127,7 @@ void SceneMap::UpdateMap(float dt) {
   }
 }
 
-void SceneMap::DrawMap(IDirect3DDevice8* device) {
+void SceneMap::DrawMap(IDirect3DDevice8* device, const SceneContext& scene) {
   const Mat4 view = DeviceTransform(device, D3DTS_VIEW);
   for (int32_t i = 0; i < entryCount; ++i) {
     MapEntry& e = entries[i];
@@ -170,7 +171,7 @@ void SceneMap::DrawMap(IDirect3DDevice8* device) {
     model.animationTime = e.animationTime;
     model.AnimateModel(0.0f);
     model.alphaRef = models[e.model].alphaRef;
-    model.DrawModel(device);
+    model.DrawModel(device, scene.viewFrustum);
 
     if (e.fogStart != -1.0f) {
       device->SetRenderState(D3DRS_FOGSTART, FloatBits(20.0f));
@@ -184,6 +185,6 @@ void SceneMap::DrawEveryModel(IDirect3DDevice8* device) {
   for (int32_t i = 0; i < modelCount && i < kMaxMapModels; ++i) {
     CMeshModel& model = models[i].model;
     model.alphaRef = models[i].alphaRef;
-    model.DrawModel(device);
+    model.DrawModel(device, kOpenViewFrustum);
   }
 }

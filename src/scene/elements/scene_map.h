@@ -9,6 +9,7 @@
 #include "platform/d3d8/d3d8.h"
 
 class TrackFollower;
+struct SceneContext;
 
 
 constexpr int kMaxMapModels = 50;
@@ -54,8 +55,10 @@ public:
 
     void LoadMap(const char* fileName, const uint8_t* buffer, uint32_t length);
     void UpdateMap(float dt);
-    void DrawMap(IDirect3DDevice8* device);
-    // Draws each loaded model once where it stands, whatever its distance, watch flag or entry.
+    // Draws the entries in view; meshes outside the scene's view frustum are culled.
+    void DrawMap(IDirect3DDevice8* device, const SceneContext& scene);
+    // Draws each loaded model once where it stands, whatever its distance, watch flag, entry or
+    // the view: nothing is culled.
     void DrawEveryModel(IDirect3DDevice8* device);
 
     uint8_t displaySwitch;

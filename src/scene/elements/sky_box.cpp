@@ -2,7 +2,7 @@
 // translation removed, so it never comes nearer or moves away.
 #include "scene/elements/sky_box.h"
 
-#include "scene/buffer_pool.h"
+#include "gfx/buffer_pool.h"
 #include "scene/device_matrix.h"
 #include "gfx/texture_batch.h"
 #include "scene/elements/byte_reader.h"

@@ -8,7 +8,6 @@
 #include "scene/elements/scene_pack_file.h"
 #include "scene/scene_random.h"
 
-DWORD g_waterfallShader = 0;
 const DWORD kWaterfallDeclaration[7] = {0x20000000, 0x40020000, 0x40020003, 0x40040005,
                                         0x40010007, 0x40010008, 0xFFFFFFFF};
 
@@ -40,7 +39,7 @@ void CreatePackVertexShader(IDirect3DDevice8* device, const char* packName, cons
 }
 
 SpraySystem::SpraySystem()
-    : particles(), smoke(), particleBuffer(nullptr), quad(), drawnCount(0), bufferFilled(false) {}
+    : particles(), smoke(), particleBuffer(nullptr), quad(), drawnCount(0), bufferFilled(false), shader(0) {}
 
 SpraySystem::~SpraySystem() {
   if (particleBuffer) particleBuffer->Release();
@@ -55,7 +54,7 @@ void SpraySystem::LoadWaterfall(IDirect3DDevice8* device) {
       FAILED(device->CreateVertexBuffer(kParticleBufferBytes, D3DUSAGE_WRITEONLY, kSceneVertex2Format,
                                         D3DPOOL_MANAGED, &particleBuffer)))
     particleBuffer = nullptr;
-  CreatePackVertexShader(device, "shaders\\WaterFall.vsh", kWaterfallDeclaration, &g_waterfallShader);
+  CreatePackVertexShader(device, "shaders\\WaterFall.vsh", kWaterfallDeclaration, &shader);
 }
 
 void SpraySystem::AddSprayParticle(const Vec3& position, float motion1, float motion2, float motion3,
@@ -124,12 +123,12 @@ void SpraySystem::DrawSpray(IDirect3DDevice8* device) {
   // A particle added after the buffer was written has no vertices: only the written ones draw.
   // Without a shader the quads could not be placed, so the spray is skipped.
   const int n = active < drawnCount ? active : drawnCount;
-  if (n > 0 && g_waterfallShader != 0 && particleBuffer) {
+  if (n > 0 && shader != 0 && particleBuffer) {
     device->SetStreamSource(0, particleBuffer, kParticleVertexBytes);
     device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
     device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    device->SetVertexShader(g_waterfallShader);
+    device->SetVertexShader(shader);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     BindTexture(0, smoke);

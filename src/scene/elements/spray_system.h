@@ -43,10 +43,9 @@ public:
     SceneVertex quad[6];
     int32_t drawnCount;
     bool bufferFilled;
+    DWORD shader;  // the waterfall vertex shader; 0 until created
 };
 
-// The waterfall vertex-shader handle (0 until created).
-extern DWORD g_waterfallShader;
 // The waterfall shader's vertex declaration: v0, v3 FLOAT3; v5 D3DCOLOR; v7, v8 FLOAT2.
 extern const DWORD kWaterfallDeclaration[7];
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "math/scalar_math.h"
-#include "math/screen_quad.h"
+#include "gfx/screen_quad.h"
 #include "math/vertex_types.h"
 #include "platform/d3dx8/d3dx8_math.h"
 #include "scene/device_matrix.h"

@@ -20,7 +20,11 @@ inline void Put32(std::vector<unsigned char>& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
 }
 
-inline void PutTag(std::vector<unsigned char>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+// Byte by byte, as Put32: GCC 12 takes a four-byte range insert into a still empty vector for an
+// overflow (-Wstringop-overflow) that cannot happen.
+inline void PutTag(std::vector<unsigned char>& out, const char* tag) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(tag[i]));
+}
 
 // A 16-bit PCM WAVE image of the given interleaved samples.
 inline std::vector<unsigned char> WaveImage(const std::vector<std::int16_t>& samples, int channels, int rate) {

@@ -109,11 +109,10 @@ TEST(OpenAlDeviceTest, WithoutAnOutputDeviceTheManagerStaysSilent) {
   EXPECT_EQ(manager.enabled, 0u);
   auto tone = audio_fixtures::ToneWave(440, 0.1);
   int index = manager.LoadSampleFromMemory(tone.data(), static_cast<DWORD>(tone.size()), 0x30008);
-  EXPECT_FALSE(SoundManager::ValidSample(index));
+  EXPECT_FALSE(manager.ValidSample(index));
   manager.PlaySample(index, TRUE);
   manager.Shutdown();
   InstallAudioBackend(nullptr);
-  ClearSoundTables();
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/device_state_defaults.h"
 #include "platform/d3d8/trace/trace_environment.h"
-#include "platform/d3dx8/vs11_tokens.h"
+#include "platform/d3d8/vs11_tokens.h"
 
 namespace {
 

@@ -66,7 +66,7 @@ TEST(DxtEncoderBands, LargeImagesEncodeExactlyAsBlockByBlock) {
 
 TEST(BoxHalve, EveryOutputTexelIsTheRoundedMeanOfItsFourSources) {
   // Odd sizes: the last source column and row have no partner and are left out.
-  for (const auto [w, h] : {std::pair<std::uint32_t, std::uint32_t>{7, 5}, {64, 32}, {3, 2}}) {
+  for (const auto& [w, h] : {std::pair<std::uint32_t, std::uint32_t>{7, 5}, {64, 32}, {3, 2}}) {
     const std::vector<std::uint8_t> rgba = NoiseImage(w, h, w + 100 * h);
     const std::vector<std::uint8_t> half = BoxHalve(rgba, w, h);
     ASSERT_EQ(half.size(), static_cast<std::size_t>(w / 2) * (h / 2) * 4);

@@ -110,8 +110,8 @@ TEST_F(DaemonSettingsFile, UsesOnlyTheDaemonsElementsUnderOneScreensaver) {
     const Element& e = parsed_.elements[i];
     SCOPED_TRACE(e.name);
     EXPECT_EQ(known.count(e.name), 1u);
-    if (i > 0) EXPECT_FALSE(e.parent.empty());
-    if (e.name == "option") EXPECT_EQ(e.parent, "select");
+    if (i > 0) { EXPECT_FALSE(e.parent.empty()); }
+    if (e.name == "option") { EXPECT_EQ(e.parent, "select"); }
     if (e.name == "number" || e.name == "boolean" || e.name == "select") {
       ASSERT_EQ(e.attributes.count("id"), 1u);
       EXPECT_TRUE(ids.insert(e.attributes.at("id")).second) << "id used twice";
@@ -147,7 +147,7 @@ TEST_F(DaemonSettingsFile, EveryArgumentIsReadAsTheSettingItNames) {
       }
       // Each choice list has exactly one entry that passes nothing: the stored setting.
       if (!any && e.name == "option") ++defaults;
-      if (e.name == "boolean") EXPECT_TRUE(any);
+      if (e.name == "boolean") { EXPECT_TRUE(any); }
     }
     if (e.name == "number") {
       const std::string arg = e.attributes.at("arg");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/ui/x_server.h"
+#include "support/png_file.h"
 
 namespace {
 
@@ -30,19 +31,15 @@ struct Frame {
   bool Valid() const { return rgba.size() == static_cast<std::size_t>(kWidth) * kHeight * 4; }
 };
 
+// Empty unless the file is a whole frame of the runs' size.
 Frame ReadPng(const std::string& path) {
   Frame frame;
-  png_image image;
-  std::memset(&image, 0, sizeof(image));
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return frame;
-  image.format = PNG_FORMAT_RGBA;
-  if (image.width != kWidth || image.height != kHeight) {
-    png_image_free(&image);
-    return frame;
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+  if (ReadPngFile(path, PNG_FORMAT_RGBA, &width, &height, &rgba) && width == kWidth &&
+      height == kHeight) {
+    frame.rgba = std::move(rgba);
   }
-  frame.rgba.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, frame.rgba.data(), 0, nullptr)) frame.rgba.clear();
   return frame;
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/os/desktop_opener.h"
 #include "platform/os/fake/fake_os_host.h"
+#include "support/solid_bmp.h"
 
 namespace {
 
@@ -160,15 +161,7 @@ void PrintTo(const BadBitmap& c, std::ostream* os) { *os << c.what; }
 class BitmapDecoding : public ::testing::TestWithParam<BadBitmap> {};
 
 std::vector<unsigned char> GoodBmp() {
-  std::vector<unsigned char> out(54 + 8 * 2, 0);  // 2 x 2, 24 bits, stride 8
-  out[0] = 'B';
-  out[1] = 'M';
-  out[10] = 54;
-  out[14] = 40;
-  out[18] = 2;
-  out[22] = 2;
-  out[26] = 1;
-  out[28] = 24;
+  std::vector<unsigned char> out = SolidBmp(2, 2, 0, 0, 0);  // 24 bits, stride 8
   out[54] = 0xFF;  // bottom-left pixel blue
   return out;
 }

@@ -234,7 +234,7 @@ TEST_F(SettingsFileTest, AStoredValueIsNotShadowedByAnotherSpellingOfItsName) {
     // What else the file holds stays: its comments and other groups.
     const std::string stored = ReadAll(file);
     for (const char* kept : {"# kept\n", "# about the height\nHeight=", "[Other]\nwidth=5\n"})
-      if (std::strstr(text, kept)) EXPECT_NE(stored.find(kept), std::string::npos) << kept << " in\n" << stored;
+      if (std::strstr(text, kept)) { EXPECT_NE(stored.find(kept), std::string::npos) << kept << " in\n" << stored; }
   }
 }
 

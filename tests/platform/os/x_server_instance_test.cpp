@@ -25,6 +25,7 @@
 #include "platform/os/sdl/sdl_os_host.h"
 #include "platform/os/win_api.h"
 #include "shell/saver_app.h"
+#include "support/solid_bmp.h"
 
 extern char** environ;
 
@@ -225,32 +226,6 @@ TEST_F(XServerTest, AnOpenConfigurationDialogIsFoundByItsTitleAndStopsEveryMode)
   XCloseDisplay(display);
 }
 
-// A 24-bit .bmp file image of one colour.
-std::vector<unsigned char> SolidBmp(int width, int height, unsigned char r, unsigned char g,
-                                    unsigned char b) {
-  int stride = (width * 3 + 3) / 4 * 4;
-  std::vector<unsigned char> out(54 + static_cast<std::size_t>(stride) * height, 0);
-  auto put = [&](std::size_t at, std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) out[at + i] = static_cast<unsigned char>(v >> (8 * i));
-  };
-  out[0] = 'B';
-  out[1] = 'M';
-  put(10, 54, 4);
-  put(14, 40, 4);
-  put(18, static_cast<std::uint32_t>(width), 4);
-  put(22, static_cast<std::uint32_t>(height), 4);
-  put(26, 1, 2);
-  put(28, 24, 2);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      std::size_t at = 54 + static_cast<std::size_t>(y) * stride + x * 3;
-      out[at] = b;
-      out[at + 1] = g;
-      out[at + 2] = r;
-    }
-  return out;
-}
-
 TEST_F(XServerTest, PreviewPaintsItsBitmapInsideTheHostWindowAndEndsWithIt) {
   Display* display = XOpenDisplay(display_.c_str());
   ASSERT_NE(display, nullptr);
@@ -270,7 +245,7 @@ TEST_F(XServerTest, PreviewPaintsItsBitmapInsideTheHostWindowAndEndsWithIt) {
     CSaverApp app;
     app.CreateSaverWindow(nullptr);
     ASSERT_TRUE(app.canRun);
-    ASSERT_NE(app.mainWindow, nullptr);
+    ASSERT_NE(app.windows.mainWindow, nullptr);
 
     // Our child sits inside the host's window and covers it.
     Window root = 0, parent = 0;

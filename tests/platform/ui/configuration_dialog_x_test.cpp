@@ -23,15 +23,15 @@
 #include <vector>
 
 #include "platform/d3d8/trace/trace_environment.h"
-#include "platform/os/embedded_resources.h"
 #include "platform/os/headless/png_frame_writer.h"
 #include "platform/os/sdl/sdl_os_host.h"
-#include "platform/ui/gtk/gtk_config_dialog.h"
+#include "app/gtk_dialog_runner.h"
 #include "platform/ui/gtk/gtk_dialog_host.h"
 #include "shell/config_dialog.h"
 #include "shell/saver_app.h"
 #include "shell/saver_entry.h"
 #include "shell/saver_settings.h"
+#include "support/embedded_resources_host.h"
 #include "x_server.h"
 
 namespace {
@@ -84,7 +84,7 @@ class DialogChildApp : public CSaverApp {
 // controls the test clicks: "window XID" then "ID LEFT TOP RIGHT BOTTOM" lines.
 gboolean WriteLayoutWhenShown(gpointer path) {
   CSaverApp* app = TheSaverApp();
-  HWND dialog = app ? app->mainWindow : nullptr;
+  HWND dialog = app ? app->windows.mainWindow : nullptr;
   unsigned long window = GtkDialogXWindow(dialog);
   RECT ok{};
   if (!window || !GtkDialogControlRect(dialog, IDOK, &ok) || ok.right <= ok.left)
@@ -108,7 +108,7 @@ gboolean WriteLayoutWhenShown(gpointer path) {
 // ("box TITLE" then its text with newlines as "|").
 gboolean WriteStateEveryTick(gpointer path) {
   CSaverApp* app = TheSaverApp();
-  HWND dialog = app ? app->mainWindow : nullptr;
+  HWND dialog = app ? app->windows.mainWindow : nullptr;
   GtkWidget* any = static_cast<GtkWidget*>(GtkDialogControlWidget(dialog, IDOK));
   if (!any) return G_SOURCE_CONTINUE;
   GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(gtk_widget_get_toplevel(any)));
@@ -152,10 +152,7 @@ TEST(GtkConfigurationDialogChild, RunsConfigureMode) {
   if (!layout) GTEST_SKIP() << "the configuration dialog child of the X server tests";
   SdlOsHost host;
   ASSERT_TRUE(host.Start(false, kSaverWindowClass));
-  std::size_t count = 0;
-  const EmbeddedResource* table = EmbeddedResourceTable(&count);
-  for (std::size_t i = 0; table && i < count; ++i)
-    host.AddResource(table[i].type, table[i].id, table[i].data, table[i].size);
+  AddEmbeddedResources(host);
   host.SetCommandLine("quellorin /c");
   SetOsHost(&host);
   TraceEnvironment trace;

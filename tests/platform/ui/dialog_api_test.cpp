@@ -6,6 +6,7 @@
 #include "gfx/device_list.h"
 #include "platform/os/fake/fake_os_host.h"
 #include "platform/ui/fake/fake_dialog.h"
+#include "shell/dialog_mode_controls.h"
 
 namespace {
 

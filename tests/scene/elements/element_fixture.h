@@ -15,7 +15,7 @@
 #include "platform/d3dx8/shader_assembler.h"
 #include "platform/d3d8/trace/trace_direct3d.h"
 #include "platform/d3d8/trace/trace_resources.h"
-#include "scene/buffer_pool.h"
+#include "gfx/buffer_pool.h"
 #include "scene/scene_test_pack.h"
 #include "support/trace_scene_device.h"
 

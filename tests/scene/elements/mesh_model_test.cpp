@@ -5,17 +5,12 @@
 #include "math/frustum.h"
 #include "platform/d3d8/trace/trace_resources.h"
 #include "scene/elements/model_file_builder.h"
-#include "scene/scene_frame_state.h"
+#include "scene/scene_context.h"
 
 namespace {
 
 class MeshModelTest : public ElementTest {
  protected:
-  void SetUp() override {
-    ElementTest::SetUp();
-    // A frustum that contains everything: every plane (0, 0, 0, 1).
-    for (Vec4& plane : g_viewFrustum) plane = {0, 0, 0, 1};
-  }
   HRESULT Load(CMeshModel& model, const FileImage& file) {
     return model.LoadModel("Models\\test.EMD", OwnedCopy(file), file.size());
   }
@@ -61,7 +56,7 @@ TEST_F(MeshModelTest, AlphaPassFollowsTheTextureName) {
   EXPECT_FALSE(model.meshes[2].alpha);
   ASSERT_TRUE(model.hasAlphaMesh);
   model.alphaRef = 170;
-  model.DrawModel(device_);
+  model.DrawModel(device_, kOpenViewFrustum);
   auto draws = IndexedDraws();
   ASSERT_EQ(3u, draws.size());
   // Pass 0: the bark (U wrapped, V mirrored), then the untextured mesh; pass 1: the leaves.
@@ -84,7 +79,7 @@ TEST_F(MeshModelTest, OpaqueModelRunsOnePassAndTouchesNoAlphaState) {
   CMeshModel model;
   ASSERT_EQ(S_OK, Load(model, ModelFile({{"Rock.jpg"}}, {}, {BoxMesh(), BoxMesh()})));
   const auto mark = Log().Mark();
-  model.DrawModel(device_);
+  model.DrawModel(device_, kOpenViewFrustum);
   TraceLog calls;
   for (const TraceCall& c : Log().Since(mark)) calls.Record(c);
   for (const auto& [state, value] : calls.RenderStates()) EXPECT_NE(D3DRS_ALPHATESTENABLE, state);
@@ -107,7 +102,7 @@ TEST_F(MeshModelTest, ScaleAndPlacementCentreTheBox) {
   ASSERT_EQ(S_OK, Load(tall, ModelFile({{"Rock.jpg"}}, {}, {BoxMesh(0.0f, 10.0f)})));
   for (float placedY : {5.0f, 0.0f}) {
     tall.SetModelPosition(0, placedY, 0);
-    tall.DrawModel(device_);
+    tall.DrawModel(device_, kOpenViewFrustum);
     // The world transform of the draw takes the box's bottom and top to either side of the
     // placement point.
     const Mat4& w = tall.world;
@@ -152,7 +147,7 @@ TEST_F(MeshModelTest, MeshesWithoutChannelsOrFaces) {
   EXPECT_TRUE(model.meshes[1].unique.empty());
   EXPECT_EQ(-3.0f, model.boxMin.y);  // its positions still count
   EXPECT_EQ(20.0f, model.boxMax.y);
-  model.DrawModel(device_);
+  model.DrawModel(device_, kOpenViewFrustum);
   EXPECT_EQ(1u, IndexedDraws().size());
 }
 
@@ -184,7 +179,7 @@ TEST_F(MeshModelTest, MalformedFilesLeaveTheModelEmpty) {
     CMeshModel model;
     EXPECT_EQ(E_FAIL, Load(model, c.file)) << c.what;
     EXPECT_EQ(0, model.meshCount) << c.what;
-    model.DrawModel(device_);
+    model.DrawModel(device_, kOpenViewFrustum);
   }
   EXPECT_TRUE(IndexedDraws().empty());
 }

@@ -97,9 +97,8 @@ TEST_F(RiverTest, StripsWithoutASegmentDrawNothing) {
   river.LoadRiver(device_, "Data/Road.erd", f.data(), f.size());
   ASSERT_EQ(3, river.stripCount);
   river.UpdateRiver(0);
-  g_riverShader = MakeShader(kRiverTestDeclaration);  // a shader, so only the strips decide
+  river.shader = MakeShader(kRiverTestDeclaration);  // a shader, so only the strips decide
   river.DrawRiver(device_);
-  g_riverShader = 0;
   EXPECT_EQ(0u, Log().Count("DrawPrimitive"));
 }
 

@@ -1,9 +1,11 @@
 #include "scene/elements/scene_map.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "scene/device_matrix.h"
 #include "scene/elements/model_file_builder.h"
+#include "scene/scene_context.h"
 #include "scene/scene_frame_state.h"
 #include "scene/track_file_builder.h"
 #include "scene/track_follower.h"
@@ -39,7 +41,7 @@ class SceneMapTest : public ElementTest {
  protected:
   void SetUp() override {
     ElementTest::SetUp();
-    for (Vec4& plane : g_viewFrustum) plane = {0, 0, 0, 1};
+    std::copy(kOpenViewFrustum, kOpenViewFrustum + 6, scene.viewFrustum);
     TestMesh box = BoxMesh();
     box.material = -1;
     box.positionLinks.assign(8, {{0, 1.0f, {0, 0, 0}}});
@@ -70,7 +72,29 @@ class SceneMapTest : public ElementTest {
 
   TrackFollower follower;
   SceneMap map;
+  SceneContext scene;
 };
+
+TEST_F(SceneMapTest, TheSceneFrustumCullsTheMapButNotTheWarmUpDraw) {
+  // The box entry stands at the origin; one plane of the scene's frustum decides.
+  Load({EntrySpec{}});
+  const struct {
+    const char* what;
+    Vec4 plane;
+    size_t mapDraws;
+  } cases[] = {
+      {"open", {0, 0, 0, 1}, 1},
+      {"everything outside", {0, 0, 0, -1}, 0},
+      {"only x > 100 inside", {1, 0, 0, -100}, 0},
+      {"only x > -100 inside", {1, 0, 0, 100}, 1},
+  };
+  for (const auto& c : cases) {
+    std::copy(kOpenViewFrustum, kOpenViewFrustum + 6, scene.viewFrustum);
+    scene.viewFrustum[4] = c.plane;
+    EXPECT_EQ(c.mapDraws, DrawsOf([&] { map.DrawMap(device_, scene); })) << c.what;
+    EXPECT_EQ(1u, DrawsOf([&] { map.DrawEveryModel(device_); })) << c.what;
+  }
+}
 
 TEST_F(SceneMapTest, LoadsModelsWithTheirAnimationAndEntries) {
   Load({EntrySpec{}, EntrySpec{}});
@@ -88,14 +112,14 @@ TEST_F(SceneMapTest, WatchedCreatureIsDrawnOnlyWhileItsShotLasts) {
   fly.track = 0;
   fly.watch = 1;
   Load({fly});
-  EXPECT_EQ(0u, DrawsOf([&] { map.DrawMap(device_); }));
+  EXPECT_EQ(0u, DrawsOf([&] { map.DrawMap(device_, scene); }));
   map.entries[0].moving = true;
-  EXPECT_EQ(1u, DrawsOf([&] { map.DrawMap(device_); }));
+  EXPECT_EQ(1u, DrawsOf([&] { map.DrawMap(device_, scene); }));
   map.UpdateMap(1.0f);
   EXPECT_TRUE(map.entries[0].moving);
   map.UpdateMap(5.0f);  // past the end of the track: the lap ends the shot
   EXPECT_FALSE(map.entries[0].moving);
-  EXPECT_EQ(0u, DrawsOf([&] { map.DrawMap(device_); }));
+  EXPECT_EQ(0u, DrawsOf([&] { map.DrawMap(device_, scene); }));
 }
 
 TEST_F(SceneMapTest, FogFollowsTheEntryDepth) {
@@ -106,7 +130,7 @@ TEST_F(SceneMapTest, FogFollowsTheEntryDepth) {
   EntrySpec plain;
   Load({near});
   const auto mark = Log().Mark();
-  map.DrawMap(device_);
+  map.DrawMap(device_, scene);
   TraceLog calls;
   for (const TraceCall& c : Log().Since(mark)) calls.Record(c);
   std::vector<std::pair<DWORD, DWORD>> fog;
@@ -126,9 +150,9 @@ TEST_F(SceneMapTest, FogFollowsTheEntryDepth) {
   FileImage file = MapFile({{"box.EMD", "box.ESA"}}, {plain});
   other.LoadMap("Data/Map.emp", file.data(), file.size());
   const auto mark2 = Log().Mark();
-  other.DrawMap(device_);
+  other.DrawMap(device_, scene);
   for (const TraceCall& c : Log().Since(mark2))
-    if (c.name == "SetRenderState") EXPECT_NE(static_cast<DWORD>(D3DRS_FOGCOLOR), c.Arg(0));
+    if (c.name == "SetRenderState") { EXPECT_NE(static_cast<DWORD>(D3DRS_FOGCOLOR), c.Arg(0)); }
 }
 
 TEST_F(SceneMapTest, AnimationClockWrapsAndFollowsItsSpeed) {
@@ -155,7 +179,7 @@ TEST_F(SceneMapTest, CreatureKeepsItsHeightAndFollowsItsTrack) {
   map.entries[0].moving = true;
   follower.SelectTrack(0, 0);
   map.UpdateMap(1.0f);
-  map.DrawMap(device_);
+  map.DrawMap(device_, scene);
   const Mat4& w = map.models[0].model.world;
   // The box centre lands at the track position minus the offset, at the entry's own height.
   EXPECT_NEAR(3.0f, w.m[3][1] + 0.5f * w.m[1][1] + 0.5f * w.m[0][1] + 0.5f * w.m[2][1], 1e-3f);
@@ -171,14 +195,14 @@ TEST_F(SceneMapTest, ViewDistanceLimitsTheDraw) {
   beyond.viewDistance = 100.0f;
   unlimited.position = {0, 0, 5000.0f};
   Load({at, beyond, unlimited});
-  EXPECT_EQ(2u, DrawsOf([&] { map.DrawMap(device_); }));
+  EXPECT_EQ(2u, DrawsOf([&] { map.DrawMap(device_, scene); }));
 }
 
 TEST_F(SceneMapTest, EntryOfAMissingModelDrawsNothing) {
   EntrySpec stray;
   stray.model = 7;
   Load({stray});
-  EXPECT_EQ(0u, DrawsOf([&] { map.DrawMap(device_); }));
+  EXPECT_EQ(0u, DrawsOf([&] { map.DrawMap(device_, scene); }));
 }
 
 }  // namespace

@@ -11,11 +11,6 @@ class SprayTest : public ElementTest {
   void SetUp() override {
     ElementTest::SetUp();
     UsePack(ScenePackBuilder().File("shaders\\WaterFall.vsh", std::string("vs.1.1\nmov oPos, v0\n")));
-    g_waterfallShader = 0;
-  }
-  void TearDown() override {
-    g_waterfallShader = 0;
-    ElementTest::TearDown();
   }
   void AddStartUpParticles(SpraySystem& spray, int count) {
     for (int i = 0; i < count; ++i)
@@ -28,8 +23,8 @@ TEST_F(SprayTest, LoadCreatesTheBufferAndTheShaderFromThePack) {
   spray.LoadWaterfall(device_);
   ASSERT_NE(nullptr, spray.particleBuffer);
   EXPECT_EQ(396000u, static_cast<TraceVertexBuffer*>(spray.particleBuffer)->Desc().Size);
-  ASSERT_NE(0u, g_waterfallShader);
-  const TraceVertexShader* shader = device_->Shader(g_waterfallShader);
+  ASSERT_NE(0u, spray.shader);
+  const TraceVertexShader* shader = device_->Shader(spray.shader);
   ASSERT_NE(nullptr, shader);
   EXPECT_EQ(std::vector<DWORD>(kWaterfallDeclaration, kWaterfallDeclaration + 7), shader->declaration);
   EXPECT_EQ(0.0f, spray.quad[0].position.z);
@@ -61,7 +56,7 @@ TEST_F(SprayTest, FirstDrawWritesOnceAndEveryDrawIssuesOneCall) {
   ASSERT_EQ(2u, draws.size());
   for (const TraceDraw& d : draws) {
     EXPECT_EQ(400u, d.primitiveCount);
-    EXPECT_EQ(g_waterfallShader, d.vertexShader);
+    EXPECT_EQ(spray.shader, d.vertexShader);
     EXPECT_EQ(D3DBLEND_INVSRCALPHA, d.RenderState(D3DRS_DESTBLEND));
     EXPECT_EQ(FALSE, d.RenderState(D3DRS_ZWRITEENABLE));
   }

@@ -621,9 +621,12 @@ HRESULT GlDevice::CreateVertexShader(const DWORD* declaration, const DWORD* func
   if (FAILED(ReadVertexShader(declaration, function, tokens))) return D3DERR_INVALIDCALL;
   GlVertexShader shader;
   shader.declaration = tokens.declaration;
-  if (tokens.program != nullptr) {
+  if (function != nullptr) {
+    auto program = std::make_unique<Vs11Program>();  // large: kept off the stack
+    if (FAILED(Vs11Decode(function, tokens.functionLength, *program))) return D3DERR_INVALIDCALL;
     MakeCurrent();
-    shader.shader = GlProgramCache::CompileShader(GL_VERTEX_SHADER, TranslateVs11ToGlsl(*tokens.program, shader.declaration));
+    shader.shader = GlProgramCache::CompileShader(GL_VERTEX_SHADER,
+                                                  TranslateVs11ToGlsl(*program, shader.declaration));
     if (shader.shader == 0) return D3DERR_INVALIDCALL;
   }
   const DWORD newHandle = core_.NewVertexShaderHandle();

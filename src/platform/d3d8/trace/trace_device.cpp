@@ -1,11 +1,13 @@
 #include "platform/d3d8/trace/trace_device.h"
 
 #include <cstring>
+#include <memory>
 
 #include "platform/d3d8/device_core_caps.h"
 #include "platform/d3d8/device_core_checks.h"
 #include "platform/d3d8/device_state_defaults.h"
 #include "platform/d3d8/trace/trace_direct3d.h"
+#include "platform/d3dx8/vs11_program.h"
 
 namespace {
 
@@ -618,6 +620,10 @@ HRESULT TraceDevice::CreateVertexShader(const DWORD* declaration, const DWORD* f
   VertexShaderTokens tokens;
   HRESULT hr = handle != nullptr ? ReadVertexShader(declaration, function, tokens)
                                  : D3DERR_INVALIDCALL;
+  if (SUCCEEDED(hr) && function != nullptr) {
+    auto program = std::make_unique<Vs11Program>();  // large: kept off the stack
+    if (FAILED(Vs11Decode(function, tokens.functionLength, *program))) hr = D3DERR_INVALIDCALL;
+  }
   if (SUCCEEDED(hr) && context_->config.failVertexShaders) hr = D3DERR_OUTOFVIDEOMEMORY;
   TraceCall call{"CreateVertexShader",
                  {Given(declaration), Given(function), tokens.declaration.tokenCount,
