@@ -9,6 +9,11 @@ HRESULT CheckPresentParameters(const D3DPRESENT_PARAMETERS* p) {
   return D3D_OK;
 }
 
+HRESULT CheckBackBufferRequest(UINT index, D3DBACKBUFFER_TYPE type, const void* out) {
+  return out != nullptr && index == 0 && type == D3DBACKBUFFER_TYPE_MONO ? D3D_OK
+                                                                         : D3DERR_INVALIDCALL;
+}
+
 HRESULT CheckTextureCreation(const D3DCAPS8& caps, UINT width, UINT height, DWORD usage,
                              D3DFORMAT format, D3DPOOL pool) {
   if (width == 0 || height == 0 || width > caps.MaxTextureWidth || height > caps.MaxTextureHeight ||

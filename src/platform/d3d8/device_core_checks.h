@@ -13,6 +13,8 @@
 // What CreateDevice and Reset are given: a back buffer with sides and a colour format, and an
 // automatic depth buffer, when asked for, of a depth format.
 HRESULT CheckPresentParameters(const D3DPRESENT_PARAMETERS* p);
+// A device has one back buffer, of the mono kind.
+HRESULT CheckBackBufferRequest(UINT index, D3DBACKBUFFER_TYPE type, const void* out);
 
 // ---- resources ----
 // Sides of 1 to the caps' limits, a colour format with a known size, a render target only in

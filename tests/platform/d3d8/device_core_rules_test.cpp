@@ -140,6 +140,22 @@ const std::vector<Rule>& Rules() {
       {"a clear given rectangles it does not count", [](IDirect3DDevice8* d) { const D3DRECT r{0, 0, 4, 4}; return d->Clear(0, &r, D3DCLEAR_TARGET, 0, 1.0f, 0); }, D3DERR_INVALIDCALL},
       {"a clear to a depth past 1", [](IDirect3DDevice8* d) { return d->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.5f, 0); }, D3DERR_INVALIDCALL},
       {"a clear of the stencil the depth buffer has no bits for", [](IDirect3DDevice8* d) { return d->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0); }, D3D_OK},
+      {"a second back buffer",
+       [](IDirect3DDevice8* d) {
+         IDirect3DSurface8* surface = nullptr;
+         const HRESULT hr = d->GetBackBuffer(1, D3DBACKBUFFER_TYPE_MONO, &surface);
+         if (surface != nullptr) surface->Release();
+         return hr;
+       },
+       D3DERR_INVALIDCALL},
+      {"a back buffer of another kind",
+       [](IDirect3DDevice8* d) {
+         IDirect3DSurface8* surface = nullptr;
+         const HRESULT hr = d->GetBackBuffer(0, static_cast<D3DBACKBUFFER_TYPE>(1), &surface);
+         if (surface != nullptr) surface->Release();
+         return hr;
+       },
+       D3DERR_INVALIDCALL},
       {"a reset to a back buffer without width",
        [](IDirect3DDevice8* d) {
          D3DPRESENT_PARAMETERS p = TraceParameters();

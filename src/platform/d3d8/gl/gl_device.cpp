@@ -261,8 +261,8 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* p) {
   return D3D_OK;
 }
 
-HRESULT GlDevice::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface8** out) {
-  if (out == nullptr || index != 0) return D3DERR_INVALIDCALL;
+HRESULT GlDevice::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** out) {
+  if (FAILED(CheckBackBufferRequest(index, type, out))) return D3DERR_INVALIDCALL;
   backBuffer_->AddRef();
   *out = backBuffer_;
   return D3D_OK;

@@ -9,10 +9,9 @@
 #include <epoxy/gl.h>
 
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/d3d8/device_core.h"

@@ -191,9 +191,8 @@ HRESULT TraceDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND 
 
 HRESULT TraceDevice::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type,
                                    IDirect3DSurface8** backBuffer) {
-  const bool valid = backBuffer != nullptr && index == 0 && type == D3DBACKBUFFER_TYPE_MONO;
   const HRESULT hr = context_->Finish("GetBackBuffer", {index, static_cast<DWORD>(type)},
-                                      valid ? D3D_OK : D3DERR_INVALIDCALL);
+                                      CheckBackBufferRequest(index, type, backBuffer));
   if (SUCCEEDED(hr)) {
     backBuffer_->Hold();
     *backBuffer = backBuffer_;
