@@ -8,16 +8,15 @@
 #include <cstring>
 #include <vector>
 
+#include "gl_screen_quads.h"
 #include "gl_test_device.h"
 #include "platform/d3d8/gl/fixed_function_glsl.h"
 
 namespace {
 
-struct ScreenVertex {  // FVF 0x144
-  float x, y, z, rhw;
-  D3DCOLOR color;
-  float u, v;
-};
+using gl_screen_quads::kScreenFvf;
+using gl_screen_quads::PrepareStates;
+using gl_screen_quads::ScreenVertex;
 
 // One-pixel columns, alternately black and white, over [x0, x1) x [y0, y1).
 std::vector<ScreenVertex> Columns(float x0, float y0, float x1, float y1) {
@@ -32,17 +31,9 @@ std::vector<ScreenVertex> Columns(float x0, float y0, float x1, float y1) {
 }
 
 void Draw(IDirect3DDevice8* device, const std::vector<ScreenVertex>& v) {
-  device->SetVertexShader(0x144);
+  device->SetVertexShader(kScreenFvf);
   device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(v.size() / 3), v.data(),
                           sizeof(ScreenVertex));
-}
-
-void PrepareStates(IDirect3DDevice8* device) {
-  device->SetRenderState(D3DRS_LIGHTING, FALSE);
-  device->SetRenderState(D3DRS_ZENABLE, FALSE);
-  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
 }
 
 // Columns in the top half drawn as scene, the same in the bottom half as overlay.

@@ -10,16 +10,14 @@
 #include <functional>
 #include <vector>
 
+#include "gl_screen_quads.h"
 #include "gl_test_device.h"
 
 namespace {
 
-struct ScreenVertex {  // FVF 0x144
-  float x, y, z, rhw;
-  D3DCOLOR color;
-  float u, v;
-};
-constexpr DWORD kScreenFvf = 0x144;
+using gl_screen_quads::kScreenFvf;
+using gl_screen_quads::PrepareStates;
+using gl_screen_quads::ScreenVertex;
 
 struct WorldVertex {  // FVF 0x042: position, colour
   float x, y, z;
@@ -36,14 +34,6 @@ void DrawUp(IDirect3DDevice8* device, const std::vector<ScreenVertex>& v) {
   device->SetVertexShader(kScreenFvf);
   device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(v.size() / 3), v.data(),
                           sizeof(ScreenVertex));
-}
-
-void PrepareStates(IDirect3DDevice8* device) {
-  device->SetRenderState(D3DRS_LIGHTING, FALSE);
-  device->SetRenderState(D3DRS_ZENABLE, FALSE);
-  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
 }
 
 // A scene with detail to filter: colour ramps and one-pixel stripes.
@@ -190,14 +180,19 @@ TEST(GlScaledPresent, TheOverlayShowsOverTheScaledScene) {
   const std::vector<std::uint8_t> without = RunFrames(0.5f, true, nullptr, false);
   if (with.empty()) GTEST_SKIP() << "no OpenGL 3.3 core context";
   ASSERT_EQ(with.size(), without.size());
-  for (int y = 0; y < 100; ++y)
+  for (int y = 0; y < 100; ++y) {
     for (int x = 0; x < 150; ++x) {
       const std::size_t i = (static_cast<std::size_t>(y) * 150 + x) * 3;
       const bool same = std::memcmp(&with[i], &without[i], 3) == 0;
       const bool inside = x >= 62 && x < 84 && y >= 39 && y < 71;
-      if (!inside) EXPECT_TRUE(same) << x << "," << y;
-      if (x >= 64 && x < 82 && y >= 42 && y < 68) EXPECT_FALSE(same) << x << "," << y;
+      if (!inside) {
+        EXPECT_TRUE(same) << x << "," << y;
+      }
+      if (x >= 64 && x < 82 && y >= 42 && y < 68) {
+        EXPECT_FALSE(same) << x << "," << y;
+      }
     }
+  }
 }
 
 }  // namespace

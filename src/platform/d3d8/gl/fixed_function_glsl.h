@@ -19,7 +19,7 @@ struct FixedVertexKey {
   std::uint8_t pretransformed = 0;     // XYZRHW positions
   std::uint8_t specular = 0;           // the format carries a specular colour
   std::uint8_t lighting = 0;           // lighting on (only for untransformed vertices with normals)
-  std::uint8_t lightOn = 0;            // light 0 enabled (directional)
+  std::uint8_t lightOn = 0;            // a light enabled (lit as directional)
   std::uint8_t normalize = 0;
   std::uint8_t diffuseFromVertex = 0;  // material sources: only when the format has a diffuse
   std::uint8_t ambientFromVertex = 0;

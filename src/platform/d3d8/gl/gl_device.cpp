@@ -1,7 +1,5 @@
 #include "platform/d3d8/gl/gl_device.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -9,8 +7,10 @@
 #include <string>
 #include <tuple>
 
+#include "platform/d3d8/device_core_checks.h"
 #include "platform/d3d8/device_state_defaults.h"
 #include "platform/d3d8/gl/gl_counters.h"
+#include "platform/d3d8/gl/gl_frame_clock.h"
 #include "platform/d3d8/gl/vs11_glsl_translator.h"
 #include "platform/d3d8/primitive_counts.h"
 #include "platform/d3dx8/vs11_program.h"
@@ -26,19 +26,6 @@ void ColorOf(D3DCOLOR c, float out[4]) {
   out[3] = static_cast<float>((c >> 24) & 0xFF) / 255.0f;
 }
 
-double WallMs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-// CPU time of the whole process, every thread: a software rasteriser's workers included.
-double ProcessCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 bool IsSoftwareRenderer(const char* renderer) {
   if (renderer == nullptr) return false;
   std::string name(renderer);
@@ -50,12 +37,10 @@ bool IsSoftwareRenderer(const char* renderer) {
 }
 
 double g_swapPacingRefreshHz = 0.0;
-float g_lastRenderScale = 1.0f;
 
 }  // namespace
 
 double GlSwapPacingRefreshHz() { return g_swapPacingRefreshHz; }
-float GlLastRenderScale() { return g_lastRenderScale; }
 
 GlDevice::GlDevice(GlDirect3D* d3d, SDL_Window* window, bool ownsWindow, SDL_GLContext context,
                    const D3DPRESENT_PARAMETERS& parameters)
@@ -63,7 +48,7 @@ GlDevice::GlDevice(GlDirect3D* d3d, SDL_Window* window, bool ownsWindow, SDL_GLC
       parameters_(parameters) {
   d3d_->AddRef();
   hiddenAtCreation_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0;
-  gamma_ = IdentityGammaRamp();
+  deviceCaps_ = d3d_->DeviceCaps();
 }
 
 GlDevice::~GlDevice() {
@@ -76,21 +61,17 @@ GlDevice::~GlDevice() {
   if (indices_ != nullptr) indices_->Release();
   if (renderTarget_ != nullptr) renderTarget_->Release();
   if (depthStencil_ != nullptr) depthStencil_->Release();
-  DestroySceneTarget();
+  scaled_.Destroy();
   DestroyBackBuffer();
-  for (auto& entry : framebuffers_) GLC(glDeleteFramebuffers(1, &entry.second));
-  for (auto& entry : vertexArrays_) GLC(glDeleteVertexArrays(1, &entry.second.vao));
+  framebuffers_.Release();
+  layouts_.Release();
   for (auto& entry : samplers_) GLC(glDeleteSamplers(1, &entry.second));
-  for (auto& entry : programs_) GLC(glDeleteProgram(entry.second.program));
-  for (auto& entry : fixedVertexShaders_) GLC(glDeleteShader(entry.second));
-  for (auto& entry : fragmentShaders_) GLC(glDeleteShader(entry.second));
+  programs_.Release();
   for (auto& entry : shaders_) {
     if (entry.second.shader != 0) GLC(glDeleteShader(entry.second.shader));
   }
   if (upBuffer_ != 0) GLC(glDeleteBuffers(1, &upBuffer_));
-  if (presentProgram_ != 0) GLC(glDeleteProgram(presentProgram_));
-  if (presentVao_ != 0) GLC(glDeleteVertexArrays(1, &presentVao_));
-  if (gammaTexture_ != 0) GLC(glDeleteTextures(1, &gammaTexture_));
+  present_.Release();
   if (whiteTexture_ != 0) GLC(glDeleteTextures(1, &whiteTexture_));
   // Resources the caller still holds outlive the context: they stop touching GL.
   const std::set<GlDeviceChild*> orphans = children_;
@@ -113,27 +94,7 @@ bool GlDevice::Initialise() {
   // top row first, so GL (whose window y grows upward) sees those faces counter-clockwise.
   GLC(glFrontFace(GL_CCW));
   GLC(glGenBuffers(1, &upBuffer_));
-  GLC(glGenVertexArrays(1, &presentVao_));
-  const GLuint vs = CompileShader(GL_VERTEX_SHADER, PresentVertexGlsl());
-  const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, PresentFragmentGlsl());
-  if (vs == 0 || fs == 0) return false;
-  GlProgram* present = Link(vs, fs);
-  GLC(glDeleteShader(vs));
-  GLC(glDeleteShader(fs));
-  if (present == nullptr) return false;
-  presentProgram_ = present->program;
-  present->program = 0;
-  programs_.clear();
-  cache_.UseProgram(presentProgram_);
-  GLC(glUniform1i(glGetUniformLocation(presentProgram_, "uFrame"), 2));
-  GLC(glUniform1i(glGetUniformLocation(presentProgram_, "uGamma"), 3));
-  GLC(glGenTextures(1, &gammaTexture_));
-  cache_.SelectTexture(3, gammaTexture_);
-  GLC(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 256, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr));
-  GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
-  GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
-  GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
-  GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0));
+  if (!present_.Initialise(programs_)) return false;
   // What a stage without a texture samples: white, so it passes its other argument through.
   const GLubyte white[4] = {255, 255, 255, 255};
   GLC(glGenTextures(1, &whiteTexture_));
@@ -143,9 +104,7 @@ bool GlDevice::Initialise() {
   GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
   GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
   cache_.SelectTexture(0, 0);
-  // A format without a diffuse colour leaves its attribute array off: it reads white.
-  GLC(glVertexAttrib4f(kAttribDiffuse, 1.0f, 1.0f, 1.0f, 1.0f));
-  constantsUnsure_ = ~std::uint32_t{1u << kAttribDiffuse};
+  layouts_.Initialise();
   if (!CreateBackBuffer()) return false;
   ResetStates();
 
@@ -169,179 +128,8 @@ bool GlDevice::Initialise() {
   return true;
 }
 
-// ---- render scale ----
-
-bool GlDevice::DrawsScaled() const {
-  return scale_ < 1.0f && scenePhase_ && samples_ == 0 && renderTarget_ == backBuffer_ &&
-         (depthStencil_ == autoDepth_ || depthStencil_ == nullptr) && sceneColor_ != nullptr;
-}
-
-GLuint GlDevice::TargetFramebuffer() {
-  if (!DrawsScaled()) return FramebufferFor(renderTarget_, depthStencil_);
-  return FramebufferFor(sceneColor_, depthStencil_ != nullptr ? sceneDepth_ : nullptr);
-}
-
-// A rectangle of the back buffer in the pixels of the target drawn to: scaled edges, so
-// neighbouring rectangles still meet.
-void GlDevice::TargetRect(LONG x, LONG y, LONG w, LONG h, GLint* out) const {
-  if (!DrawsScaled()) {
-    out[0] = x, out[1] = y, out[2] = w, out[3] = h;
-    return;
-  }
-  const double sx = static_cast<double>(sceneColor_->Desc().Width) / parameters_.BackBufferWidth;
-  const double sy = static_cast<double>(sceneColor_->Desc().Height) / parameters_.BackBufferHeight;
-  const auto edge = [](LONG v, double s) { return static_cast<GLint>(std::lround(v * s)); };
-  out[0] = edge(x, sx);
-  out[1] = edge(y, sy);
-  out[2] = edge(x + w, sx) - out[0];
-  out[3] = edge(y + h, sy) - out[1];
-}
-
-bool GlDevice::PrepareSceneTarget() {
-  const UINT w = std::max<UINT>(1, static_cast<UINT>(std::lround(parameters_.BackBufferWidth * scale_)));
-  const UINT h = std::max<UINT>(1, static_cast<UINT>(std::lround(parameters_.BackBufferHeight * scale_)));
-  if (sceneColor_ != nullptr && sceneColor_->Desc().Width == w && sceneColor_->Desc().Height == h)
-    return true;
-  DestroySceneTarget();
-  D3DSURFACE_DESC desc = backBuffer_->Desc();
-  desc.Width = w;
-  desc.Height = h;
-  desc.MultiSampleType = D3DMULTISAMPLE_NONE;
-  desc.Size = FormatLevelSize(desc.Format, w, h);
-  sceneColor_ = new GlSurface(this, desc, nullptr, 0);
-  sceneColor_->Allocate();
-  if (autoDepth_ != nullptr) {
-    D3DSURFACE_DESC depth = autoDepth_->Desc();
-    depth.Width = w;
-    depth.Height = h;
-    depth.MultiSampleType = D3DMULTISAMPLE_NONE;
-    sceneDepth_ = new GlSurface(this, depth, nullptr, 0);
-    sceneDepth_->Allocate();
-  }
-  if (FramebufferFor(sceneColor_, sceneDepth_) == 0 || FramebufferFor(sceneColor_, nullptr) == 0) {
-    DestroySceneTarget();
-    return false;
-  }
-  return true;
-}
-
-void GlDevice::DestroySceneTarget() {
-  lazyUpscale_ = false;
-  for (GlSurface** surface : {&sceneColor_, &sceneDepth_}) {
-    if (*surface == nullptr) continue;
-    DropFramebuffersOf(*surface);
-    (*surface)->Release();
-    *surface = nullptr;
-  }
-}
-
-// The scene phase ends (the overlay begins, or the frame is presented). A scaled scene stays
-// in its target for now: nothing of the back buffer holds it yet. (Without the direct present
-// all of it is filtered into the back buffer here.)
-void GlDevice::EndScenePhase() {
-  if (DrawsScaled()) {
-    lazyUpscale_ = true;
-    upscaled_.Reset(static_cast<int>(parameters_.BackBufferWidth),
-                    static_cast<int>(parameters_.BackBufferHeight));
-    if (!d3d_->Options().directScaledPresent) UpscaleRest();
-  }
-  scenePhase_ = false;
-  ++viewportVersion_;
-}
-
-// Fills `rects` of the back buffer from the scene target, each pixel filtered as one blit of
-// the whole target would: the scissor cuts the blit, not its mapping.
-void GlDevice::BlitSceneInto(const std::vector<PixelRect>& rects) {
-  if (rects.empty()) return;
-  const GLint sw = static_cast<GLint>(sceneColor_->Desc().Width);
-  const GLint sh = static_cast<GLint>(sceneColor_->Desc().Height);
-  const GLint w = static_cast<GLint>(parameters_.BackBufferWidth);
-  const GLint h = static_cast<GLint>(parameters_.BackBufferHeight);
-  // Both looked up first: making a framebuffer binds it, which would undo a binding made before.
-  const GLuint from = FramebufferFor(sceneColor_, nullptr);
-  const GLuint to = FramebufferFor(backBuffer_, nullptr);
-  GLC(glBindFramebuffer(GL_READ_FRAMEBUFFER, from));
-  GLC(glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to));
-  cache_.Scissor(true);
-  for (const PixelRect& r : rects) {
-    cache_.ScissorRect(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-    GLC(glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR));
-  }
-  cache_.Scissor(false);
-  GLC(glBindFramebuffer(GL_FRAMEBUFFER, 0));
-  cache_.BindFramebuffer(0);
-  GLC(glBindFramebuffer(GL_FRAMEBUFFER, 0));
-}
-
-void GlDevice::UpscaleArea(const PixelRect& area) {
-  if (lazyUpscale_) BlitSceneInto(upscaled_.Claim(area));
-}
-
-void GlDevice::UpscaleRest() {
-  if (!lazyUpscale_) return;
-  BlitSceneInto(upscaled_.ClaimAll());
-  lazyUpscale_ = false;
-}
-
-void GlDevice::PrepareOverlayDraw(D3DPRIMITIVETYPE type, const BYTE* vertices, UINT count,
-                                  UINT stride) {
-  if (!lazyUpscale_ || renderTarget_ != backBuffer_) return;
-  // A triangle is clipped to its viewport; a pixel of margin for the rasteriser's rounding.
-  PixelRect area{static_cast<int>(viewport_.X) - 1, static_cast<int>(viewport_.Y) - 1,
-                 static_cast<int>(viewport_.X + viewport_.Width) + 1,
-                 static_cast<int>(viewport_.Y + viewport_.Height) + 1};
-  const bool pretransformed = !IsVertexShaderHandle(vertexShader_) &&
-                              (vertexShader_ & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
-  // Screen positions bound the pixels (a point's size would not be seen in them).
-  if (pretransformed && vertices != nullptr && count > 0 && stride >= 2 * sizeof(float) &&
-      type != D3DPT_POINTLIST) {
-    float lo[2] = {HUGE_VALF, HUGE_VALF}, hi[2] = {-HUGE_VALF, -HUGE_VALF};
-    bool finite = true;
-    for (UINT i = 0; i < count && finite; ++i) {
-      float xy[2];
-      std::memcpy(xy, vertices + static_cast<std::size_t>(i) * stride, sizeof xy);
-      for (int k = 0; k < 2; ++k) {
-        finite = finite && std::isfinite(xy[k]) && std::fabs(xy[k]) < 1e7f;
-        lo[k] = std::min(lo[k], xy[k]);
-        hi[k] = std::max(hi[k], xy[k]);
-      }
-    }
-    if (finite) {
-      // A vertex at (x, y) sits on that pixel's centre: the pixels covered lie within a
-      // pixel of the positions.
-      area.x0 = std::max(area.x0, static_cast<int>(std::floor(lo[0])) - 1);
-      area.y0 = std::max(area.y0, static_cast<int>(std::floor(lo[1])) - 1);
-      area.x1 = std::min(area.x1, static_cast<int>(std::ceil(hi[0])) + 2);
-      area.y1 = std::min(area.y1, static_cast<int>(std::ceil(hi[1])) + 2);
-    }
-  }
-  UpscaleArea(area);
-}
-
-void GlDevice::BeginScreenOverlay() {
-  MakeCurrent();
-  EndScenePhase();
-}
-
-// After a Present: the frame's cost picks the next frame's scale.
-void GlDevice::EndFrameScale() {
-  g_lastRenderScale = scale_;
-  const double now = WallMs();
-  const double cpu = ProcessCpuMs();
-  if (adaptiveScale_ && frameStartMs_ >= 0.0 && lastCpuMs_ >= 0.0) {
-    const double cost = std::max(now - frameStartMs_, cpu - lastCpuMs_);
-    scale_ = scaleChooser_.AddFrame(cost);
-  }
-  lastCpuMs_ = cpu;
-  frameStartMs_ = -1.0;
-  lazyUpscale_ = false;  // the back buffer's contents are undefined after a present
-  scenePhase_ = true;
-  ++viewportVersion_;
-  if (scale_ < 1.0f && samples_ == 0 && !PrepareSceneTarget()) scale_ = 1.0f;
-}
-
 bool GlDevice::CreateBackBuffer() {
-  samples_ = parameters_.MultiSampleType >= 2 ? parameters_.MultiSampleType : 0;
+  samples_ = parameters_.MultiSampleType >= 2 ? static_cast<UINT>(parameters_.MultiSampleType) : 0;
   D3DSURFACE_DESC desc{parameters_.BackBufferFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET,
                        D3DPOOL_DEFAULT,
                        FormatLevelSize(parameters_.BackBufferFormat, parameters_.BackBufferWidth,
@@ -370,18 +158,18 @@ bool GlDevice::CreateBackBuffer() {
     GLC(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                                resolveTexture_, 0));
   }
-  const GLuint fbo = FramebufferFor(backBuffer_, autoDepth_);
+  const GLuint fbo = framebuffers_.For(backBuffer_, autoDepth_);
   return fbo != 0;
 }
 
 void GlDevice::DestroyBackBuffer() {
   if (backBuffer_ != nullptr) {
-    DropFramebuffersOf(backBuffer_);
+    framebuffers_.DropOf(backBuffer_);
     backBuffer_->Release();
     backBuffer_ = nullptr;
   }
   if (autoDepth_ != nullptr) {
-    DropFramebuffersOf(autoDepth_);
+    framebuffers_.DropOf(autoDepth_);
     autoDepth_->Release();
     autoDepth_ = nullptr;
   }
@@ -396,50 +184,6 @@ void GlDevice::DestroyBackBuffer() {
   resolveFbo_ = resolveTexture_ = 0;
 }
 
-GLuint GlDevice::FramebufferFor(GlSurface* color, GlSurface* depth) {
-  const auto key = std::make_pair(color, depth);
-  auto it = framebuffers_.find(key);
-  if (it != framebuffers_.end()) return it->second;
-  GLuint fbo = 0;
-  GLC(glGenFramebuffers(1, &fbo));
-  cache_.BindFramebuffer(fbo);
-  if (color->Texture() != nullptr) {
-    GLC(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                               color->Texture()->Name(), 0));
-  } else if (color->Renderbuffer() != 0) {
-    GLC(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  color->Renderbuffer()));
-  } else {
-    GLC(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                               color->ColorTexture(), 0));
-  }
-  if (depth != nullptr) {
-    const bool stencil = depth->Desc().Format == D3DFMT_D24S8;
-    GLC(glFramebufferRenderbuffer(GL_FRAMEBUFFER,
-                                  stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                                  GL_RENDERBUFFER, depth->Renderbuffer()));
-  }
-  if (GLC(glCheckFramebufferStatus(GL_FRAMEBUFFER)) != GL_FRAMEBUFFER_COMPLETE) {
-    cache_.BindFramebuffer(0);
-    GLC(glDeleteFramebuffers(1, &fbo));
-    return 0;
-  }
-  framebuffers_[key] = fbo;
-  return fbo;
-}
-
-void GlDevice::DropFramebuffersOf(GlSurface* surface) {
-  for (auto it = framebuffers_.begin(); it != framebuffers_.end();) {
-    if (it->first.first == surface || it->first.second == surface) {
-      cache_.BindFramebuffer(0);
-      GLC(glDeleteFramebuffers(1, &it->second));
-      it = framebuffers_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
 void GlDevice::ResetStates() {
   for (IDirect3DBaseTexture8*& t : textures_) {
     if (t != nullptr) t->Release();
@@ -447,20 +191,11 @@ void GlDevice::ResetStates() {
   }
   AssignReference(stream0_, static_cast<GlVertexBuffer*>(nullptr));
   AssignReference(indices_, static_cast<GlIndexBuffer*>(nullptr));
-  FillDefaultRenderStates(renderStates_, parameters_.EnableAutoDepthStencil != FALSE);
-  FillDefaultTextureStageStates(stageStates_);
-  world_ = view_ = projection_ = texture0_ = IdentityMatrix();
-  material_ = D3DMATERIAL8{};
-  lights_.clear();
-  lightEnabled_.clear();
+  core_.ResetStates(parameters_.EnableAutoDepthStencil != FALSE, parameters_.BackBufferWidth,
+                    parameters_.BackBufferHeight);
   stride0_ = baseVertexIndex_ = 0;
-  vertexShader_ = 0;
-  std::memset(constants_, 0, sizeof constants_);
   AssignReference(renderTarget_, backBuffer_);
   AssignReference(depthStencil_, autoDepth_);
-  viewport_ = D3DVIEWPORT8{0, 0, parameters_.BackBufferWidth, parameters_.BackBufferHeight, 0.0f,
-                           1.0f};
-  inScene_ = false;
   programDirty_ = true;
   ++transformVersion_;
   ++lightVersion_;
@@ -495,7 +230,7 @@ HRESULT GlDevice::GetDirect3D(IDirect3D8** d3d) {
 HRESULT GlDevice::GetDeviceCaps(D3DCAPS8* caps) {
   COUNT_CALL();
   if (caps == nullptr) return D3DERR_INVALIDCALL;
-  *caps = d3d_->DeviceCaps();
+  *caps = deviceCaps_;
   return D3D_OK;
 }
 
@@ -508,7 +243,7 @@ HRESULT GlDevice::GetDisplayMode(D3DDISPLAYMODE* mode) {
 
 HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* p) {
   COUNT_CALL();
-  if (p == nullptr || p->BackBufferWidth == 0 || p->BackBufferHeight == 0) return D3DERR_INVALIDCALL;
+  if (FAILED(CheckPresentParameters(p))) return D3DERR_INVALIDCALL;
   if (WindowUnusable()) {
     cooperative_ = D3DERR_DEVICELOST;
     return D3DERR_DEVICELOST;
@@ -516,7 +251,7 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* p) {
   MakeCurrent();
   AssignReference(renderTarget_, static_cast<GlSurface*>(nullptr));
   AssignReference(depthStencil_, static_cast<GlSurface*>(nullptr));
-  DestroySceneTarget();
+  scaled_.Destroy();
   DestroyBackBuffer();
   parameters_ = *p;
   if (!CreateBackBuffer()) return D3DERR_OUTOFVIDEOMEMORY;
@@ -526,23 +261,21 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* p) {
   return D3D_OK;
 }
 
-HRESULT GlDevice::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface8** out) {
-  if (out == nullptr || index != 0) return D3DERR_INVALIDCALL;
+HRESULT GlDevice::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** out) {
+  if (FAILED(CheckBackBufferRequest(index, type, out))) return D3DERR_INVALIDCALL;
   backBuffer_->AddRef();
   *out = backBuffer_;
   return D3D_OK;
 }
 
-void GlDevice::SetGammaRamp(DWORD, const D3DGAMMARAMP* ramp) {
+void GlDevice::SetGammaRamp(DWORD flags, const D3DGAMMARAMP* ramp) {
   COUNT_CALL();
-  if (ramp == nullptr) return;
-  gamma_ = *ramp;
-  gammaDirty_ = true;
+  if (SUCCEEDED(core_.SetGammaRamp(flags, ramp))) present_.RampChanged();
 }
 
 void GlDevice::GetGammaRamp(D3DGAMMARAMP* ramp) {
   COUNT_CALL();
-  if (ramp != nullptr) *ramp = gamma_;
+  core_.GetGammaRamp(ramp);
 }
 
 // ---- resources ----
@@ -552,14 +285,14 @@ HRESULT GlDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usag
   COUNT_CALL();
   if (texture == nullptr) return D3DERR_INVALIDCALL;
   *texture = nullptr;
-  GlFormat f;
-  const GLint maxSize = Caps().maxTextureSize;
-  if (width == 0 || height == 0 || static_cast<GLint>(width) > maxSize ||
-      static_cast<GLint>(height) > maxSize || !GlFormatOf(format, f) ||
-      (f.compressed && !Caps().s3tc)) {
+  if (FAILED(CheckTextureCreation(deviceCaps_, width, height, usage, format, pool))) {
     return D3DERR_INVALIDCALL;
   }
-  if ((usage & D3DUSAGE_RENDERTARGET) != 0 && (pool != D3DPOOL_DEFAULT || f.compressed)) {
+  // What GL stores: a format it has, block formats where the context decodes them, and no
+  // render target of blocks.
+  GlFormat f;
+  if (!GlFormatOf(format, f) || (f.compressed && !Caps().s3tc) ||
+      ((usage & D3DUSAGE_RENDERTARGET) != 0 && f.compressed)) {
     return D3DERR_INVALIDCALL;
   }
   MakeCurrent();
@@ -579,7 +312,7 @@ HRESULT GlDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOO
   COUNT_CALL();
   if (buffer == nullptr) return D3DERR_INVALIDCALL;
   *buffer = nullptr;
-  if (length == 0) return D3DERR_INVALIDCALL;
+  if (FAILED(CheckVertexBufferCreation(length, fvf))) return D3DERR_INVALIDCALL;
   MakeCurrent();
   *buffer = new GlVertexBuffer(
       this, D3DVERTEXBUFFER_DESC{D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, usage, pool, length, fvf});
@@ -591,7 +324,10 @@ HRESULT GlDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, 
   COUNT_CALL();
   if (buffer == nullptr) return D3DERR_INVALIDCALL;
   *buffer = nullptr;
-  if (length == 0 || format != D3DFMT_INDEX16) return D3DERR_INVALIDCALL;
+  // The buffers hold 16-bit indices only, whatever caps were given.
+  if (FAILED(CheckIndexBufferCreation(deviceCaps_, length, format)) || format != D3DFMT_INDEX16) {
+    return D3DERR_INVALIDCALL;
+  }
   MakeCurrent();
   *buffer = new GlIndexBuffer(this, D3DINDEXBUFFER_DESC{format, D3DRTYPE_INDEXBUFFER, usage, pool,
                                                         length});
@@ -604,9 +340,7 @@ HRESULT GlDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT f
   COUNT_CALL();
   if (surface == nullptr) return D3DERR_INVALIDCALL;
   *surface = nullptr;
-  if (width == 0 || height == 0 || !IsDepthFormat(format) ||
-      static_cast<GLint>(width) > Caps().maxTextureSize ||
-      static_cast<GLint>(height) > Caps().maxTextureSize) {
+  if (FAILED(CheckDepthStencilCreation(deviceCaps_, width, height, format))) {
     return D3DERR_INVALIDCALL;
   }
   D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
@@ -621,21 +355,17 @@ HRESULT GlDevice::SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurf
   COUNT_CALL();
   auto* rt = dynamic_cast<GlSurface*>(renderTarget);
   auto* ds = dynamic_cast<GlSurface*>(depth);
-  if (renderTarget != nullptr && (rt == nullptr || (rt->Desc().Usage & D3DUSAGE_RENDERTARGET) == 0)) {
+  if (FAILED(CheckRenderTargets(renderTarget, rt != nullptr ? &rt->Desc() : nullptr, depth,
+                                ds != nullptr ? &ds->Desc() : nullptr, renderTarget_->Desc()))) {
     return D3DERR_INVALIDCALL;
   }
-  if (depth != nullptr && (ds == nullptr || !ds->IsDepth())) return D3DERR_INVALIDCALL;
   GlSurface* target = rt != nullptr ? rt : renderTarget_;
-  if (ds != nullptr && (ds->Desc().Width < target->Desc().Width ||
-                        ds->Desc().Height < target->Desc().Height)) {
-    return D3DERR_INVALIDCALL;
-  }
   MakeCurrent();
-  if (FramebufferFor(target, ds) == 0) return D3DERR_INVALIDCALL;
+  if (framebuffers_.For(target, ds) == 0) return D3DERR_INVALIDCALL;
   AssignReference(renderTarget_, target);
   AssignReference(depthStencil_, ds);
   programDirty_ = true;  // whether the target keeps alpha is part of the key
-  viewport_ = D3DVIEWPORT8{0, 0, target->Desc().Width, target->Desc().Height, 0.0f, 1.0f};
+  core_.CoverTarget(target->Desc().Width, target->Desc().Height);
   ++viewportVersion_;
   return D3D_OK;
 }
@@ -661,35 +391,35 @@ HRESULT GlDevice::GetDepthStencilSurface(IDirect3DSurface8** depth) {
 
 HRESULT GlDevice::BeginScene() {
   COUNT_CALL();
-  if (inScene_) return D3DERR_INVALIDCALL;
-  inScene_ = true;
-  if (frameStartMs_ < 0.0) frameStartMs_ = WallMs();
-  return D3D_OK;
+  const HRESULT hr = core_.BeginScene();
+  if (SUCCEEDED(hr) && frameStartMs_ < 0.0) frameStartMs_ = GlWallMs();
+  return hr;
 }
 
 HRESULT GlDevice::EndScene() {
   COUNT_CALL();
-  if (!inScene_) return D3DERR_INVALIDCALL;
-  inScene_ = false;
-  return D3D_OK;
+  return core_.EndScene();
 }
 
 void GlDevice::ApplyTarget() {
   cache_.BindFramebuffer(TargetFramebuffer());
   GLint r[4];
-  TargetRect(static_cast<LONG>(viewport_.X), static_cast<LONG>(viewport_.Y),
-             static_cast<LONG>(viewport_.Width), static_cast<LONG>(viewport_.Height), r);
+  TargetRect(static_cast<LONG>(core_.Viewport().X), static_cast<LONG>(core_.Viewport().Y),
+             static_cast<LONG>(core_.Viewport().Width), static_cast<LONG>(core_.Viewport().Height), r);
   cache_.Viewport(r[0], r[1], r[2], r[3]);
-  cache_.DepthRange(viewport_.MinZ, viewport_.MaxZ);
+  cache_.DepthRange(core_.Viewport().MinZ, core_.Viewport().MaxZ);
 }
 
 HRESULT GlDevice::Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DCOLOR color,
-                        float z, DWORD) {
+                        float z, DWORD stencil) {
   COUNT_CALL();
-  if ((rectCount != 0 && rects == nullptr) || (flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER)) == 0) {
-    return flags == 0 ? D3D_OK : D3DERR_INVALIDCALL;
+  if (FAILED(CheckClear(rectCount, rects, flags, z, depthStencil_ != nullptr))) {
+    return D3DERR_INVALIDCALL;
   }
-  if ((flags & D3DCLEAR_ZBUFFER) != 0 && depthStencil_ == nullptr) return D3DERR_INVALIDCALL;
+  // Only a depth format with stencil bits has a stencil to clear.
+  const bool clearStencil =
+      (flags & D3DCLEAR_STENCIL) != 0 && depthStencil_->Desc().Format == D3DFMT_D24S8;
+  if ((flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER)) == 0 && !clearStencil) return D3D_OK;
   MakeCurrent();
   if ((flags & D3DCLEAR_TARGET) != 0) PrepareOverlayDraw(D3DPT_TRIANGLELIST, nullptr, 0, 0);
   cache_.BindFramebuffer(TargetFramebuffer());
@@ -706,12 +436,16 @@ HRESULT GlDevice::Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DC
     cache_.DepthMask(true);
     mask |= GL_DEPTH_BUFFER_BIT;
   }
+  if (clearStencil) {
+    GLC(glClearStencil(static_cast<GLint>(stencil & 0xFF)));
+    mask |= GL_STENCIL_BUFFER_BIT;
+  }
   // Direct3D clears the viewport (or the given rectangles inside it), not the whole target.
   cache_.Scissor(true);
   const DWORD count = rectCount == 0 ? 1 : rectCount;
   for (DWORD i = 0; i < count; ++i) {
-    LONG x1 = static_cast<LONG>(viewport_.X), y1 = static_cast<LONG>(viewport_.Y);
-    LONG x2 = x1 + static_cast<LONG>(viewport_.Width), y2 = y1 + static_cast<LONG>(viewport_.Height);
+    LONG x1 = static_cast<LONG>(core_.Viewport().X), y1 = static_cast<LONG>(core_.Viewport().Y);
+    LONG x2 = x1 + static_cast<LONG>(core_.Viewport().Width), y2 = y1 + static_cast<LONG>(core_.Viewport().Height);
     if (rectCount != 0) {
       x1 = std::max(x1, rects[i].x1);
       y1 = std::max(y1, rects[i].y1);
@@ -732,107 +466,67 @@ HRESULT GlDevice::Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DC
 
 HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
   COUNT_CALL();
-  if (matrix == nullptr) return D3DERR_INVALIDCALL;
-  switch (state) {
-    case D3DTS_WORLD: world_ = *matrix; break;
-    case D3DTS_VIEW: view_ = *matrix; break;
-    case D3DTS_PROJECTION: projection_ = *matrix; break;
-    case D3DTS_TEXTURE0: texture0_ = *matrix; break;
-    default:
-      if (state >= D3DTS_TEXTURE1 && state <= D3DTS_TEXTURE7) return D3D_OK;  // unused stages
-      return D3DERR_INVALIDCALL;
-  }
-  ++transformVersion_;
-  return D3D_OK;
+  const HRESULT hr = core_.SetTransform(state, matrix);
+  // Only stage 0 of the fixed-function programs reads a texture transform.
+  if (SUCCEEDED(hr) && (state < D3DTS_TEXTURE1 || state > D3DTS_TEXTURE7)) ++transformVersion_;
+  return hr;
 }
 
 HRESULT GlDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
   COUNT_CALL();
-  if (matrix == nullptr) return D3DERR_INVALIDCALL;
-  switch (state) {
-    case D3DTS_WORLD: *matrix = world_; return D3D_OK;
-    case D3DTS_VIEW: *matrix = view_; return D3D_OK;
-    case D3DTS_PROJECTION: *matrix = projection_; return D3D_OK;
-    case D3DTS_TEXTURE0: *matrix = texture0_; return D3D_OK;
-    default:
-      if (state >= D3DTS_TEXTURE1 && state <= D3DTS_TEXTURE7) {
-        *matrix = IdentityMatrix();
-        return D3D_OK;
-      }
-      return D3DERR_INVALIDCALL;
-  }
+  return core_.GetTransform(state, matrix);
 }
 
 HRESULT GlDevice::SetViewport(const D3DVIEWPORT8* v) {
   COUNT_CALL();
-  if (v == nullptr) return D3DERR_INVALIDCALL;
-  const D3DSURFACE_DESC& target = renderTarget_->Desc();
-  if (static_cast<std::uint64_t>(v->X) + v->Width > target.Width ||
-      static_cast<std::uint64_t>(v->Y) + v->Height > target.Height || v->MinZ < 0.0f ||
-      v->MaxZ > 1.0f || v->MinZ > v->MaxZ) {
-    return D3DERR_INVALIDCALL;
-  }
-  viewport_ = *v;
-  ++viewportVersion_;
-  return D3D_OK;
+  const HRESULT hr = core_.SetViewport(v, renderTarget_->Desc());
+  if (SUCCEEDED(hr)) ++viewportVersion_;
+  return hr;
 }
 
 HRESULT GlDevice::GetViewport(D3DVIEWPORT8* viewport) {
   COUNT_CALL();
-  if (viewport == nullptr) return D3DERR_INVALIDCALL;
-  *viewport = viewport_;
-  return D3D_OK;
+  return core_.GetViewport(viewport);
 }
 
 HRESULT GlDevice::SetMaterial(const D3DMATERIAL8* material) {
   COUNT_CALL();
-  if (material == nullptr) return D3DERR_INVALIDCALL;
-  material_ = *material;
-  ++lightVersion_;
-  return D3D_OK;
+  const HRESULT hr = core_.SetMaterial(material);
+  if (SUCCEEDED(hr)) ++lightVersion_;
+  return hr;
 }
 
-HRESULT GlDevice::GetMaterial(D3DMATERIAL8* material) {
-  if (material == nullptr) return D3DERR_INVALIDCALL;
-  *material = material_;
-  return D3D_OK;
-}
+HRESULT GlDevice::GetMaterial(D3DMATERIAL8* material) { return core_.GetMaterial(material); }
 
 HRESULT GlDevice::SetLight(DWORD index, const D3DLIGHT8* light) {
   COUNT_CALL();
-  if (light == nullptr) return D3DERR_INVALIDCALL;
-  lights_[index] = *light;
-  ++lightVersion_;
-  if (index == 0) programDirty_ = true;  // light 0's presence is part of the lit programs
-  return D3D_OK;
-}
-
-HRESULT GlDevice::GetLight(DWORD index, D3DLIGHT8* light) {
-  if (light == nullptr || lights_.count(index) == 0) return D3DERR_INVALIDCALL;
-  *light = lights_[index];
-  return D3D_OK;
-}
-
-HRESULT GlDevice::LightEnable(DWORD index, BOOL enable) {
-  COUNT_CALL();
-  if (lights_.count(index) == 0) lights_[index] = DefaultLight();
-  lightEnabled_[index] = enable != 0;
+  const HRESULT hr = core_.SetLight(index, light);
+  if (FAILED(hr)) return hr;
   ++lightVersion_;
   if (index == 0) programDirty_ = true;
   return D3D_OK;
 }
 
-HRESULT GlDevice::GetLightEnable(DWORD index, BOOL* enable) {
-  if (enable == nullptr || lights_.count(index) == 0) return D3DERR_INVALIDCALL;
-  *enable = lightEnabled_[index] ? TRUE : FALSE;
+HRESULT GlDevice::GetLight(DWORD index, D3DLIGHT8* light) { return core_.GetLight(index, light); }
+
+HRESULT GlDevice::LightEnable(DWORD index, BOOL enable) {
+  COUNT_CALL();
+  const HRESULT hr = core_.LightEnable(deviceCaps_, index, enable);
+  if (FAILED(hr)) return hr;
+  ++lightVersion_;
+  programDirty_ = true;  // whether a light is on is part of the lit programs
   return D3D_OK;
+}
+
+HRESULT GlDevice::GetLightEnable(DWORD index, BOOL* enable) {
+  return core_.GetLightEnable(index, enable);
 }
 
 HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   COUNT_CALL();
-  if (state >= kRenderStateCount) return D3DERR_INVALIDCALL;
-  if (renderStates_[state] == value) return D3D_OK;
-  renderStates_[state] = value;
+  if (state < kRenderStateCount && core_.RenderState(state) == value) return D3D_OK;
+  const HRESULT hr = core_.SetRenderState(state, value);
+  if (FAILED(hr)) return hr;
   switch (state) {
     case D3DRS_AMBIENT: ++lightVersion_; break;
     // The states in a program's key.
@@ -854,15 +548,14 @@ HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
 
 HRESULT GlDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
   COUNT_CALL();
-  if (value == nullptr || state >= kRenderStateCount) return D3DERR_INVALIDCALL;
-  *value = renderStates_[state];
-  return D3D_OK;
+  return core_.GetRenderState(state, value);
 }
 
 HRESULT GlDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
   COUNT_CALL();
-  if (stage >= kMaxTextureStages) return D3DERR_INVALIDCALL;
-  if (texture != nullptr && dynamic_cast<GlTexture*>(texture) == nullptr) return D3DERR_INVALIDCALL;
+  auto* ours = dynamic_cast<GlTexture*>(texture);
+  const HRESULT hr = CheckTextureStage(stage, texture, ours);
+  if (FAILED(hr)) return hr;
   // Whether stage 1 has a texture decides whether an idle stage 1 is left out of the program.
   if (stage == 1 && (textures_[1] == nullptr) != (texture == nullptr)) programDirty_ = true;
   AssignReference(textures_[stage], texture);
@@ -878,9 +571,9 @@ HRESULT GlDevice::GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) {
 
 HRESULT GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
   COUNT_CALL();
-  if (stage >= kMaxTextureStages || type >= kTextureStageStateCount) return D3DERR_INVALIDCALL;
-  if (stageStates_[stage][type] == value) return D3D_OK;
-  stageStates_[stage][type] = value;
+  if (KnownTextureStageState(stage, type) && core_.StageState(stage, type) == value) return D3D_OK;
+  const HRESULT hr = core_.SetTextureStageState(stage, type, value);
+  if (FAILED(hr)) return hr;
   switch (type) {
     // Sampler states are looked up at each draw; the others are in a program's key.
     case D3DTSS_ADDRESSU: case D3DTSS_ADDRESSV: case D3DTSS_MAGFILTER: case D3DTSS_MINFILTER:
@@ -895,17 +588,14 @@ HRESULT GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE typ
 
 HRESULT GlDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
   COUNT_CALL();
-  if (value == nullptr || stage >= kMaxTextureStages || type >= kTextureStageStateCount) {
-    return D3DERR_INVALIDCALL;
-  }
-  *value = stageStates_[stage][type];
-  return D3D_OK;
+  return core_.GetTextureStageState(stage, type, value);
 }
 
 HRESULT GlDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) {
   COUNT_CALL();
   auto* vb = dynamic_cast<GlVertexBuffer*>(buffer);
-  if (stream != 0 || (buffer != nullptr && vb == nullptr)) return D3DERR_INVALIDCALL;
+  const HRESULT hr = CheckStreamSource(deviceCaps_, stream, buffer, vb, stride);
+  if (FAILED(hr)) return hr;
   AssignReference(stream0_, vb);
   stride0_ = stride;
   return D3D_OK;
@@ -914,7 +604,8 @@ HRESULT GlDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, U
 HRESULT GlDevice::SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) {
   COUNT_CALL();
   auto* ib = dynamic_cast<GlIndexBuffer*>(buffer);
-  if (buffer != nullptr && ib == nullptr) return D3DERR_INVALIDCALL;
+  const HRESULT hr = CheckIndices(buffer, ib);
+  if (FAILED(hr)) return hr;
   AssignReference(indices_, ib);
   baseVertexIndex_ = baseVertexIndex;
   return D3D_OK;
@@ -926,17 +617,19 @@ HRESULT GlDevice::CreateVertexShader(const DWORD* declaration, const DWORD* func
                                      DWORD* handle, DWORD) {
   COUNT_CALL();
   if (handle == nullptr) return D3DERR_INVALIDCALL;
+  VertexShaderTokens tokens;
+  if (FAILED(ReadVertexShader(declaration, function, tokens))) return D3DERR_INVALIDCALL;
   GlVertexShader shader;
-  if (FAILED(ParseVertexDeclaration(declaration, shader.declaration))) return D3DERR_INVALIDCALL;
+  shader.declaration = tokens.declaration;
   if (function != nullptr) {
-    const std::size_t length = VertexShaderFunctionLength(function);
-    auto program = std::make_unique<Vs11Program>();
-    if (length == 0 || FAILED(Vs11Decode(function, length, *program))) return D3DERR_INVALIDCALL;
+    auto program = std::make_unique<Vs11Program>();  // large: kept off the stack
+    if (FAILED(Vs11Decode(function, tokens.functionLength, *program))) return D3DERR_INVALIDCALL;
     MakeCurrent();
-    shader.shader = CompileShader(GL_VERTEX_SHADER, TranslateVs11ToGlsl(*program, shader.declaration));
+    shader.shader = GlProgramCache::CompileShader(GL_VERTEX_SHADER,
+                                                  TranslateVs11ToGlsl(*program, shader.declaration));
     if (shader.shader == 0) return D3DERR_INVALIDCALL;
   }
-  const DWORD newHandle = 2 * (nextShader_++) + 1;
+  const DWORD newHandle = core_.NewVertexShaderHandle();
   shaders_[newHandle] = shader;
   *handle = newHandle;
   return D3D_OK;
@@ -944,59 +637,35 @@ HRESULT GlDevice::CreateVertexShader(const DWORD* declaration, const DWORD* func
 
 HRESULT GlDevice::SetVertexShader(DWORD handleOrFvf) {
   COUNT_CALL();
-  if (IsVertexShaderHandle(handleOrFvf) ? shaders_.count(handleOrFvf) == 0
-                                        : FvfVertexSize(handleOrFvf) == 0) {
-    return D3DERR_INVALIDCALL;
-  }
-  if (vertexShader_ != handleOrFvf) programDirty_ = true;
-  vertexShader_ = handleOrFvf;
-  return D3D_OK;
+  const DWORD before = core_.VertexShader();
+  const HRESULT hr = core_.SetVertexShader(handleOrFvf);
+  if (SUCCEEDED(hr) && before != handleOrFvf) programDirty_ = true;
+  return hr;
 }
 
-HRESULT GlDevice::GetVertexShader(DWORD* handleOrFvf) {
-  if (handleOrFvf == nullptr) return D3DERR_INVALIDCALL;
-  *handleOrFvf = vertexShader_;
-  return D3D_OK;
-}
+HRESULT GlDevice::GetVertexShader(DWORD* handleOrFvf) { return core_.GetVertexShader(handleOrFvf); }
 
 HRESULT GlDevice::DeleteVertexShader(DWORD handle) {
   COUNT_CALL();
+  if (FAILED(core_.DeleteVertexShader(handle))) return D3DERR_INVALIDCALL;
   auto it = shaders_.find(handle);
-  if (!IsVertexShaderHandle(handle) || it == shaders_.end()) return D3DERR_INVALIDCALL;
   MakeCurrent();
   // Programs linked with this shader go with it.
   programDirty_ = true;
   currentProgram_ = nullptr;
-  const std::string prefix = "S" + std::to_string(handle) + "|";
-  for (auto p = programs_.begin(); p != programs_.end();) {
-    if (p->first.compare(0, prefix.size(), prefix) == 0) {
-      cache_.UseProgram(0);
-      GLC(glDeleteProgram(p->second.program));
-      p = programs_.erase(p);
-    } else {
-      ++p;
-    }
-  }
+  programs_.DropProgramsOf(handle);
   if (it->second.shader != 0) GLC(glDeleteShader(it->second.shader));
   shaders_.erase(it);
-  if (vertexShader_ == handle) vertexShader_ = 0;
   return D3D_OK;
 }
 
 HRESULT GlDevice::SetVertexShaderConstant(DWORD firstRegister, const void* data, DWORD count) {
   COUNT_CALL();
-  if (data == nullptr || static_cast<std::uint64_t>(firstRegister) + count > 96) {
-    return D3DERR_INVALIDCALL;
-  }
-  std::memcpy(constants_[firstRegister], data, 16 * count);
-  ++constantVersion_;
-  return D3D_OK;
+  const HRESULT hr = core_.SetVertexShaderConstant(deviceCaps_, firstRegister, data, count);
+  if (SUCCEEDED(hr)) ++constantVersion_;
+  return hr;
 }
 
 HRESULT GlDevice::GetVertexShaderConstant(DWORD firstRegister, void* data, DWORD count) {
-  if (data == nullptr || static_cast<std::uint64_t>(firstRegister) + count > 96) {
-    return D3DERR_INVALIDCALL;
-  }
-  std::memcpy(data, constants_[firstRegister], 16 * count);
-  return D3D_OK;
+  return core_.GetVertexShaderConstant(deviceCaps_, firstRegister, data, count);
 }

@@ -1,38 +1,27 @@
 #pragma once
-// The GL device: Direct3D state kept on the CPU, turned into GL state and a cached program at
-// each draw; frames go into an offscreen framebuffer that Present scales to the window through
-// the gamma ramp.
+// The GL device: Direct3D state kept in the device core (the one the trace device keeps too),
+// turned into GL state and a cached program at each draw; frames go into an offscreen
+// framebuffer that Present scales to the window through the gamma ramp. Its parts by concern:
+// gl_device.cpp (creation, targets, states, resources), gl_device_draw.cpp (programs chosen,
+// uniforms, samplers, draws), gl_device_present.cpp (render scale and present).
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/d3d8/device_core.h"
+#include "platform/d3d8/gl/gl_framebuffers.h"
 #include "platform/d3d8/gl/gl_objects.h"
+#include "platform/d3d8/gl/gl_present_pass.h"
+#include "platform/d3d8/gl/gl_program_cache.h"
+#include "platform/d3d8/gl/gl_scaled_scene.h"
+#include "platform/d3d8/gl/gl_vertex_layouts.h"
 #include "platform/d3d8/gl/render_scale.h"
-#include "platform/d3d8/gl/upscaled_tiles.h"
-
-struct GlProgram {
-  GLuint program = 0;
-  // Uniform locations (-1 when the program lacks one).
-  GLint halfPixel = -1;
-  GLint world = -1, worldView = -1, worldViewProj = -1, texMatrix0 = -1, viewport = -1;
-  GLint lightDir = -1, lightDiffuse = -1, lightAmbient = -1;
-  GLint matDiffuse = -1, matAmbient = -1, matEmissive = -1, ambient = -1;
-  GLint tfactor = -1, alphaRef = -1, fogColor = -1, fogRange = -1, constants = -1;
-  // Versions of the uniform groups last uploaded to this program.
-  std::uint64_t transformVersion = 0, lightVersion = 0, fragmentVersion = 0, viewportVersion = 0;
-  std::uint64_t constantVersion = 0;
-  // Attribute locations the program reads that a vertex layout may leave without an array:
-  // those read the constant the device keeps in them.
-  std::uint32_t constantReads = 0;
-  int sampledStages = 0;  // texture stages the fragment shader samples (0 to 2)
-};
 
 struct GlVertexShader {
   VertexDeclaration declaration;
@@ -111,55 +100,39 @@ class GlDevice final : public RefCounted<IDirect3DDevice8> {
   const GlCaps& Caps() const { return d3d_->Caps(); }
   void MakeCurrent();
   // Forgets the vertex arrays that name a buffer about to be deleted.
-  void DropVertexArraysOf(GLuint buffer);
+  void DropVertexArraysOf(GLuint buffer) { layouts_.DropBuffer(buffer); }
   // Reads the current back buffer (after resolving) as RGBA rows, top first; for tests.
   std::vector<std::uint8_t> ReadBackBuffer();
   UINT MultisampleSamples() const { return samples_; }
   float RenderScale() const { return scale_; }
 
  private:
-  friend class PresentedFrame;
   void ResetStates();
   bool CreateBackBuffer();
   void DestroyBackBuffer();
-  GLuint FramebufferFor(GlSurface* color, GlSurface* depth);
-  void DropFramebuffersOf(GlSurface* surface);
   void ApplyTarget();
   bool PrepareDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, GLenum& mode, GLsizei& count);
   GlProgram* ProgramForDraw();
   GlProgram* BuildProgram();
-  GlProgram* LinkProgram(const std::string& vertexKey, GLuint vertexShader,
-                         const std::string& fragmentKey, GLuint fragmentShader);
-  GLuint CompileShader(GLenum kind, const std::string& source);
-  GlProgram* Link(GLuint vertexShader, GLuint fragmentShader);
   void UploadUniforms(GlProgram& p, bool pretransformed);
-  // The vertex array reading `buffer` with the current vertex format (and, in the first form,
+  // The vertex layout reading `buffer` with the current vertex format (and, in the first form,
   // the current index buffer).
   void BindVertexLayout(GLuint buffer, UINT stride);
   void BindVertexLayout(GLuint buffer, UINT stride, GLuint indexBuffer);
-  void RestoreConstantAttributes(std::uint32_t arrays);
   void BindSamplers();
   void ApplyRasterState();
   void ResolveBackBuffer();
   // Render scale: while the scene phase lasts, draws aimed at the back buffer (with its own
-  // depth) land in the smaller scene target. After it the scene reaches the back buffer only
-  // where something is drawn over it (UpscaleArea, tile by tile); the present filters the rest
-  // straight into the window.
+  // depth) land in the smaller scene target (GlScaledScene).
   bool DrawsScaled() const;
   GLuint TargetFramebuffer();
   void TargetRect(LONG x, LONG y, LONG w, LONG h, GLint* out) const;
   void EndScenePhase();
-  void UpscaleArea(const PixelRect& area);
-  void UpscaleRest();
-  void BlitSceneInto(const std::vector<PixelRect>& rects);
   // Before a draw into the back buffer after the scene phase: the scene under what it can touch.
   // `vertices` (may be null: anywhere in the viewport) are `count` of the current format.
   void PrepareOverlayDraw(D3DPRIMITIVETYPE type, const BYTE* vertices, UINT count, UINT stride);
-  bool PresentScaledScene(int width, int height);
-  void UpdateGammaTexture();
   void EndFrameScale();
   bool PrepareSceneTarget();
-  void DestroySceneTarget();
   void DrawPresentPass(int width, int height);
   bool WindowUnusable() const;
 
@@ -171,26 +144,21 @@ class GlDevice final : public RefCounted<IDirect3DDevice8> {
   HRESULT cooperative_ = D3D_OK;
   bool hiddenAtCreation_ = false;
   GlStateCache cache_;
+  GlFramebuffers framebuffers_{cache_};
+  GlProgramCache programs_{cache_};
+  GlVertexLayouts layouts_{cache_};
+  GlPresentPass present_{cache_};
+  GlScaledScene scaled_{cache_, framebuffers_};
 
-  // Device state.
-  DWORD renderStates_[kRenderStateCount] = {};
-  DWORD stageStates_[kMaxTextureStages][kTextureStageStateCount] = {};
-  D3DMATRIX world_{}, view_{}, projection_{}, texture0_{};
-  D3DMATERIAL8 material_{};
-  std::map<DWORD, D3DLIGHT8> lights_;
-  std::map<DWORD, bool> lightEnabled_;
+  // Device state, and the bindings of this device's own objects.
+  DeviceCore core_;
+  D3DCAPS8 deviceCaps_{};
   IDirect3DBaseTexture8* textures_[kMaxTextureStages] = {};
   GlVertexBuffer* stream0_ = nullptr;
   UINT stride0_ = 0;
   GlIndexBuffer* indices_ = nullptr;
   UINT baseVertexIndex_ = 0;
-  DWORD vertexShader_ = 0;
-  std::map<DWORD, GlVertexShader> shaders_;
-  DWORD nextShader_ = 0;
-  float constants_[96][4] = {};
-  D3DVIEWPORT8 viewport_{};
-  D3DGAMMARAMP gamma_{};
-  bool inScene_ = false;
+  std::map<DWORD, GlVertexShader> shaders_;  // by handle
 
   // Versions bumped when a uniform group's inputs change.
   std::uint64_t transformVersion_ = 1, lightVersion_ = 1, fragmentVersion_ = 1;
@@ -202,44 +170,23 @@ class GlDevice final : public RefCounted<IDirect3DDevice8> {
   GlSurface* renderTarget_ = nullptr;  // held references
   GlSurface* depthStencil_ = nullptr;
   GLuint resolveTexture_ = 0, resolveFbo_ = 0;  // single-sample copy of the back buffer
-  // The frame's scene is still in the scene target; the back buffer holds it in these tiles.
-  bool lazyUpscale_ = false;
-  UpscaledTiles upscaled_;
   UINT samples_ = 0;
-  std::map<std::pair<GlSurface*, GlSurface*>, GLuint> framebuffers_;
 
-  // Programs and layouts.
-  std::unordered_map<std::string, GlProgram> programs_;
-  std::unordered_map<std::string, GLuint> fixedVertexShaders_;
-  std::unordered_map<std::string, GLuint> fragmentShaders_;
-  struct VertexArray {
-    GLuint vao = 0;
-    std::uint32_t arrays = 0;  // attribute locations fed from the buffer
-  };
-  std::map<std::tuple<GLuint, UINT, UINT, DWORD>, VertexArray> vertexArrays_;
   // The program of the last draw, kept until a state in its key changes.
   GlProgram* currentProgram_ = nullptr;
   std::string currentVertexKey_;  // the keys it was found by
   FragmentKey currentFrag_;
   bool programDirty_ = true;
-  // Constant attributes whose value a draw with their array enabled may have left undefined.
-  std::uint32_t constantsUnsure_ = ~0u;
   GLuint whiteTexture_ = 0;  // what a stage without a texture samples
   std::map<std::uint64_t, GLuint> samplers_;
   std::set<GLuint> borderSamplers_;  // samplers that can read the border colour
   GLuint upBuffer_ = 0;  // vertices of DrawPrimitiveUP
-  GLuint presentProgram_ = 0, presentVao_ = 0, gammaTexture_ = 0;
-  GLint presentFrameUnit_ = -1, presentGammaUnit_ = -1;
   std::set<GlDeviceChild*> children_;  // live resources, orphaned if the device goes first
   bool softwareRenderer_ = false;  // llvmpipe, softpipe, swrast
   bool adaptiveScale_ = false;
   RenderScaleChooser scaleChooser_;
   float scale_ = 1.0f;       // this frame's scene scale
   bool scenePhase_ = true;   // until the overlay or Present
-  GlSurface* sceneColor_ = nullptr;
-  GlSurface* sceneDepth_ = nullptr;
   double frameStartMs_ = -1.0;  // the frame's first BeginScene, wall clock
   double lastCpuMs_ = -1.0;     // process CPU time at the last Present
-  bool gammaDirty_ = true;
-  bool gammaIdentity_ = false;
 };

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/d3d8/device_core_caps.h"
+#include "platform/d3d8/device_core_checks.h"
 #include "platform/d3d8/gl/gl_counters.h"
 #include "platform/d3d8/gl/gl_device.h"
 #include "platform/os/diagnostics.h"
@@ -229,26 +231,10 @@ HRESULT GlDirect3D::CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFOR
              : D3DERR_NOTAVAILABLE;
 }
 
+// The program's one caps table, for the limits this context reported.
 D3DCAPS8 GlDirect3D::DeviceCaps() const {
-  D3DCAPS8 c{};
-  c.DeviceType = D3DDEVTYPE_HAL;
-  c.DevCaps = D3DDEVCAPS_TLVERTEXSYSTEMMEMORY | D3DDEVCAPS_TLVERTEXVIDEOMEMORY |
-              D3DDEVCAPS_DRAWPRIMTLVERTEX | D3DDEVCAPS_HWRASTERIZATION |
-              D3DDEVCAPS_HWTRANSFORMANDLIGHT;
-  c.MaxTextureWidth = c.MaxTextureHeight = static_cast<DWORD>(caps_.maxTextureSize);
-  c.MaxTextureBlendStages = 2;
-  c.MaxSimultaneousTextures = 2;
-  c.MaxActiveLights = 1;
-  c.MaxStreams = 1;
-  c.MaxStreamStride = 255;
-  c.MaxPrimitiveCount = 0xFFFFF;
-  c.MaxVertexIndex = 0xFFFF;
-  c.VertexShaderVersion = D3DVS_VERSION(1, 1);
-  c.MaxVertexShaderConst = 96;
-  c.PixelShaderVersion = D3DPS_VERSION(0, 0);
-  c.MaxPointSize = 1.0f;
-  c.MaxAnisotropy = static_cast<DWORD>(caps_.maxAnisotropy);
-  return c;
+  return DeviceCapsTable(DeviceLimits{static_cast<DWORD>(caps_.maxTextureSize),
+                                      static_cast<DWORD>(caps_.maxAnisotropy)});
 }
 
 HRESULT GlDirect3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS8* caps) {
@@ -264,8 +250,8 @@ HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow
                                  D3DPRESENT_PARAMETERS* p, IDirect3DDevice8** device) {
   if (device == nullptr) return D3DERR_INVALIDCALL;
   *device = nullptr;
-  if (p == nullptr || adapter >= GetAdapterCount() || type != D3DDEVTYPE_HAL ||
-      p->BackBufferWidth == 0 || p->BackBufferHeight == 0 ||
+  // Beyond the shared rules: a format GL renders to, and sides its framebuffers can hold.
+  if (FAILED(CheckPresentParameters(p)) || adapter >= GetAdapterCount() || type != D3DDEVTYPE_HAL ||
       !IsBackBufferFormat(p->BackBufferFormat) ||
       (p->EnableAutoDepthStencil && !IsSupportedDepth(p->AutoDepthStencilFormat)) ||
       static_cast<GLint>(p->BackBufferWidth) > caps_.maxTextureSize ||

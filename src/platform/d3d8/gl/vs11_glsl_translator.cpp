@@ -165,7 +165,7 @@ vec4 LIT(vec4 s) {
 }  // namespace
 
 std::string TranslateVs11ToGlsl(const Vs11Program& program, const VertexDeclaration& declaration) {
-  Translator t{program};
+  Translator t{program, {}, {}, {}};
   for (int i = 0; i < program.count; ++i) {
     const Vs11Instruction& ins = program.instructions[i];
     if (ins.opcode == kDef && ins.dest.number < kConstCount) {

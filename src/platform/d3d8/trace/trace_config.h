@@ -18,8 +18,10 @@ struct TraceAdapter {
 };
 
 // One adapter "Trace Adapter" with 640x480, 800x600, 1024x768 and 1280x1024 in X8R8G8B8 and
-// R5G6B5, a 1024x768 X8R8G8B8 desktop, and caps: MaxTextureWidth/Height 2048, DevCaps with
-// 0x40 and hardware transform, vertex shaders 1.1 with 96 constants.
+// R5G6B5, a 1024x768 X8R8G8B8 desktop, and the caps the program's device reports
+// (DeviceCapsTable) for 2048-texel textures and no anisotropic filtering: two blend stages, one
+// light, one stream, 16-bit indices, vs.1.1 with 96 constants, DevCaps with 0x40. The device's
+// checks read these caps live, so a test that needs a more permissive device edits them.
 TraceAdapter DefaultTraceAdapter();
 
 struct TraceConfig {

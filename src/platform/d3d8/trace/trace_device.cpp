@@ -1,11 +1,12 @@
 #include "platform/d3d8/trace/trace_device.h"
 
 #include <cstring>
+#include <memory>
 
+#include "platform/d3d8/device_core_caps.h"
+#include "platform/d3d8/device_core_checks.h"
 #include "platform/d3d8/device_state_defaults.h"
-#include "platform/d3d8/primitive_counts.h"
 #include "platform/d3d8/trace/trace_direct3d.h"
-#include "platform/d3d8/vertex_shader_tokens.h"
 #include "platform/d3dx8/vs11_program.h"
 
 namespace {
@@ -20,10 +21,26 @@ void AppendColor(std::vector<float>& out, const D3DCOLORVALUE& c) {
   out.insert(out.end(), {c.r, c.g, c.b, c.a});
 }
 
-bool KnownTransform(DWORD state) {
-  return state == D3DTS_VIEW || state == D3DTS_PROJECTION || state == D3DTS_WORLD ||
-         (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7);
-}
+// The decide step of a logged call: the configuration may still fail it, and it goes into the
+// log with the verdict it ends with.
+class Logged {
+ public:
+  Logged(TraceContext& context, const char* name, std::initializer_list<std::uint64_t> args,
+         std::vector<float> data = {})
+      : context_(context), name_(name), args_(args), data_(std::move(data)) {}
+  HRESULT operator()(HRESULT hr) {
+    TraceCall call{name_, std::move(args_), std::move(data_), 0};
+    hr = context_.Decide(call, hr);
+    context_.Record(std::move(call));
+    return hr;
+  }
+
+ private:
+  TraceContext& context_;
+  const char* name_;
+  std::vector<std::uint64_t> args_;
+  std::vector<float> data_;
+};
 
 }  // namespace
 
@@ -36,7 +53,6 @@ TraceDevice::TraceDevice(std::shared_ptr<TraceContext> context, TraceDirect3D* d
       focusWindow_(focusWindow),
       behaviour_(behaviour) {
   d3d_->Hold();
-  gamma_ = IdentityGammaRamp();
   D3DSURFACE_DESC desc{};
   desc.Type = D3DRTYPE_SURFACE;
   desc.Usage = D3DUSAGE_RENDERTARGET;
@@ -83,21 +99,18 @@ void TraceDevice::ReleaseBindings() {
 // depth buffer as targets, the viewport covering the back buffer.
 void TraceDevice::ResetStates() {
   ReleaseBindings();
-  FillDefaultRenderStates(renderStates_, parameters_.EnableAutoDepthStencil != FALSE);
-  FillDefaultTextureStageStates(stageStates_);
-  transforms_.clear();
-  material_ = D3DMATERIAL8{};
-  lights_.clear();
-  lightEnabled_.clear();
+  core_.ResetStates(parameters_.EnableAutoDepthStencil != FALSE, parameters_.BackBufferWidth,
+                    parameters_.BackBufferHeight);
   std::memset(strides_, 0, sizeof strides_);
   baseVertexIndex_ = 0;
-  vertexShader_ = 0;
-  std::memset(constants_, 0, sizeof constants_);
   Rebind(renderTarget_, backBuffer_);
   Rebind(depthStencil_, parameters_.EnableAutoDepthStencil ? autoDepth_ : static_cast<TraceSurface*>(nullptr));
-  viewport_ = D3DVIEWPORT8{0, 0, parameters_.BackBufferWidth, parameters_.BackBufferHeight, 0.0f,
-                           1.0f};
-  inScene_ = false;
+}
+
+const D3DCAPS8& TraceDevice::Caps() const {
+  static const D3DCAPS8 shipped = DeviceCapsTable(DeviceLimits{});
+  const TraceAdapter* adapter = d3d_->Adapter(adapter_);
+  return adapter != nullptr ? adapter->caps : shipped;
 }
 
 std::uint64_t TraceDevice::IdOf(IDirect3DBaseTexture8* texture) {
@@ -146,7 +159,7 @@ HRESULT TraceDevice::GetDisplayMode(D3DDISPLAYMODE* mode) {
 }
 
 HRESULT TraceDevice::Reset(D3DPRESENT_PARAMETERS* p) {
-  HRESULT hr = p == nullptr ? D3DERR_INVALIDCALL : D3D_OK;
+  HRESULT hr = CheckPresentParameters(p);
   if (SUCCEEDED(hr) && cooperative_ == D3DERR_DEVICELOST) hr = D3DERR_DEVICELOST;
   std::vector<std::uint64_t> args;
   if (p != nullptr) {
@@ -167,7 +180,7 @@ HRESULT TraceDevice::Reset(D3DPRESENT_PARAMETERS* p) {
 
 HRESULT TraceDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND override,
                              const void* dirtyRegion) {
-  HRESULT hr = inScene_ ? D3DERR_INVALIDCALL : D3D_OK;
+  HRESULT hr = core_.InScene() ? D3DERR_INVALIDCALL : D3D_OK;
   if (SUCCEEDED(hr) && cooperative_ != D3D_OK) hr = D3DERR_DEVICELOST;
   hr = context_->Finish("Present",
                         {Given(sourceRect), Given(destRect), Given(override), Given(dirtyRegion)},
@@ -178,9 +191,8 @@ HRESULT TraceDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND 
 
 HRESULT TraceDevice::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type,
                                    IDirect3DSurface8** backBuffer) {
-  const bool valid = backBuffer != nullptr && index == 0 && type == D3DBACKBUFFER_TYPE_MONO;
   const HRESULT hr = context_->Finish("GetBackBuffer", {index, static_cast<DWORD>(type)},
-                                      valid ? D3D_OK : D3DERR_INVALIDCALL);
+                                      CheckBackBufferRequest(index, type, backBuffer));
   if (SUCCEEDED(hr)) {
     backBuffer_->Hold();
     *backBuffer = backBuffer_;
@@ -196,18 +208,11 @@ void TraceDevice::SetGammaRamp(DWORD flags, const D3DGAMMARAMP* ramp) {
     for (WORD v : ramp->green) data.push_back(v);
     for (WORD v : ramp->blue) data.push_back(v);
   }
-  const HRESULT hr = context_->Finish("SetGammaRamp", {flags, Given(ramp)},
-                                      ramp ? D3D_OK : D3DERR_INVALIDCALL, std::move(data));
-  if (SUCCEEDED(hr)) {
-    gamma_ = *ramp;
-    gammaFlags_ = flags;
-  }
+  core_.SetGammaRamp(flags, ramp, Logged(*context_, "SetGammaRamp", {flags, Given(ramp)}, std::move(data)));
 }
 
 void TraceDevice::GetGammaRamp(D3DGAMMARAMP* ramp) {
-  const HRESULT hr =
-      context_->Finish("GetGammaRamp", {Given(ramp)}, ramp ? D3D_OK : D3DERR_INVALIDCALL);
-  if (SUCCEEDED(hr)) *ramp = gamma_;
+  core_.GetGammaRamp(ramp, Logged(*context_, "GetGammaRamp", {Given(ramp)}));
 }
 
 // ---- resources ----
@@ -215,16 +220,10 @@ void TraceDevice::GetGammaRamp(D3DGAMMARAMP* ramp) {
 HRESULT TraceDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
                                    D3DFORMAT format, D3DPOOL pool, IDirect3DTexture8** texture) {
   TraceConfig& config = context_->config;
-  const TraceAdapter* adapter = d3d_->Adapter(adapter_);
-  const DWORD maxSize = adapter ? adapter->caps.MaxTextureWidth : 0;
-  HRESULT hr = D3D_OK;
-  if (texture == nullptr || width == 0 || height == 0 || FormatBitsPerPixel(format) == 0 ||
-      IsDepthFormat(format) || (maxSize != 0 && (width > maxSize || height > maxSize)) ||
-      ((usage & D3DUSAGE_RENDERTARGET) != 0 && pool != D3DPOOL_DEFAULT)) {
-    hr = D3DERR_INVALIDCALL;
-  } else if (config.failTextureFormats.count(format) != 0) {
-    hr = config.textureError;
-  } else if (config.texturesBeforeFailure == 0) {
+  HRESULT hr = texture != nullptr ? CheckTextureCreation(Caps(), width, height, usage, format, pool)
+                                  : D3DERR_INVALIDCALL;
+  if (SUCCEEDED(hr) &&
+      (config.failTextureFormats.count(format) != 0 || config.texturesBeforeFailure == 0)) {
     hr = config.textureError;
   }
   TraceCall call{"CreateTexture", {width, height, levels, usage, format, pool}, {}, 0};
@@ -243,12 +242,8 @@ HRESULT TraceDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD u
 
 HRESULT TraceDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                         IDirect3DVertexBuffer8** buffer) {
-  HRESULT hr = D3D_OK;
-  if (buffer == nullptr || length == 0) {
-    hr = D3DERR_INVALIDCALL;
-  } else if (fvf != 0 && length < FvfVertexSize(fvf)) {
-    hr = D3DERR_INVALIDCALL;
-  } else if (context_->config.failVertexBuffers) {
+  HRESULT hr = buffer != nullptr ? CheckVertexBufferCreation(length, fvf) : D3DERR_INVALIDCALL;
+  if (SUCCEEDED(hr) && context_->config.failVertexBuffers) {
     hr = D3DERR_OUTOFVIDEOMEMORY;
   }
   TraceCall call{"CreateVertexBuffer", {length, usage, fvf, pool}, {}, 0};
@@ -267,10 +262,9 @@ HRESULT TraceDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3D
 
 HRESULT TraceDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                        IDirect3DIndexBuffer8** buffer) {
-  HRESULT hr = D3D_OK;
-  if (buffer == nullptr || length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32)) {
-    hr = D3DERR_INVALIDCALL;
-  } else if (context_->config.failIndexBuffers) {
+  HRESULT hr = buffer != nullptr ? CheckIndexBufferCreation(Caps(), length, format)
+                                 : D3DERR_INVALIDCALL;
+  if (SUCCEEDED(hr) && context_->config.failIndexBuffers) {
     hr = D3DERR_OUTOFVIDEOMEMORY;
   }
   TraceCall call{"CreateIndexBuffer", {length, usage, format, pool}, {}, 0};
@@ -290,10 +284,9 @@ HRESULT TraceDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT forma
 HRESULT TraceDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
                                                D3DMULTISAMPLE_TYPE multiSample,
                                                IDirect3DSurface8** surface) {
-  HRESULT hr = D3D_OK;
-  if (surface == nullptr || width == 0 || height == 0 || !IsDepthFormat(format)) {
-    hr = D3DERR_INVALIDCALL;
-  } else if (context_->config.failDepthStencilSurfaces) {
+  HRESULT hr = surface != nullptr ? CheckDepthStencilCreation(Caps(), width, height, format)
+                                  : D3DERR_INVALIDCALL;
+  if (SUCCEEDED(hr) && context_->config.failDepthStencilSurfaces) {
     hr = D3DERR_OUTOFVIDEOMEMORY;
   }
   TraceCall call{"CreateDepthStencilSurface", {width, height, format, multiSample}, {}, 0};
@@ -317,19 +310,9 @@ HRESULT TraceDevice::SetRenderTarget(IDirect3DSurface8* renderTarget,
                                      IDirect3DSurface8* depthStencil) {
   auto* rt = dynamic_cast<TraceSurface*>(renderTarget);
   auto* ds = dynamic_cast<TraceSurface*>(depthStencil);
-  HRESULT hr = D3D_OK;
-  // A null render target keeps the current one; a given one must be a render-target surface.
-  if (renderTarget != nullptr && (rt == nullptr || (rt->Desc().Usage & D3DUSAGE_RENDERTARGET) == 0)) {
-    hr = D3DERR_INVALIDCALL;
-  }
-  if (depthStencil != nullptr && (ds == nullptr || (ds->Desc().Usage & D3DUSAGE_DEPTHSTENCIL) == 0)) {
-    hr = D3DERR_INVALIDCALL;
-  }
-  const TraceSurface* target = rt != nullptr ? rt : renderTarget_;
-  if (SUCCEEDED(hr) && ds != nullptr &&
-      (ds->Desc().Width < target->Desc().Width || ds->Desc().Height < target->Desc().Height)) {
-    hr = D3DERR_INVALIDCALL;  // a depth buffer smaller than the target cannot serve it
-  }
+  HRESULT hr = CheckRenderTargets(renderTarget, rt != nullptr ? &rt->Desc() : nullptr,
+                                  depthStencil, ds != nullptr ? &ds->Desc() : nullptr,
+                                  renderTarget_->Desc());
   hr = context_->Finish("SetRenderTarget", {IdOf(renderTarget), IdOf(depthStencil)}, hr);
   if (SUCCEEDED(hr)) {
     if (rt != nullptr) {
@@ -340,8 +323,7 @@ HRESULT TraceDevice::SetRenderTarget(IDirect3DSurface8* renderTarget,
     if (ds != nullptr) ds->Hold();
     if (depthStencil_ != nullptr) depthStencil_->Drop();
     depthStencil_ = ds;
-    viewport_ = D3DVIEWPORT8{0, 0, renderTarget_->Desc().Width, renderTarget_->Desc().Height,
-                             0.0f, 1.0f};
+    core_.CoverTarget(renderTarget_->Desc().Width, renderTarget_->Desc().Height);
   }
   return hr;
 }
@@ -376,74 +358,41 @@ HRESULT TraceDevice::GetDepthStencilSurface(IDirect3DSurface8** depthStencil) {
 
 // ---- frame ----
 
-HRESULT TraceDevice::BeginScene() {
-  const HRESULT hr = context_->Finish("BeginScene", {}, inScene_ ? D3DERR_INVALIDCALL : D3D_OK);
-  if (SUCCEEDED(hr)) inScene_ = true;
-  return hr;
-}
+HRESULT TraceDevice::BeginScene() { return core_.BeginScene(Logged(*context_, "BeginScene", {})); }
 
-HRESULT TraceDevice::EndScene() {
-  const HRESULT hr = context_->Finish("EndScene", {}, inScene_ ? D3D_OK : D3DERR_INVALIDCALL);
-  if (SUCCEEDED(hr)) inScene_ = false;
-  return hr;
-}
+HRESULT TraceDevice::EndScene() { return core_.EndScene(Logged(*context_, "EndScene", {})); }
 
 HRESULT TraceDevice::Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DCOLOR color,
                            float z, DWORD stencil) {
-  HRESULT hr = D3D_OK;
-  if ((rectCount != 0) != (rects != nullptr)) hr = D3DERR_INVALIDCALL;
-  if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0 && depthStencil_ == nullptr) {
-    hr = D3DERR_INVALIDCALL;
-  }
-  if (z < 0.0f || z > 1.0f) hr = D3DERR_INVALIDCALL;
+  const HRESULT hr = CheckClear(rectCount, rects, flags, z, depthStencil_ != nullptr);
   return context_->Finish("Clear", {rectCount, flags, color, FloatAsState(z), stencil}, hr, {z});
 }
 
 // ---- fixed-function state ----
 
 HRESULT TraceDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
-  const bool valid = matrix != nullptr && KnownTransform(state);
-  const HRESULT hr = context_->Finish("SetTransform", {state}, valid ? D3D_OK : D3DERR_INVALIDCALL,
-                                      matrix ? MatrixData(*matrix) : std::vector<float>{});
-  if (SUCCEEDED(hr)) transforms_[state] = *matrix;
-  return hr;
+  return core_.SetTransform(state, matrix,
+                            Logged(*context_, "SetTransform", {state},
+                                   matrix ? MatrixData(*matrix) : std::vector<float>{}));
 }
 
-D3DMATRIX TraceDevice::Transform(D3DTRANSFORMSTATETYPE state) const {
-  auto it = transforms_.find(state);
-  return it != transforms_.end() ? it->second : IdentityMatrix();
-}
+D3DMATRIX TraceDevice::Transform(D3DTRANSFORMSTATETYPE state) const { return core_.Transform(state); }
 
 HRESULT TraceDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
-  const bool valid = matrix != nullptr && KnownTransform(state);
-  const HRESULT hr =
-      context_->Finish("GetTransform", {state}, valid ? D3D_OK : D3DERR_INVALIDCALL);
-  if (SUCCEEDED(hr)) *matrix = Transform(state);
-  return hr;
+  return core_.GetTransform(state, matrix, Logged(*context_, "GetTransform", {state}));
 }
 
 HRESULT TraceDevice::SetViewport(const D3DVIEWPORT8* v) {
-  bool valid = v != nullptr;
-  if (valid) {
-    const D3DSURFACE_DESC& target = renderTarget_->Desc();
-    valid = static_cast<std::uint64_t>(v->X) + v->Width <= target.Width &&
-            static_cast<std::uint64_t>(v->Y) + v->Height <= target.Height && v->MinZ >= 0.0f &&
-            v->MaxZ <= 1.0f && v->MinZ <= v->MaxZ;
-  }
-  const HRESULT hr = context_->Finish(
-      "SetViewport", v ? std::initializer_list<std::uint64_t>{v->X, v->Y, v->Width, v->Height}
-                       : std::initializer_list<std::uint64_t>{},
-      valid ? D3D_OK : D3DERR_INVALIDCALL,
-      v ? std::vector<float>{v->MinZ, v->MaxZ} : std::vector<float>{});
-  if (SUCCEEDED(hr)) viewport_ = *v;
-  return hr;
+  return core_.SetViewport(
+      v, renderTarget_->Desc(),
+      Logged(*context_, "SetViewport",
+             v ? std::initializer_list<std::uint64_t>{v->X, v->Y, v->Width, v->Height}
+               : std::initializer_list<std::uint64_t>{},
+             v ? std::vector<float>{v->MinZ, v->MaxZ} : std::vector<float>{}));
 }
 
 HRESULT TraceDevice::GetViewport(D3DVIEWPORT8* viewport) {
-  const HRESULT hr =
-      context_->Finish("GetViewport", {}, viewport ? D3D_OK : D3DERR_INVALIDCALL);
-  if (SUCCEEDED(hr)) *viewport = viewport_;
-  return hr;
+  return core_.GetViewport(viewport, Logged(*context_, "GetViewport", {}));
 }
 
 HRESULT TraceDevice::SetMaterial(const D3DMATERIAL8* material) {
@@ -455,22 +404,15 @@ HRESULT TraceDevice::SetMaterial(const D3DMATERIAL8* material) {
     AppendColor(data, material->Emissive);
     data.push_back(material->Power);
   }
-  const HRESULT hr = context_->Finish("SetMaterial", {}, material ? D3D_OK : D3DERR_INVALIDCALL,
-                                      std::move(data));
-  if (SUCCEEDED(hr)) material_ = *material;
-  return hr;
+  return core_.SetMaterial(material, Logged(*context_, "SetMaterial", {}, std::move(data)));
 }
 
 HRESULT TraceDevice::GetMaterial(D3DMATERIAL8* material) {
-  const HRESULT hr =
-      context_->Finish("GetMaterial", {}, material ? D3D_OK : D3DERR_INVALIDCALL);
-  if (SUCCEEDED(hr)) *material = material_;
-  return hr;
+  return core_.GetMaterial(material, Logged(*context_, "GetMaterial", {}));
 }
 
 HRESULT TraceDevice::SetLight(DWORD index, const D3DLIGHT8* light) {
   std::vector<float> data;
-  bool valid = light != nullptr;
   if (light != nullptr) {
     AppendColor(data, light->Diffuse);
     AppendColor(data, light->Specular);
@@ -479,75 +421,43 @@ HRESULT TraceDevice::SetLight(DWORD index, const D3DLIGHT8* light) {
                              light->Direction.x, light->Direction.y, light->Direction.z,
                              light->Range, light->Falloff, light->Attenuation0,
                              light->Attenuation1, light->Attenuation2, light->Theta, light->Phi});
-    valid = light->Type >= D3DLIGHT_POINT && light->Type <= D3DLIGHT_DIRECTIONAL;
-    if (valid && light->Type != D3DLIGHT_POINT) {
-      const D3DVECTOR& d = light->Direction;
-      valid = d.x != 0.0f || d.y != 0.0f || d.z != 0.0f;  // a direction must not be zero
-    }
   }
-  const HRESULT hr =
-      context_->Finish("SetLight", {index, light ? static_cast<DWORD>(light->Type) : 0u},
-                       valid ? D3D_OK : D3DERR_INVALIDCALL, std::move(data));
-  if (SUCCEEDED(hr)) lights_[index] = *light;
-  return hr;
+  return core_.SetLight(
+      index, light,
+      Logged(*context_, "SetLight", {index, light ? static_cast<DWORD>(light->Type) : 0u},
+             std::move(data)));
 }
 
-D3DLIGHT8 TraceDevice::Light(DWORD index) const {
-  auto it = lights_.find(index);
-  return it != lights_.end() ? it->second : DefaultLight();
-}
+D3DLIGHT8 TraceDevice::Light(DWORD index) const { return core_.Light(index); }
 
 HRESULT TraceDevice::GetLight(DWORD index, D3DLIGHT8* light) {
-  const bool valid = light != nullptr && lights_.count(index) != 0;
-  const HRESULT hr = context_->Finish("GetLight", {index}, valid ? D3D_OK : D3DERR_INVALIDCALL);
-  if (SUCCEEDED(hr)) *light = lights_[index];
-  return hr;
+  return core_.GetLight(index, light, Logged(*context_, "GetLight", {index}));
 }
 
 HRESULT TraceDevice::LightEnable(DWORD index, BOOL enable) {
-  const HRESULT hr =
-      context_->Finish("LightEnable", {index, static_cast<std::uint64_t>(enable != 0)}, D3D_OK);
-  if (SUCCEEDED(hr)) {
-    // Enabling a light never set gives it the default light, as the documented behaviour says.
-    if (lights_.count(index) == 0) lights_[index] = DefaultLight();
-    lightEnabled_[index] = enable != 0;
-  }
-  return hr;
+  return core_.LightEnable(
+      Caps(), index, enable,
+      Logged(*context_, "LightEnable", {index, static_cast<std::uint64_t>(enable != 0)}));
 }
 
-bool TraceDevice::LightEnabled(DWORD index) const {
-  auto it = lightEnabled_.find(index);
-  return it != lightEnabled_.end() && it->second;
-}
+bool TraceDevice::LightEnabled(DWORD index) const { return core_.LightIsOn(index); }
 
 HRESULT TraceDevice::GetLightEnable(DWORD index, BOOL* enable) {
-  const bool valid = enable != nullptr && lights_.count(index) != 0;
-  const HRESULT hr =
-      context_->Finish("GetLightEnable", {index}, valid ? D3D_OK : D3DERR_INVALIDCALL);
-  if (SUCCEEDED(hr)) *enable = LightEnabled(index) ? TRUE : FALSE;
-  return hr;
+  return core_.GetLightEnable(index, enable, Logged(*context_, "GetLightEnable", {index}));
 }
 
 HRESULT TraceDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-  const HRESULT hr = context_->Finish("SetRenderState", {state, value},
-                                      state < kRenderStateCount ? D3D_OK : D3DERR_INVALIDCALL);
-  if (SUCCEEDED(hr)) renderStates_[state] = value;
-  return hr;
+  return core_.SetRenderState(state, value, Logged(*context_, "SetRenderState", {state, value}));
 }
 
 HRESULT TraceDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
-  const bool valid = value != nullptr && state < kRenderStateCount;
-  const HRESULT hr =
-      context_->Finish("GetRenderState", {state}, valid ? D3D_OK : D3DERR_INVALIDCALL);
-  if (SUCCEEDED(hr)) *value = renderStates_[state];
-  return hr;
+  return core_.GetRenderState(state, value, Logged(*context_, "GetRenderState", {state}));
 }
 
 HRESULT TraceDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
   auto* traced = dynamic_cast<TraceTexture*>(texture);
-  const bool valid = stage < kMaxTextureStages && (texture == nullptr || traced != nullptr);
   const HRESULT hr = context_->Finish("SetTexture", {stage, IdOf(texture)},
-                                      valid ? D3D_OK : D3DERR_INVALIDCALL);
+                                      CheckTextureStage(stage, texture, traced));
   if (SUCCEEDED(hr)) {
     if (traced != nullptr) traced->Hold();
     if (textures_[stage] != nullptr) static_cast<TraceTexture*>(textures_[stage])->Drop();
@@ -572,35 +482,23 @@ HRESULT TraceDevice::GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) {
 
 HRESULT TraceDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
                                           DWORD value) {
-  const bool valid = stage < kMaxTextureStages && type > 0 && type < kTextureStageStateCount;
-  const HRESULT hr = context_->Finish("SetTextureStageState", {stage, type, value},
-                                      valid ? D3D_OK : D3DERR_INVALIDCALL);
-  if (SUCCEEDED(hr)) stageStates_[stage][type] = value;
-  return hr;
-}
-
-DWORD TraceDevice::StageState(DWORD stage, DWORD type) const {
-  if (stage >= kMaxTextureStages || type >= kTextureStageStateCount) return 0;
-  return stageStates_[stage][type];
+  return core_.SetTextureStageState(
+      stage, type, value, Logged(*context_, "SetTextureStageState", {stage, type, value}));
 }
 
 HRESULT TraceDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
                                           DWORD* value) {
-  const bool valid = value != nullptr && stage < kMaxTextureStages && type < kTextureStageStateCount;
-  const HRESULT hr = context_->Finish("GetTextureStageState", {stage, type},
-                                      valid ? D3D_OK : D3DERR_INVALIDCALL);
-  if (SUCCEEDED(hr)) *value = stageStates_[stage][type];
-  return hr;
+  return core_.GetTextureStageState(stage, type, value,
+                                    Logged(*context_, "GetTextureStageState", {stage, type}));
 }
 
 // ---- geometry ----
 
 HRESULT TraceDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) {
   auto* traced = dynamic_cast<TraceVertexBuffer*>(buffer);
-  const bool valid = stream < 16 && (buffer == nullptr || (traced != nullptr && stride > 0));
-  const HRESULT hr =
-      context_->Finish("SetStreamSource", {stream, traced ? traced->TraceId() : 0, stride},
-                       valid ? D3D_OK : D3DERR_INVALIDCALL);
+  HRESULT hr = CheckStreamSource(Caps(), stream, buffer, traced, stride);
+  if (stream >= std::size(streams_)) hr = D3DERR_INVALIDCALL;  // caps configured past the slots
+  hr = context_->Finish("SetStreamSource", {stream, traced ? traced->TraceId() : 0, stride}, hr);
   if (SUCCEEDED(hr)) {
     Rebind(streams_[stream], traced);
     strides_[stream] = stride;
@@ -609,35 +507,23 @@ HRESULT TraceDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer
 }
 
 TraceVertexBuffer* TraceDevice::StreamBuffer(UINT stream) const {
-  return stream < 16 ? streams_[stream] : nullptr;
+  return stream < std::size(streams_) ? streams_[stream] : nullptr;
 }
 
-UINT TraceDevice::StreamStride(UINT stream) const { return stream < 16 ? strides_[stream] : 0; }
+UINT TraceDevice::StreamStride(UINT stream) const {
+  return stream < std::size(strides_) ? strides_[stream] : 0;
+}
 
 HRESULT TraceDevice::SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) {
   auto* traced = dynamic_cast<TraceIndexBuffer*>(buffer);
-  const bool valid = buffer == nullptr || traced != nullptr;
   const HRESULT hr =
       context_->Finish("SetIndices", {traced ? traced->TraceId() : 0, baseVertexIndex},
-                       valid ? D3D_OK : D3DERR_INVALIDCALL);
+                       CheckIndices(buffer, traced));
   if (SUCCEEDED(hr)) {
     Rebind(indices_, traced);
     baseVertexIndex_ = baseVertexIndex;
   }
   return hr;
-}
-
-// A draw is valid inside a scene, with a vertex format or shader chosen, a stream 0 bound and
-// unlocked, and a positive primitive count; `vertices` gets the count the primitives use.
-HRESULT TraceDevice::CheckDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT& vertices) const {
-  vertices = PrimitiveVertexCount(type, primitiveCount);
-  if (!inScene_ || primitiveCount == 0 || vertices == 0 || vertexShader_ == 0) {
-    return D3DERR_INVALIDCALL;
-  }
-  if (IsVertexShaderHandle(vertexShader_) && shaders_.count(vertexShader_) == 0) {
-    return D3DERR_INVALIDCALL;
-  }
-  return D3D_OK;
 }
 
 void TraceDevice::RecordDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, bool indexed) {
@@ -646,26 +532,28 @@ void TraceDevice::RecordDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, bool in
   draw.type = type;
   draw.primitiveCount = primitiveCount;
   draw.indexed = indexed;
-  draw.vertexShader = vertexShader_;
+  draw.vertexShader = core_.VertexShader();
   draw.stream0 = streams_[0] ? streams_[0]->TraceId() : 0;
   draw.stride0 = strides_[0];
   draw.indices = indices_ ? indices_->TraceId() : 0;
   draw.textures[0] = IdOf(textures_[0]);
   draw.textures[1] = IdOf(textures_[1]);
   draw.renderTarget = renderTarget_->TraceId();
-  std::memcpy(draw.renderStates, renderStates_, sizeof draw.renderStates);
-  std::memcpy(draw.stageStates, stageStates_, sizeof draw.stageStates);
+  std::memcpy(draw.renderStates, core_.RenderStates(), sizeof draw.renderStates);
+  for (DWORD stage = 0; stage < 2; ++stage) {
+    std::memcpy(draw.stageStates[stage], core_.StageStates(stage), sizeof draw.stageStates[stage]);
+  }
   draws_.push_back(draw);
 }
 
 HRESULT TraceDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
   UINT vertices = 0;
-  HRESULT hr = CheckDraw(type, primitiveCount, vertices);
+  HRESULT hr = core_.CheckDraw(type, primitiveCount, vertices);
   const TraceVertexBuffer* vb = streams_[0];
   if (SUCCEEDED(hr)) {
     // Every vertex read must lie inside the bound buffer.
     if (vb == nullptr || vb->IsLocked() ||
-        (static_cast<std::uint64_t>(startVertex) + vertices) * strides_[0] > vb->Bytes().size()) {
+        !VerticesInside(startVertex, vertices, strides_[0], vb->Bytes().size())) {
       hr = D3DERR_INVALIDCALL;
     }
   }
@@ -678,12 +566,12 @@ HRESULT TraceDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT
 HRESULT TraceDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount,
                                           UINT startIndex, UINT primitiveCount) {
   UINT indexCount = 0;
-  HRESULT hr = CheckDraw(type, primitiveCount, indexCount);
+  HRESULT hr = core_.CheckDraw(type, primitiveCount, indexCount);
   const TraceVertexBuffer* vb = streams_[0];
   if (SUCCEEDED(hr)) {
-    if (vb == nullptr || vb->IsLocked() || indices_ == nullptr || indices_->IsLocked() ||
-        indices_->Desc().Format != D3DFMT_INDEX16 ||
-        (static_cast<std::uint64_t>(startIndex) + indexCount) * 2 > indices_->Bytes().size()) {
+    if (vb == nullptr || vb->IsLocked() || strides_[0] == 0 || indices_ == nullptr ||
+        indices_->IsLocked() || indices_->Desc().Format != D3DFMT_INDEX16 ||
+        !VerticesInside(startIndex, indexCount, 2, indices_->Bytes().size())) {
       hr = D3DERR_INVALIDCALL;
     }
   }
@@ -711,7 +599,7 @@ HRESULT TraceDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, 
 HRESULT TraceDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount,
                                      const void* vertexData, UINT stride) {
   UINT vertices = 0;
-  HRESULT hr = CheckDraw(type, primitiveCount, vertices);
+  HRESULT hr = core_.CheckDraw(type, primitiveCount, vertices);
   if (SUCCEEDED(hr) && (vertexData == nullptr || stride == 0)) hr = D3DERR_INVALIDCALL;
   hr = context_->Finish("DrawPrimitiveUP",
                         {static_cast<DWORD>(type), primitiveCount, Given(vertexData), stride}, hr);
@@ -728,28 +616,24 @@ HRESULT TraceDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount,
 
 HRESULT TraceDevice::CreateVertexShader(const DWORD* declaration, const DWORD* function,
                                         DWORD* handle, DWORD usage) {
-  VertexDeclaration parsed;
-  HRESULT hr = handle != nullptr ? ParseVertexDeclaration(declaration, parsed)
+  VertexShaderTokens tokens;
+  HRESULT hr = handle != nullptr ? ReadVertexShader(declaration, function, tokens)
                                  : D3DERR_INVALIDCALL;
-  std::size_t functionLength = 0;
   if (SUCCEEDED(hr) && function != nullptr) {
-    functionLength = VertexShaderFunctionLength(function);
-    Vs11Program* program = new Vs11Program;  // large: kept off the stack
-    if (functionLength == 0 || FAILED(Vs11Decode(function, functionLength, *program))) {
-      hr = D3DERR_INVALIDCALL;
-    }
-    delete program;
+    auto program = std::make_unique<Vs11Program>();  // large: kept off the stack
+    if (FAILED(Vs11Decode(function, tokens.functionLength, *program))) hr = D3DERR_INVALIDCALL;
   }
   if (SUCCEEDED(hr) && context_->config.failVertexShaders) hr = D3DERR_OUTOFVIDEOMEMORY;
   TraceCall call{"CreateVertexShader",
-                 {Given(declaration), Given(function), parsed.tokenCount, functionLength, usage},
+                 {Given(declaration), Given(function), tokens.declaration.tokenCount,
+                  tokens.functionLength, usage},
                  {}, 0};
   hr = context_->Decide(call, hr);
   if (SUCCEEDED(hr)) {
-    const DWORD newHandle = 2 * (nextShader_++) + 1;
+    const DWORD newHandle = core_.NewVertexShaderHandle();
     TraceVertexShader& shader = shaders_[newHandle];
-    shader.declaration.assign(declaration, declaration + parsed.tokenCount);
-    if (function != nullptr) shader.function.assign(function, function + functionLength);
+    shader.declaration.assign(declaration, declaration + tokens.declaration.tokenCount);
+    if (function != nullptr) shader.function.assign(function, function + tokens.functionLength);
     shader.usage = usage;
     *handle = newHandle;
     call.args.push_back(newHandle);
@@ -764,64 +648,44 @@ const TraceVertexShader* TraceDevice::Shader(DWORD handle) const {
 }
 
 HRESULT TraceDevice::SetVertexShader(DWORD handleOrFvf) {
-  bool valid;
-  if (IsVertexShaderHandle(handleOrFvf)) {
-    valid = shaders_.count(handleOrFvf) != 0;
-  } else {
-    valid = FvfVertexSize(handleOrFvf) != 0;
-  }
-  const HRESULT hr =
-      context_->Finish("SetVertexShader", {handleOrFvf}, valid ? D3D_OK : D3DERR_INVALIDCALL);
-  if (SUCCEEDED(hr)) vertexShader_ = handleOrFvf;
-  return hr;
+  return core_.SetVertexShader(handleOrFvf, Logged(*context_, "SetVertexShader", {handleOrFvf}));
 }
 
 HRESULT TraceDevice::GetVertexShader(DWORD* handleOrFvf) {
-  const HRESULT hr =
-      context_->Finish("GetVertexShader", {}, handleOrFvf ? D3D_OK : D3DERR_INVALIDCALL);
-  if (SUCCEEDED(hr)) *handleOrFvf = vertexShader_;
-  return hr;
+  return core_.GetVertexShader(handleOrFvf, Logged(*context_, "GetVertexShader", {}));
 }
 
 HRESULT TraceDevice::DeleteVertexShader(DWORD handle) {
-  const bool valid = IsVertexShaderHandle(handle) && shaders_.count(handle) != 0;
   const HRESULT hr =
-      context_->Finish("DeleteVertexShader", {handle}, valid ? D3D_OK : D3DERR_INVALIDCALL);
-  if (SUCCEEDED(hr)) {
-    shaders_.erase(handle);
-    if (vertexShader_ == handle) vertexShader_ = 0;
-  }
+      core_.DeleteVertexShader(handle, Logged(*context_, "DeleteVertexShader", {handle}));
+  if (SUCCEEDED(hr)) shaders_.erase(handle);
   return hr;
 }
 
 HRESULT TraceDevice::SetVertexShaderConstant(DWORD firstRegister, const void* data,
                                              DWORD registerCount) {
-  const bool valid = data != nullptr &&
-                     static_cast<std::uint64_t>(firstRegister) + registerCount <=
-                         kTraceConstantRegisters;
+  // The values are logged only from a call whose registers the device could hold.
   std::vector<float> values;
-  if (valid) {
+  if (data != nullptr &&
+      static_cast<std::uint64_t>(firstRegister) + registerCount <= kTraceConstantRegisters) {
     const auto* floats = static_cast<const float*>(data);
     values.assign(floats, floats + 4 * registerCount);
   }
-  const HRESULT hr = context_->Finish("SetVertexShaderConstant", {firstRegister, registerCount},
-                                      valid ? D3D_OK : D3DERR_INVALIDCALL, values);
-  if (SUCCEEDED(hr)) std::memcpy(constants_[firstRegister], data, 16 * registerCount);
-  return hr;
+  return core_.SetVertexShaderConstant(
+      Caps(), firstRegister, data, registerCount,
+      Logged(*context_, "SetVertexShaderConstant", {firstRegister, registerCount},
+             std::move(values)));
 }
 
 HRESULT TraceDevice::GetVertexShaderConstant(DWORD firstRegister, void* data,
                                              DWORD registerCount) {
-  const bool valid = data != nullptr &&
-                     static_cast<std::uint64_t>(firstRegister) + registerCount <=
-                         kTraceConstantRegisters;
-  const HRESULT hr = context_->Finish("GetVertexShaderConstant", {firstRegister, registerCount},
-                                      valid ? D3D_OK : D3DERR_INVALIDCALL);
-  if (SUCCEEDED(hr)) std::memcpy(data, constants_[firstRegister], 16 * registerCount);
-  return hr;
+  return core_.GetVertexShaderConstant(
+      Caps(), firstRegister, data, registerCount,
+      Logged(*context_, "GetVertexShaderConstant", {firstRegister, registerCount}));
 }
 
 std::array<float, 4> TraceDevice::Constant(DWORD reg) const {
   if (reg >= kTraceConstantRegisters) return {};
-  return {constants_[reg][0], constants_[reg][1], constants_[reg][2], constants_[reg][3]};
+  const float* c = core_.Constant(reg);
+  return {c[0], c[1], c[2], c[3]};
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The trace device: keeps the whole device state, gives resources real memory, checks each
-// call's arguments as a strict driver would (draws inside a scene and inside the bound
-// buffers, known states, whole-buffer locks), and logs every call in order.
+// The trace device: keeps the whole device state (in the device core the GL device keeps too),
+// gives resources real memory, checks each call's arguments by the same rules and caps as the
+// GL device, plus what only its memory can tell (indices inside the bound buffers, whole-buffer
+// locks), and logs every call in order.
 //
 // Device loss is driven by the test: LoseDevice() makes TestCooperativeLevel and Present report
 // D3DERR_DEVICELOST, AllowReset() turns that into D3DERR_DEVICENOTRESET, and a Reset then
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/device_core.h"
 #include "platform/d3d8/trace/trace_context.h"
 #include "platform/d3d8/trace/trace_resources.h"
 
@@ -45,7 +47,7 @@ struct TraceVertexShader {
   DWORD usage = 0;
 };
 
-constexpr DWORD kTraceConstantRegisters = 96;
+constexpr DWORD kTraceConstantRegisters = kVertexShaderConstantRegisters;
 
 class TraceDevice final : public TraceRefCounted<IDirect3DDevice8> {
  public:
@@ -120,10 +122,10 @@ class TraceDevice final : public TraceRefCounted<IDirect3DDevice8> {
   HRESULT CooperativeLevel() const { return cooperative_; }
 
   // ---- state for assertions ----
-  DWORD RenderState(DWORD state) const { return state < kRenderStateCount ? renderStates_[state] : 0; }
-  DWORD StageState(DWORD stage, DWORD type) const;
+  DWORD RenderState(DWORD state) const { return core_.RenderState(state); }
+  DWORD StageState(DWORD stage, DWORD type) const { return core_.StageState(stage, type); }
   D3DMATRIX Transform(D3DTRANSFORMSTATETYPE state) const;
-  const D3DMATERIAL8& Material() const { return material_; }
+  const D3DMATERIAL8& Material() const { return core_.Material(); }
   D3DLIGHT8 Light(DWORD index) const;
   bool LightEnabled(DWORD index) const;
   IDirect3DBaseTexture8* BoundTexture(DWORD stage) const;
@@ -131,20 +133,20 @@ class TraceDevice final : public TraceRefCounted<IDirect3DDevice8> {
   UINT StreamStride(UINT stream) const;
   TraceIndexBuffer* BoundIndices() const { return indices_; }
   UINT BaseVertexIndex() const { return baseVertexIndex_; }
-  DWORD CurrentVertexShader() const { return vertexShader_; }
+  DWORD CurrentVertexShader() const { return core_.VertexShader(); }
   const TraceVertexShader* Shader(DWORD handle) const;
   std::array<float, 4> Constant(DWORD reg) const;
   TraceSurface* CurrentRenderTarget() const { return renderTarget_; }
   TraceSurface* CurrentDepthStencil() const { return depthStencil_; }
   TraceSurface* BackBuffer() const { return backBuffer_; }
   TraceSurface* AutoDepthStencil() const { return autoDepth_; }
-  const D3DGAMMARAMP& GammaRamp() const { return gamma_; }
-  DWORD GammaFlags() const { return gammaFlags_; }
-  const D3DVIEWPORT8& Viewport() const { return viewport_; }
+  const D3DGAMMARAMP& GammaRamp() const { return core_.GammaRamp(); }
+  DWORD GammaFlags() const { return core_.GammaFlags(); }
+  const D3DVIEWPORT8& Viewport() const { return core_.Viewport(); }
   const D3DPRESENT_PARAMETERS& PresentParameters() const { return parameters_; }
   DWORD BehaviourFlags() const { return behaviour_; }
   HWND FocusWindow() const { return focusWindow_; }
-  bool InScene() const { return inScene_; }
+  bool InScene() const { return core_.InScene(); }
   int PresentCount() const { return presents_; }
   int ResetCount() const { return resets_; }
   const std::vector<TraceDraw>& Draws() const { return draws_; }
@@ -154,7 +156,8 @@ class TraceDevice final : public TraceRefCounted<IDirect3DDevice8> {
   void ApplyParameters(const D3DPRESENT_PARAMETERS& parameters);
   void ResetStates();
   void ReleaseBindings();
-  HRESULT CheckDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT& vertices) const;
+  // The caps of the adapter the device was made on, as the configuration holds them now.
+  const D3DCAPS8& Caps() const;
   void RecordDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, bool indexed);
   static std::uint64_t IdOf(IDirect3DBaseTexture8* texture);
   static std::uint64_t IdOf(IDirect3DSurface8* surface);
@@ -166,29 +169,17 @@ class TraceDevice final : public TraceRefCounted<IDirect3DDevice8> {
   D3DPRESENT_PARAMETERS parameters_{};
   HRESULT cooperative_ = D3D_OK;
 
-  DWORD renderStates_[kRenderStateCount] = {};
-  DWORD stageStates_[kMaxTextureStages][kTextureStageStateCount] = {};
-  std::map<DWORD, D3DMATRIX> transforms_;
-  D3DMATERIAL8 material_{};
-  std::map<DWORD, D3DLIGHT8> lights_;
-  std::map<DWORD, bool> lightEnabled_;
+  DeviceCore core_;
   IDirect3DBaseTexture8* textures_[kMaxTextureStages] = {};
   TraceVertexBuffer* streams_[16] = {};
   UINT strides_[16] = {};
   TraceIndexBuffer* indices_ = nullptr;
   UINT baseVertexIndex_ = 0;
-  DWORD vertexShader_ = 0;
-  std::map<DWORD, TraceVertexShader> shaders_;
-  DWORD nextShader_ = 0;
-  float constants_[kTraceConstantRegisters][4] = {};
+  std::map<DWORD, TraceVertexShader> shaders_;  // by handle: what each was made from
   TraceSurface* backBuffer_ = nullptr;
   TraceSurface* autoDepth_ = nullptr;
   TraceSurface* renderTarget_ = nullptr;  // each holds a reference
   TraceSurface* depthStencil_ = nullptr;
-  D3DGAMMARAMP gamma_{};
-  DWORD gammaFlags_ = 0;
-  D3DVIEWPORT8 viewport_{};
-  bool inScene_ = false;
   int presents_ = 0;
   int resets_ = 0;
   std::vector<TraceDraw> draws_;

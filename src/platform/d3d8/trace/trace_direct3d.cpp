@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/d3d8/device_core_caps.h"
+#include "platform/d3d8/device_core_checks.h"
 #include "platform/d3d8/trace/trace_device.h"
 
 TraceAdapter DefaultTraceAdapter() {
@@ -15,23 +17,9 @@ TraceAdapter DefaultTraceAdapter() {
     for (const auto& s : sizes) a.modes.push_back(D3DDISPLAYMODE{s[0], s[1], 60, format});
   }
   a.desktopMode = D3DDISPLAYMODE{1024, 768, 60, D3DFMT_X8R8G8B8};
-  D3DCAPS8& c = a.caps;
-  c.DeviceType = D3DDEVTYPE_HAL;
-  c.DevCaps = D3DDEVCAPS_TLVERTEXSYSTEMMEMORY | D3DDEVCAPS_HWTRANSFORMANDLIGHT |
-              D3DDEVCAPS_HWRASTERIZATION | D3DDEVCAPS_DRAWPRIMTLVERTEX;
-  c.MaxTextureWidth = 2048;
-  c.MaxTextureHeight = 2048;
-  c.MaxTextureBlendStages = 8;
-  c.MaxSimultaneousTextures = 8;
-  c.MaxActiveLights = 8;
-  c.MaxStreams = 16;
-  c.MaxStreamStride = 255;
-  c.MaxPrimitiveCount = 0xFFFFF;
-  c.MaxVertexIndex = 0xFFFF;
-  c.VertexShaderVersion = D3DVS_VERSION(1, 1);
-  c.MaxVertexShaderConst = 96;
-  c.PixelShaderVersion = D3DPS_VERSION(0, 0);
-  c.MaxPointSize = 64.0f;
+  // The program's own table, for a context of 2048-texel textures without anisotropic
+  // filtering: a test that needs a more capable device configures it.
+  a.caps = DeviceCapsTable(DeviceLimits{2048, 1});
   return a;
 }
 
@@ -165,12 +153,7 @@ HRESULT TraceDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWin
                                     DWORD behaviourFlags, D3DPRESENT_PARAMETERS* p,
                                     IDirect3DDevice8** device) {
   TraceConfig& config = context_->config;
-  HRESULT hr = Adapter(adapter) && p && device ? D3D_OK : D3DERR_INVALIDCALL;
-  if (SUCCEEDED(hr) && (p->BackBufferWidth == 0 || p->BackBufferHeight == 0 ||
-                        FormatBitsPerPixel(p->BackBufferFormat) == 0 ||
-                        (p->EnableAutoDepthStencil && !IsDepthFormat(p->AutoDepthStencilFormat)))) {
-    hr = D3DERR_INVALIDCALL;
-  }
+  HRESULT hr = Adapter(adapter) && device ? CheckPresentParameters(p) : D3DERR_INVALIDCALL;
   if (SUCCEEDED(hr) && config.createDeviceFailures > 0) {
     --config.createDeviceFailures;
     hr = config.createDeviceError;
