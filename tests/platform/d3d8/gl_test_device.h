@@ -11,6 +11,7 @@
 
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/gl/gl_backend.h"
+#include "support/device_setup.h"
 
 struct Rgba {
   int r, g, b, a;
@@ -41,15 +42,8 @@ class GlTestDevice {
     window_ = SDL_CreateWindow("test", 0, 0, static_cast<int>(windowWidth ? windowWidth : width),
                                static_cast<int>(windowHeight ? windowHeight : height),
                                SDL_WINDOW_OPENGL);
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = width;
-    p.BackBufferHeight = height;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.BackBufferCount = 1;
+    D3DPRESENT_PARAMETERS p = PresentParameters(width, height, D3DFMT_D24X8, FALSE);
     p.MultiSampleType = samples;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.EnableAutoDepthStencil = TRUE;
-    p.AutoDepthStencilFormat = D3DFMT_D24X8;
     parameters_ = p;
     d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
                        &device_);

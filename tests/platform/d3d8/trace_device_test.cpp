@@ -6,19 +6,12 @@
 #include "platform/d3d8/device_state_defaults.h"
 #include "platform/d3d8/trace/trace_environment.h"
 #include "platform/d3d8/vs11_tokens.h"
+#include "support/device_setup.h"
 
 namespace {
 
 D3DPRESENT_PARAMETERS Parameters(UINT width = 800, UINT height = 600) {
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = width;
-  p.BackBufferHeight = height;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.BackBufferCount = 1;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.EnableAutoDepthStencil = TRUE;
-  p.AutoDepthStencilFormat = D3DFMT_D16;
-  return p;
+  return PresentParameters(width, height, D3DFMT_D16, FALSE);
 }
 
 class TraceDeviceTest : public ::testing::Test {
