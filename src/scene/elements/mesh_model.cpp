@@ -341,7 +341,7 @@ HRESULT CMeshModel::ComputeModelBounds() {
 void CMeshModel::LoadModelTextures() {
   for (ModelMaterial& m : materials) {
     if (m.primary.name[0] == '\0') continue;
-    char path[160];
+    char path[2 * kTextureTextLength];  // room for both fields: a path is never cut short
     std::snprintf(path, sizeof path, "%s%s", m.primary.directory, m.primary.name);
     ScenePackFile file(path);
     if (!file.found()) continue;
