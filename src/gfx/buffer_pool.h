@@ -1,8 +1,9 @@
 #pragma once
-// The program-wide pool of managed vertex and index buffers. Scene code refers to geometry by
-// int32 handles (-1 for none); handles are never recycled and buffers live until the process
-// ends. Every handle is checked against the table before use, and a full table refuses new
-// buffers instead of growing past it.
+// A pool of managed vertex and index buffers on one device: the application object keeps the
+// one of its run beside the device. Scene code refers to geometry by int32 handles (-1 for
+// none); handles are never recycled and buffers live until the pool is reset. Every handle is
+// checked against the table before use, and a full table refuses new buffers instead of growing
+// past it.
 
 #include <cstdint>
 
@@ -66,6 +67,3 @@ class BufferPool {
   VertexBufferSlot* VertexSlot(std::int32_t handle);
   IndexBufferSlot* IndexSlot(std::int32_t handle);
 };
-
-// The one pool of the program.
-extern BufferPool g_bufferPool;

@@ -21,7 +21,8 @@ SceneSoundSettings SoundSettingsOf(const SaverSettings& settings) {
     return sound;
 }
 
-CNatureSaver::CNatureSaver() : useMoreGrass(kUseMoreGrassDefault) {
+CNatureSaver::CNatureSaver()
+    : sceneContext(bufferPool, textureStore), useMoreGrass(kUseMoreGrassDefault) {
     director.Attach(&follower, &map, &CNatureSaver::CaptureShot, this);
     map.follower = &follower;
 }

@@ -52,7 +52,7 @@ TEST(SceneLoader, EmptyPackStillCompletesEveryStep) {
     for (int k = 0; k < kTreeKinds; ++k) {
         const TreeSlot& slot = s.billboards.treeSlots[k];
         ASSERT_GE(slot.buffer, 0) << k;
-        EXPECT_EQ(s.billboards.TreeSlotVertices(k) * 44u, g_bufferPool.vertexBuffers[slot.buffer].byteSize);
+        EXPECT_EQ(s.billboards.TreeSlotVertices(k) * 44u, s.bufferPool.vertexBuffers[slot.buffer].byteSize);
         EXPECT_EQ(-1, slot.texture.index);
     }
     // The first frames neither hang nor blend anything.
