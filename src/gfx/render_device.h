@@ -1,7 +1,8 @@
 #pragma once
 // Creation of the one rendering device of a run: presentation parameters from the chosen mode
-// or the desktop, the depth and multisample re-checks, a safe-mode fallback, the texture store
-// and buffer pool attached, the gamma ramp set, then the device states and the loading screen.
+// or the desktop, the depth and multisample re-checks, a safe-mode fallback, the request's
+// texture store and buffer pool attached, the gamma ramp set, then the device states and the
+// loading screen.
 
 #include "platform/d3d8/d3d8.h"
 #include "platform/os/win_types.h"

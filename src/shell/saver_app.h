@@ -142,7 +142,9 @@ class CSaverApp : public DeviceStartHooks {
   CDeviceList deviceList;
   IDirect3DDevice8* device = nullptr;
   D3DPRESENT_PARAMETERS presentParameters{};
-  // The device's textures and buffers: attached to it when it is made, emptied with it.
+  // The device's textures and buffers, attached to it when it is made. Shutdown releases the
+  // textures before the device; the pool's managed buffers stay until a Reset (a run never
+  // resets it: they end with the process).
   TextureStore textureStore;
   BufferPool bufferPool;
   OverlayState overlay;
