@@ -203,7 +203,7 @@ void TextureStore::ReleaseAllTextures() {
 
 void TextureStore::Reset() {
   ReleaseAllTextures();
-  for (TextureSlot& slot : slots) slot = TextureSlot{};
+  for (int i = 0; i < count; ++i) slots[i] = TextureSlot{};
   compressedAvailable = false;
   useCompression = true;
   compressedFormat = D3DFMT_UNKNOWN;

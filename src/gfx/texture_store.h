@@ -22,11 +22,14 @@ struct TextureRecord {
 };
 static_assert(sizeof(TextureRecord) == 260);
 
+// No initialisers, as the buffer pool's slots: a slot is written whole when it is taken and
+// nothing reads past the count, so the slots a run never uses are never touched. TextureSlot{}
+// is an empty slot.
 struct TextureSlot {
-  IDirect3DTexture8* texture = nullptr;
-  char name[kTextureTextLength] = {};
-  char directory[kTextureTextLength] = {};
-  bool loaded = false;
+  IDirect3DTexture8* texture;
+  char name[kTextureTextLength];
+  char directory[kTextureTextLength];
+  bool loaded;
 };
 
 class TextureStore {
