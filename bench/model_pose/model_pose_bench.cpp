@@ -44,14 +44,13 @@ std::uint8_t* Copy(const std::vector<std::uint8_t>& bytes) {
   return p;
 }
 
-// A trace device with the buffer pool on it, made once for the whole run.
+// A trace device, made once for the whole run; each benchmark attaches a buffer pool of its own.
 IDirect3DDevice8* Device() {
   static IDirect3DDevice8* device = [] {
     auto* d3d = new TraceDirect3D(std::make_shared<TraceContext>());
     D3DPRESENT_PARAMETERS p = PresentParameters(640, 480, D3DFMT_UNKNOWN, FALSE);
     IDirect3DDevice8* created = nullptr;
     CreateHalDevice(d3d, p, &created);
-    g_bufferPool.AttachDevice(created);
     return created;
   }();
   return device;
@@ -64,12 +63,13 @@ void LoadModel(benchmark::State& state, const char* path) {
     state.SkipWithError("model missing from build/resources/pack453.rar");
     return;
   }
+  const auto buffers = std::make_unique<BufferPool>();  // large: on the heap
   std::size_t unique = 0;
   for (auto _ : state) {
-    g_bufferPool.Reset();
-    g_bufferPool.AttachDevice(Device());
+    buffers->Reset();
+    buffers->AttachDevice(Device());
     CMeshModel model;
-    if (FAILED(model.LoadModel(path, Copy(file), static_cast<std::uint32_t>(file.size())))) {
+    if (FAILED(model.LoadModel(*buffers, path, Copy(file), static_cast<std::uint32_t>(file.size())))) {
       state.SkipWithError("model did not load");
       return;
     }
@@ -81,13 +81,12 @@ void LoadModel(benchmark::State& state, const char* path) {
 }
 
 void Pose(benchmark::State& state, const char* modelPath, const char* animationPath) {
-  Device();
-  g_bufferPool.Reset();
-  g_bufferPool.AttachDevice(Device());
+  const auto buffers = std::make_unique<BufferPool>();
+  buffers->AttachDevice(Device());
   const std::vector<std::uint8_t> model = Extract(modelPath), animation = Extract(animationPath);
   CMeshModel m;
   if (model.empty() || animation.empty() ||
-      FAILED(m.LoadModel(modelPath, Copy(model), static_cast<std::uint32_t>(model.size()))) ||
+      FAILED(m.LoadModel(*buffers, modelPath, Copy(model), static_cast<std::uint32_t>(model.size()))) ||
       FAILED(m.LoadAnimation(animationPath, Copy(animation), static_cast<std::uint32_t>(animation.size())))) {
     state.SkipWithError("creature or its animation missing");
     return;
@@ -95,7 +94,7 @@ void Pose(benchmark::State& state, const char* modelPath, const char* animationP
   float t = 0;
   for (auto _ : state) {
     m.animationTime = t;
-    m.AnimateModel(0.0f);
+    m.AnimateModel(*buffers, 0.0f);
     t += 17.0f;
     if (t > m.animationLength) t -= m.animationLength;
   }

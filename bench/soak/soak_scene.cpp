@@ -75,8 +75,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   saver->device = device;
-  g_bufferPool.AttachDevice(device);
-  InitTextureStore(d3d, device, pp.BackBufferFormat, nullptr);
+  saver->bufferPool.AttachDevice(device);
+  saver->textureStore.InitTextureStore(d3d, device, pp.BackBufferFormat, nullptr);
   saver->SetDeviceStates(device);
   SetFixedRandomSeed(seed);
   if (saver->LoadScene(device) != 0 || saver->follower.trackCount <= 0) {
@@ -157,9 +157,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "soak_scene: resident memory grew by %ld KiB\n", growthKb);
     status = 1;
   }
-  ReleaseAllTextures();
-  g_textureStore.Reset();
-  g_bufferPool.Reset();
+  saver->textureStore.ReleaseAllTextures();
+  saver->textureStore.Reset();
+  saver->bufferPool.Reset();
   saver.reset();
   device->Release();
   d3d->Release();

@@ -71,17 +71,18 @@ std::vector<std::uint8_t> SkinnedBoxModel() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 0xFFFFFFFFu) return 0;
   FuzzScene& scene = FuzzScene::Get();
+  const SceneContext context(scene.Buffers(), scene.Textures());
   static const std::vector<std::uint8_t> modelImage = SkinnedBoxModel();
   {
     CMeshModel model;
-    if (FAILED(model.LoadModel("Models\\box.EMD", FuzzOwnedCopy(modelImage.data(), modelImage.size()),
+    if (FAILED(model.LoadModel(scene.Buffers(), "Models\\box.EMD", FuzzOwnedCopy(modelImage.data(), modelImage.size()),
                                static_cast<std::uint32_t>(modelImage.size()))) ||
         model.boneCount != 2 || model.meshCount != 1)
       std::abort();  // the fixed model itself must load, or the target fuzzes nothing
     if (SUCCEEDED(model.LoadAnimation("Models\\box.ESA", FuzzOwnedCopy(data, size), static_cast<std::uint32_t>(size)))) {
       for (float dt : {0.0f, 1.0f, 33.0f, 5000.0f, 1e9f}) {
-        model.AnimateModel(dt);
-        model.DrawModel(scene.Device(), kOpenViewFrustum);
+        model.AnimateModel(scene.Buffers(), dt);
+        model.DrawModel(scene.Device(), context, kOpenViewFrustum);
       }
     }
   }

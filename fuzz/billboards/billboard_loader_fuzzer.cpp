@@ -12,6 +12,7 @@
 #include "platform/d3dx8/shader_assembler.h"
 #include "scene/billboards.h"
 #include "gfx/buffer_pool.h"
+#include "scene/scene_context.h"
 
 namespace {
 
@@ -36,18 +37,19 @@ DWORD BillboardShader(IDirect3DDevice8* device) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 0xFFFFFFFFu) return 0;
   FuzzScene& scene = FuzzScene::Get();
+  const SceneContext context(scene.Buffers(), scene.Textures());
   {
     // The quad, pool buffers and shader the scene loader would have made.
     auto billboards = std::make_unique<Billboards>();
     billboards->FillBillboardQuad();
     for (int k = 0; k < kTreeKinds; ++k)
-      g_bufferPool.CreateVB(billboards->treeSlots[k].buffer, kSceneVertex2Format, kTreeSlotVertices);
+      scene.Buffers().CreateVB(billboards->treeSlots[k].buffer, kSceneVertex2Format, kTreeSlotVertices);
     billboards->shader = BillboardShader(scene.Device());
     std::uint8_t* copy = FuzzOwnedCopy(data, size);
     billboards->LoadBillboards(scene.Device(), "Data/Billboard.ebl", copy, static_cast<std::uint32_t>(size));
     std::free(copy);
     if (billboards->table.count < 0 || billboards->table.count > kMaxBillboards) std::abort();
-    billboards->DrawBillboards(scene.Device());
+    billboards->DrawBillboards(scene.Device(), context);
   }
   scene.Recycle();
   return 0;

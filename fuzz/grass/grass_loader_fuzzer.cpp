@@ -17,6 +17,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 0xFFFFFFFFu) return 0;
   FuzzScene& scene = FuzzScene::Get();
+  const SceneContext context(scene.Buffers(), scene.Textures());
   static Terrain* terrain = [] {
     auto* t = new Terrain();
     std::vector<std::uint8_t> land = FlatTerrainImage();
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (table.patches[p].count > 0) blades += table.patches[p].count;
     if (blades <= 200000) {
       grass->BuildGrass(scene.Device(), *terrain, size % 2 == 1);
-      grass->DrawGrass(scene.Device(), SceneContext{});  // an all-zero frustum culls nothing
+      grass->DrawGrass(scene.Device(), context);  // an all-zero frustum culls nothing
     }
   }
   scene.Recycle();

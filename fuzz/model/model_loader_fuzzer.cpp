@@ -10,17 +10,18 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 0xFFFFFFFFu) return 0;
   FuzzScene& scene = FuzzScene::Get();
+  const SceneContext context(scene.Buffers(), scene.Textures());
   {
     CMeshModel model;
     // LoadModel takes the buffer over and frees it.
-    if (SUCCEEDED(model.LoadModel("Models\\fuzz.EMD", FuzzOwnedCopy(data, size), static_cast<std::uint32_t>(size)))) {
-      model.LoadModelTextures();
+    if (SUCCEEDED(model.LoadModel(scene.Buffers(), "Models\\fuzz.EMD", FuzzOwnedCopy(data, size), static_cast<std::uint32_t>(size)))) {
+      model.LoadModelTextures(scene.Textures());
       model.ComputeModelBounds();
       model.SetModelPosition(1.0f, 2.0f, 3.0f);
       model.SetModelEulerAngles(0.1f, 0.2f, 0.3f);
       model.ScaleModelToHeight(4.0f);
-      model.AnimateModel(33.0f);
-      model.DrawModel(scene.Device(), kOpenViewFrustum);
+      model.AnimateModel(scene.Buffers(), 33.0f);
+      model.DrawModel(scene.Device(), context, kOpenViewFrustum);
     }
   }
   scene.Recycle();

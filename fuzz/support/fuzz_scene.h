@@ -1,6 +1,6 @@
 #pragma once
-// What the scene loaders find around them when the program runs them: a trace device with the
-// buffer pool and texture store attached, and a fake os host whose scene pack is empty. Made
+// What the scene loaders find around them when the program runs them: a trace device with a
+// buffer pool and a texture store attached, and a fake os host whose scene pack is empty. Made
 // once per fuzzing process; Recycle() drops what one input left behind so memory stays flat.
 
 #include <cstdint>
@@ -24,12 +24,14 @@ class FuzzScene {
 
   IDirect3DDevice8* Device() { return device_; }
   FakeOsHost& Host() { return host_; }
+  BufferPool& Buffers() { return buffers_; }
+  TextureStore& Textures() { return textures_; }
 
   // Releases every pool buffer and texture and forgets the recorded calls.
   void Recycle() {
-    ReleaseAllTextures();
-    g_bufferPool.Reset();
-    g_bufferPool.AttachDevice(device_);
+    textures_.ReleaseAllTextures();
+    buffers_.Reset();
+    buffers_.AttachDevice(device_);
     context_->log.Clear();
   }
 
@@ -40,16 +42,16 @@ class FuzzScene {
     d3d_ = new TraceDirect3D(context_);
     D3DPRESENT_PARAMETERS parameters = PresentParameters(320, 240, D3DFMT_D16, TRUE);
     if (FAILED(CreateHalDevice(d3d_, parameters, &device_))) std::abort();
-    g_bufferPool.Reset();
-    g_bufferPool.AttachDevice(device_);
-    g_textureStore.Reset();
-    InitTextureStore(d3d_, device_, parameters.BackBufferFormat, nullptr);
+    buffers_.AttachDevice(device_);
+    textures_.InitTextureStore(d3d_, device_, parameters.BackBufferFormat, nullptr);
   }
 
   FakeOsHost host_;
   std::shared_ptr<TraceContext> context_;
   TraceDirect3D* d3d_ = nullptr;
   IDirect3DDevice8* device_ = nullptr;
+  BufferPool buffers_;
+  TextureStore textures_;
 };
 
 // The input copied into a buffer of exactly its size (so the sanitizer sees any read past it),

@@ -6,10 +6,12 @@
 
 #include "fuzz_scene.h"
 #include "scene/elements/terrain.h"
+#include "scene/scene_context.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 0xFFFFFFFFu) return 0;
   FuzzScene& scene = FuzzScene::Get();
+  const SceneContext context(scene.Buffers(), scene.Textures());
   std::uint8_t* copy = FuzzOwnedCopy(data, size);
   {
     Terrain terrain;
@@ -25,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           float y = 0.0f;
           terrain.TerrainHeightAt(x, &y, z, layer);
         }
-    terrain.RenderTerrain(scene.Device());
+    terrain.RenderTerrain(scene.Device(), context);
   }
   scene.Recycle();
   return 0;

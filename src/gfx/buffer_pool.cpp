@@ -4,8 +4,6 @@
 
 #include "math/vertex_types.h"
 
-BufferPool g_bufferPool;
-
 std::int32_t VertexStrideOf(DWORD format) {
   switch (format) {
     case kScreenVertexFormat:

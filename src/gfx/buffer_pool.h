@@ -1,8 +1,9 @@
 #pragma once
-// The program-wide pool of managed vertex and index buffers. Scene code refers to geometry by
-// int32 handles (-1 for none); handles are never recycled and buffers live until the process
-// ends. Every handle is checked against the table before use, and a full table refuses new
-// buffers instead of growing past it.
+// A pool of managed vertex and index buffers on one device: the application object keeps the
+// one of its run beside the device. Scene code refers to geometry by int32 handles (-1 for
+// none); handles are never recycled and buffers live until the pool is reset. Every handle is
+// checked against the table before use, and a full table refuses new buffers instead of growing
+// past it.
 
 #include <cstdint>
 
@@ -11,18 +12,21 @@
 
 constexpr int kBufferSlotCount = 10000;
 
+// The slots have no initialisers on purpose: a table is written slot by slot as handles are
+// handed out, and nothing reads past the count, so the pages of slots a run never uses are never
+// touched (a run uses a few dozen of the 10000). VertexBufferSlot{} is an empty slot.
 struct VertexBufferSlot {
-  DWORD format = 0;
-  std::int32_t stride = 0;
-  UINT byteSize = 0;
-  IDirect3DVertexBuffer8* buffer = nullptr;
-  bool alive = false;
+  DWORD format;
+  std::int32_t stride;
+  UINT byteSize;
+  IDirect3DVertexBuffer8* buffer;
+  bool alive;
 };
 
 struct IndexBufferSlot {
-  UINT byteSize = 0;
-  IDirect3DIndexBuffer8* buffer = nullptr;
-  bool alive = false;
+  UINT byteSize;
+  IDirect3DIndexBuffer8* buffer;
+  bool alive;
 };
 
 // Bytes per vertex of the three known vertex formats; 0 for any other format.
@@ -66,6 +70,3 @@ class BufferPool {
   VertexBufferSlot* VertexSlot(std::int32_t handle);
   IndexBufferSlot* IndexSlot(std::int32_t handle);
 };
-
-// The one pool of the program.
-extern BufferPool g_bufferPool;

@@ -12,10 +12,10 @@
 namespace {
 
 // The screen quad the overlay reuses: z and rhw stay as written here.
-void CreateScreenQuad(std::int32_t& handle) {
+void CreateScreenQuad(BufferPool& buffers, std::int32_t& handle) {
   handle = -1;
-  g_bufferPool.CreateVB(handle, kScreenVertexFormat, 4);
-  auto* vertices = static_cast<ScreenVertex*>(g_bufferPool.LockVB(handle));
+  buffers.CreateVB(handle, kScreenVertexFormat, 4);
+  auto* vertices = static_cast<ScreenVertex*>(buffers.LockVB(handle));
   if (vertices == nullptr) return;
   const float uv[4][2] = {{0.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}};
   for (int i = 0; i < 4; ++i) {
@@ -26,7 +26,7 @@ void CreateScreenQuad(std::int32_t& handle) {
     vertices[i].u = uv[i][0];
     vertices[i].v = uv[i][1];
   }
-  g_bufferPool.UnlockVB(handle);
+  buffers.UnlockVB(handle);
 }
 
 // The picture's file, malloc'd; null when the pack does not hold it.
@@ -70,11 +70,11 @@ void PrefetchLoadingPicture() {
   std::free(buffer);
 }
 
-int DrawLoadingScreen(IDirect3DDevice8* device, std::int32_t& screenQuad, int& framePhase,
-                      CEventLog& log) {
+int DrawLoadingScreen(IDirect3DDevice8* device, BufferPool& buffers, std::int32_t& screenQuad,
+                      int& framePhase, CEventLog& log) {
   if (device == nullptr) return 0;
   std::int32_t& quad = screenQuad;
-  CreateScreenQuad(quad);
+  CreateScreenQuad(buffers, quad);
 
   IDirect3DTexture8* picture = LoadPicture(device);
   log.Line("Load Loading Texture complete.");
@@ -83,9 +83,8 @@ int DrawLoadingScreen(IDirect3DDevice8* device, std::int32_t& screenQuad, int& f
     device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
     device->BeginScene();
     device->SetRenderState(D3DRS_ZENABLE, FALSE);
-    g_bufferPool.WriteScreenQuad(quad, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu, 0.0f, 0.0f, 1.0f,
-                                 1.0f);
-    g_bufferPool.BindVB(0, quad);
+    buffers.WriteScreenQuad(quad, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu, 0.0f, 0.0f, 1.0f, 1.0f);
+    buffers.BindVB(0, quad);
     device->SetTexture(0, picture);
     device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
     device->SetRenderState(D3DRS_ZENABLE, TRUE);

@@ -6,6 +6,7 @@
 
 #include "platform/d3d8/d3d8.h"
 
+class BufferPool;
 class CEventLog;
 
 constexpr const char* kLoadingPictureName = "Notification\\Loader.jpg";
@@ -15,7 +16,7 @@ constexpr UINT kLoadingPictureFallbackSize = 128;
 // picture needs no device, so it is ready by the time the graphics driver has started.
 void PrefetchLoadingPicture();
 
-// Creates the screen quad into `screenQuad` (a BufferPool handle the overlay reuses), presents
+// Creates the screen quad in `buffers` into `screenQuad` (a handle the overlay reuses), presents
 // the picture twice, turning `framePhase` with each present, and logs its stages. Always 0.
-int DrawLoadingScreen(IDirect3DDevice8* device, std::int32_t& screenQuad, int& framePhase,
-                      CEventLog& log);
+int DrawLoadingScreen(IDirect3DDevice8* device, BufferPool& buffers, std::int32_t& screenQuad,
+                      int& framePhase, CEventLog& log);

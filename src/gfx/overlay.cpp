@@ -20,23 +20,22 @@ constexpr float kShadowScale = 1.07f;
 // A clock character: a digit gives its value, anything else the colon.
 int ClockGlyph(char c) { return (c >= '0' && c <= '9') ? c - '0' : kGlyphColon; }
 
-void DrawCharacter(const OverlayState& overlay, IDirect3DDevice8* device,
-                   const GlyphPlacement& placement) {
+void DrawCharacter(const OverlayState& overlay, BufferPool& buffers, const TextureStore& textures,
+                   IDirect3DDevice8* device, const GlyphPlacement& placement) {
   const OverlayLayout& layout = overlay.layout;
-  BindTexture(0, overlay.glyphs[placement.glyph]);
+  textures.BindTexture(0, overlay.glyphs[placement.glyph]);
   device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);
-  g_bufferPool.WriteScreenQuad(overlay.overlayQuad, placement.x, placement.y,
-                               layout.glyphWidth * kShadowScale,
-                               layout.glyphHeight * kShadowScale, 0xFFFFFFFFu, 0.0f, 0.0f, 1.0f,
-                               1.0f);
+  buffers.WriteScreenQuad(overlay.overlayQuad, placement.x, placement.y,
+                          layout.glyphWidth * kShadowScale, layout.glyphHeight * kShadowScale,
+                          0xFFFFFFFFu, 0.0f, 0.0f, 1.0f, 1.0f);
   device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
   device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
   const DWORD colour = 0xFF000000u | (DWORD{overlay.overlayColour[0]} << 16) |
                        (DWORD{overlay.overlayColour[1]} << 8) | DWORD{overlay.overlayColour[2]};
-  g_bufferPool.WriteScreenQuad(overlay.overlayQuad, placement.x, placement.y, layout.glyphWidth,
-                               layout.glyphHeight, colour, 0.0f, 0.0f, 1.0f, 1.0f);
+  buffers.WriteScreenQuad(overlay.overlayQuad, placement.x, placement.y, layout.glyphWidth,
+                          layout.glyphHeight, colour, 0.0f, 0.0f, 1.0f, 1.0f);
   device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
 }
 
@@ -106,7 +105,8 @@ int LayOutCounter(const OverlayLayout& layout, int framesPerSecond,
   return count;
 }
 
-void LoadDigitTextures(OverlayState& overlay, CEventLog& log, IDirect3DDevice8* /*device*/) {
+void LoadDigitTextures(OverlayState& overlay, TextureStore& textures, CEventLog& log,
+                       IDirect3DDevice8* /*device*/) {
   MediaPack pack{};
   LoadMediaPack(&pack, kMediaPackInterface);
   for (int i = 0; i < kGlyphCount; ++i) {
@@ -115,25 +115,28 @@ void LoadDigitTextures(OverlayState& overlay, CEventLog& log, IDirect3DDevice8* 
     std::uint8_t* buffer = nullptr;
     std::uint32_t length = 0;
     if (PackExtract(&buffer, &length, path, &pack, kMediaPackPassword) == 1 && buffer != nullptr) {
-      overlay.glyphs[i] = LoadTextureFromMemory(buffer, length, kGlyphFiles[i], kGlyphDirectory);
+      overlay.glyphs[i] =
+          textures.LoadTextureFromMemory(buffer, length, kGlyphFiles[i], kGlyphDirectory);
       std::free(buffer);
     }
   }
   log.Line("Load Digit textures complete");
 }
 
-void DrawOverlay(OverlayState& overlay, const OverlayInput& input, IDirect3DDevice8* device) {
+void DrawOverlay(OverlayState& overlay, const OverlayInput& input, BufferPool& buffers,
+                 const TextureStore& textures, IDirect3DDevice8* device) {
   if (device == nullptr) return;
   device->BeginScreenOverlay();
   device->SetRenderState(D3DRS_ZENABLE, FALSE);
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
   device->SetTexture(0, nullptr);
   device->SetRenderState(D3DRS_ALPHAREF, 0);
-  g_bufferPool.BindVB(0, overlay.overlayQuad);
+  buffers.BindVB(0, overlay.overlayQuad);
   // Without its quad (the loading screen never ran) a character would be drawn from whatever
   // stream is still bound; the clock and counter are left out instead.
-  const bool haveQuad = overlay.overlayQuad >= 0 && overlay.overlayQuad < g_bufferPool.vertexBufferCount &&
-                        g_bufferPool.vertexBuffers[overlay.overlayQuad].buffer != nullptr;
+  const bool haveQuad = overlay.overlayQuad >= 0 &&
+                        overlay.overlayQuad < buffers.vertexBufferCount &&
+                        buffers.vertexBuffers[overlay.overlayQuad].buffer != nullptr;
 
   SYSTEMTIME now{};
   GetLocalTime(&now);
@@ -145,12 +148,12 @@ void DrawOverlay(OverlayState& overlay, const OverlayInput& input, IDirect3DDevi
     GlyphPlacement placements[kMaxClockGlyphs];
     const int count =
         LayOutClock(overlay.layout, hhmmss, input.twentyFourHour, placements);
-    for (int i = 0; i < count; ++i) DrawCharacter(overlay, device, placements[i]);
+    for (int i = 0; i < count; ++i) DrawCharacter(overlay, buffers, textures, device, placements[i]);
   }
   if (haveQuad && input.showFps) {
     GlyphPlacement placements[kMaxCounterGlyphs];
     const int count = LayOutCounter(overlay.layout, input.framesPerSecond, placements);
-    for (int i = 0; i < count; ++i) DrawCharacter(overlay, device, placements[i]);
+    for (int i = 0; i < count; ++i) DrawCharacter(overlay, buffers, textures, device, placements[i]);
   }
 
   device->SetRenderState(D3DRS_ZENABLE, TRUE);

@@ -7,6 +7,7 @@
 #include "gfx/texture_store.h"
 #include "platform/d3d8/d3d8.h"
 
+class BufferPool;
 class CEventLog;
 
 // Glyph textures by index: 0-9 the digits, then colon, dot, A, M, P.
@@ -64,7 +65,10 @@ struct OverlayInput {
   int framesPerSecond = 0;
 };
 
-// Loads the 15 glyph textures from pack 452 into overlay.glyphs.
-void LoadDigitTextures(OverlayState& overlay, CEventLog& log, IDirect3DDevice8* device);
-// Draws the clock and the counter as the input asks; called inside BeginScene/EndScene.
-void DrawOverlay(OverlayState& overlay, const OverlayInput& input, IDirect3DDevice8* device);
+// Loads the 15 glyph textures from pack 452 into `textures`, their records into overlay.glyphs.
+void LoadDigitTextures(OverlayState& overlay, TextureStore& textures, CEventLog& log,
+                       IDirect3DDevice8* device);
+// Draws the clock and the counter as the input asks, with the quad in `buffers` and the glyphs
+// in `textures`; called inside BeginScene/EndScene.
+void DrawOverlay(OverlayState& overlay, const OverlayInput& input, BufferPool& buffers,
+                 const TextureStore& textures, IDirect3DDevice8* device);

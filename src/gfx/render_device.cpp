@@ -110,8 +110,8 @@ int CreateRenderDevice(const DeviceRequest& request) {
   }
   *request.device = created;
 
-  InitTextureStore(d3d, created, pp.BackBufferFormat, request.mainWindow);
-  g_bufferPool.AttachDevice(created);
+  request.textureStore->InitTextureStore(d3d, created, pp.BackBufferFormat, request.mainWindow);
+  request.bufferPool->AttachDevice(created);
 
   D3DGAMMARAMP ramp{};
   created->GetGammaRamp(&ramp);

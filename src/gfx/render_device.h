@@ -1,13 +1,16 @@
 #pragma once
 // Creation of the one rendering device of a run: presentation parameters from the chosen mode
-// or the desktop, the depth and multisample re-checks, a safe-mode fallback, the texture store
-// and buffer pool attached, the gamma ramp set, then the device states and the loading screen.
+// or the desktop, the depth and multisample re-checks, a safe-mode fallback, the request's
+// texture store and buffer pool attached, the gamma ramp set, then the device states and the
+// loading screen.
 
 #include "platform/d3d8/d3d8.h"
 #include "platform/os/win_types.h"
 
+class BufferPool;
 class CDeviceList;
 class CEventLog;
+class TextureStore;
 
 // What the application does with a new device before CreateRenderDevice returns: the device
 // states first, then the loading screen.
@@ -29,6 +32,9 @@ struct DeviceRequest {
   HWND focusWindow = nullptr;
   CEventLog* log = nullptr;
   DeviceStartHooks* hooks = nullptr;
+  // Attached to the new device before the hooks run: they live as long as the device.
+  TextureStore* textureStore = nullptr;
+  BufferPool* bufferPool = nullptr;
   D3DPRESENT_PARAMETERS* presentParameters = nullptr;  // written: what the device was made with
   IDirect3DDevice8** device = nullptr;                 // written as soon as the device exists
 };

@@ -6,7 +6,7 @@
 
 TextureBatch::~TextureBatch() {
   for (File& f : files_) {
-    g_textureStore.CancelPrefetch(f.ticket);
+    store_.CancelPrefetch(f.ticket);
     std::free(f.data);
   }
 }
@@ -14,7 +14,7 @@ TextureBatch::~TextureBatch() {
 int TextureBatch::Add(std::uint8_t* data, std::uint32_t length, const char* fileName,
                       const char* directory) {
   std::uint64_t ticket = 0;
-  if (data != nullptr) ticket = g_textureStore.PrefetchTextureFromMemory(data, length, fileName, directory);
+  if (data != nullptr) ticket = store_.PrefetchTextureFromMemory(data, length, fileName, directory);
   files_.push_back({data, length, fileName ? fileName : "", directory ? directory : "", ticket});
   return static_cast<int>(files_.size()) - 1;
 }
@@ -26,9 +26,9 @@ bool TextureBatch::Found(int file) const {
 void TextureBatch::Load(int file, TextureRecord* record) {
   if (!Found(file)) return;
   File& f = files_[file];
-  *record = g_textureStore.LoadTextureFromMemory(f.data, f.length, f.fileName.c_str(), f.directory.c_str());
+  *record = store_.LoadTextureFromMemory(f.data, f.length, f.fileName.c_str(), f.directory.c_str());
   // Taken by the load (or never to be): nothing left to forget.
-  g_textureStore.CancelPrefetch(f.ticket);
+  store_.CancelPrefetch(f.ticket);
   f.ticket = 0;
   FreeInBackground(f.data, f.length);  // a large file's pages are unmapped off the loading thread
   f.data = nullptr;

@@ -1,8 +1,8 @@
 #pragma once
-// A run of texture files loaded one after another, faster: each file is handed to the texture
-// store's prefetch as it is added, so while the first is being created the ones after it are
-// prepared on worker threads. What is loaded, into which slots and in what order, is what
-// loading them one by one gives.
+// A run of texture files loaded one after another into one texture store, faster: each file is
+// handed to the store's prefetch as it is added, so while the first is being created the ones
+// after it are prepared on worker threads. What is loaded, into which slots and in what order,
+// is what loading them one by one gives.
 
 #include <cstdint>
 #include <string>
@@ -12,7 +12,7 @@
 
 class TextureBatch {
  public:
-  TextureBatch() = default;
+  explicit TextureBatch(TextureStore& store) : store_(store) {}
   ~TextureBatch();  // frees the files; preparations never loaded are forgotten
   TextureBatch(const TextureBatch&) = delete;
   TextureBatch& operator=(const TextureBatch&) = delete;
@@ -34,5 +34,6 @@ class TextureBatch {
     std::string directory;
     std::uint64_t ticket;
   };
+  TextureStore& store_;
   std::vector<File> files_;
 };

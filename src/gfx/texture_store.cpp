@@ -9,8 +9,6 @@
 #include "platform/d3dx8/texture_prefetch.h"
 #include "platform/os/win_api.h"
 
-TextureStore g_textureStore;
-
 namespace {
 
 constexpr D3DFORMAT kCompressedFormatsTried[] = {D3DFMT_DXT5, D3DFMT_DXT4, D3DFMT_DXT1,
@@ -184,7 +182,7 @@ TextureRecord TextureStore::LoadTextureFromMemory(const void* buffer, DWORD byte
   return record;
 }
 
-void TextureStore::BindTexture(int stage, const TextureRecord& record) {
+void TextureStore::BindTexture(int stage, const TextureRecord& record) const {
   if (device == nullptr) return;
   if (record.index == -1) {
     device->SetTexture(static_cast<DWORD>(stage), nullptr);
@@ -205,7 +203,7 @@ void TextureStore::ReleaseAllTextures() {
 
 void TextureStore::Reset() {
   ReleaseAllTextures();
-  for (TextureSlot& slot : slots) slot = TextureSlot{};
+  for (int i = 0; i < count; ++i) slots[i] = TextureSlot{};
   compressedAvailable = false;
   useCompression = true;
   compressedFormat = D3DFMT_UNKNOWN;
@@ -218,18 +216,3 @@ void TextureStore::Reset() {
   device = nullptr;
 }
 
-void InitTextureStore(IDirect3D8* d3d, IDirect3DDevice8* device, D3DFORMAT adapterFormat,
-                      HWND window) {
-  g_textureStore.InitTextureStore(d3d, device, adapterFormat, window);
-}
-
-TextureRecord LoadTextureFromMemory(const void* buffer, DWORD byteCount, const char* fileName,
-                                    const char* directory) {
-  return g_textureStore.LoadTextureFromMemory(buffer, byteCount, fileName, directory);
-}
-
-void BindTexture(int stage, const TextureRecord& record) {
-  g_textureStore.BindTexture(stage, record);
-}
-
-void ReleaseAllTextures() { g_textureStore.ReleaseAllTextures(); }

@@ -1,6 +1,7 @@
 #pragma once
-// The program-wide store of textures created from pack file images: numbered slots, one per
-// distinct (file name, folder), loaded once, bound by index. A texture that cannot be created
+// A store of textures created from pack file images on one device (the application object
+// keeps the one of its run beside the device): numbered slots, one per distinct (file name,
+// folder), loaded once, bound by index. A texture that cannot be created
 // at all is reported once and its slot stays empty, so its users draw untextured.
 
 #include <cstdint>
@@ -21,11 +22,14 @@ struct TextureRecord {
 };
 static_assert(sizeof(TextureRecord) == 260);
 
+// No initialisers, as the buffer pool's slots: a slot is written whole when it is taken and
+// nothing reads past the count, so the slots a run never uses are never touched. TextureSlot{}
+// is an empty slot.
 struct TextureSlot {
-  IDirect3DTexture8* texture = nullptr;
-  char name[kTextureTextLength] = {};
-  char directory[kTextureTextLength] = {};
-  bool loaded = false;
+  IDirect3DTexture8* texture;
+  char name[kTextureTextLength];
+  char directory[kTextureTextLength];
+  bool loaded;
 };
 
 class TextureStore {
@@ -40,7 +44,7 @@ class TextureStore {
   std::uint64_t PrefetchTextureFromMemory(const void* buffer, DWORD byteCount,
                                           const char* fileName, const char* directory);
   void CancelPrefetch(std::uint64_t ticket);
-  void BindTexture(int stage, const TextureRecord& record);
+  void BindTexture(int stage, const TextureRecord& record) const;
   void ReleaseAllTextures();
   // Forgets every slot and the device (the state of a newly constructed store).
   void Reset();
@@ -67,13 +71,3 @@ class TextureStore {
   IDirect3DDevice8* device = nullptr;
 };
 
-// The one store of the program.
-extern TextureStore g_textureStore;
-
-// The store's operations on the program-wide instance.
-void InitTextureStore(IDirect3D8* d3d, IDirect3DDevice8* device, D3DFORMAT adapterFormat,
-                      HWND window);
-TextureRecord LoadTextureFromMemory(const void* buffer, DWORD byteCount, const char* fileName,
-                                    const char* directory);
-void BindTexture(int stage, const TextureRecord& record);
-void ReleaseAllTextures();

@@ -5,6 +5,7 @@
 
 #include "gfx/buffer_pool.h"
 #include "scene/elements/byte_reader.h"
+#include "scene/scene_context.h"
 #include "scene/scene_random.h"
 
 const DWORD kBillboardDeclaration[7] = {0x20000000, 0x40020000, 0x40020003, 0x40040005,
@@ -58,17 +59,17 @@ int Billboards::TreeSlotVertices(int kind) const {
   return 6 * (quads > 0 ? quads : 1);
 }
 
-void Billboards::DrawBillboards(IDirect3DDevice8* device) {
+void Billboards::DrawBillboards(IDirect3DDevice8* device, const SceneContext& scene) {
   // The quads only face the camera through the shader; without it the pass is skipped.
   if (shader == 0) return;
   for (int k = 0; k < kTreeKinds; ++k) {
     TreeSlot& slot = treeSlots[k];
     if (fillCounter == 0) {
-      SceneVertex2* out = static_cast<SceneVertex2*>(g_bufferPool.LockVB(slot.buffer));
+      SceneVertex2* out = static_cast<SceneVertex2*>(scene.buffers.LockVB(slot.buffer));
       int n = 0;
       if (out) {
         // As many quads as the buffer was made for, however it was.
-        const int quads = static_cast<int>(g_bufferPool.vertexBuffers[slot.buffer].byteSize / (6 * sizeof(SceneVertex2)));
+        const int quads = static_cast<int>(scene.buffers.vertexBuffers[slot.buffer].byteSize / (6 * sizeof(SceneVertex2)));
         for (int i = 0; i < table.count && n < quads; ++i) {
           const BillboardRecord& b = table.records[i];
           if (b.kind != k) continue;
@@ -91,14 +92,14 @@ void Billboards::DrawBillboards(IDirect3DDevice8* device) {
           }
           ++n;
         }
-        g_bufferPool.UnlockVB(slot.buffer);
+        scene.buffers.UnlockVB(slot.buffer);
       }
       slot.triangles = 2 * n;
     }
     if (slot.triangles > 0) {
-      g_bufferPool.BindVB(0, slot.buffer);
+      scene.buffers.BindVB(0, slot.buffer);
       device->SetVertexShader(shader);
-      BindTexture(0, slot.texture);
+      scene.textures.BindTexture(0, slot.texture);
       device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(slot.triangles));
     }
   }

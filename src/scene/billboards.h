@@ -8,6 +8,8 @@
 #include "math/vertex_types.h"
 #include "platform/d3d8/d3d8.h"
 
+struct SceneContext;
+
 constexpr int kMaxBillboards = 1000;
 constexpr int kTreeSlotCount = 20;
 constexpr int kTreeKinds = 10;
@@ -44,7 +46,7 @@ public:
     int TreeSlotVertices(int kind) const;
     // The billboard pass (third draw of the frame); skipped without a billboard shader. The
     // first pass of the run fills the slots' buffers.
-    void DrawBillboards(IDirect3DDevice8* device);
+    void DrawBillboards(IDirect3DDevice8* device, const SceneContext& scene);
 
     BillboardTable table{};
     SceneVertex quad[6];

@@ -191,7 +191,7 @@ void Grass::DrawGrass(IDirect3DDevice8* device, const SceneContext& scene) {
   // software rasteriser the second level is about a third of the pass, and thin alpha-tested
   // blades in the wind show no seam where the level changes.
   device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
-  BindTexture(0, texture);
+  scene.textures.BindTexture(0, texture);
   device->SetVertexShader(shader);
   for (const GrassCell& cell : cells) {
     if (cell.blades.empty() || !cell.buffer) continue;

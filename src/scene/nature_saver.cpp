@@ -21,7 +21,8 @@ SceneSoundSettings SoundSettingsOf(const SaverSettings& settings) {
     return sound;
 }
 
-CNatureSaver::CNatureSaver() : useMoreGrass(kUseMoreGrassDefault) {
+CNatureSaver::CNatureSaver()
+    : sceneContext(bufferPool, textureStore), useMoreGrass(kUseMoreGrassDefault) {
     director.Attach(&follower, &map, &CNatureSaver::CaptureShot, this);
     map.follower = &follower;
 }
@@ -74,8 +75,9 @@ void CNatureSaver::FreeSound() {
     sceneSounds.Free();
 }
 
-// The rest of the scene lives in the managed pool and the texture store, which Shutdown empties;
-// the fade's default-pool target is ours to give back before the device goes.
+// The rest of the scene lives in the application object's texture store, which Shutdown empties,
+// and its managed buffer pool, which ends with the process; the fade's default-pool target is
+// ours to give back before the device goes.
 int CNatureSaver::FreeScene() {
     shotFade.ReleaseFadeTarget();
     return 0;

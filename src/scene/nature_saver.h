@@ -73,7 +73,7 @@ public:
     // The sounds' start: begun on its own thread as the models warm, finished by InitSound.
     EarlyStart soundStart;
     FadePauseTimer fadePauseTimer;
-    // The wind and the view frustum, shared by the passes of a frame.
+    // The buffer pool and texture store, the wind and the view frustum, shared by the elements.
     SceneContext sceneContext;
 
     bool useMoreGrass;

@@ -62,7 +62,7 @@ int CNatureSaver::UpdateFrame(IDirect3DDevice8* device, float elapsedMs) {
     if (fadePauseTimer.timer > 2.0f && !shotFade.direction && shotFade.alpha > 0.0f) shotFade.UpdateFade(dt);
 
     map.UpdateMap(dt);
-    river.UpdateRiver(0);
+    river.UpdateRiver(bufferPool, 0);
 
     sceneContext.windPhase = AdvanceWindPhase(sceneContext.windPhase, dt);
     const Vec4 wind(1.75f * sceneContext.windPhase, 0.0f, 0.0f, 0.0f);
@@ -85,7 +85,7 @@ int CNatureSaver::RenderFrame(IDirect3DDevice8* device) {
     DrawScene(device);
     if (shotFade.alpha > 0.0f) {
         device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-        shotFade.DrawFade(device);
+        shotFade.DrawFade(device, sceneContext);
     }
     DrawOverlay(*this, device);
     device->EndScene();

@@ -32,7 +32,7 @@ int AddPackTexture(TextureBatch& batch, MediaPack* pack, const char* fileName) {
 int CNatureSaver::ShowLoadingScreen(IDirect3DDevice8* device) {
     // The device and the texture store are ready: the scene's textures start preparing on the
     // worker threads while the loading picture is drawn. LoadScene ends the warm start.
-    if (device) StartSceneTexturePrefetch();
+    if (device) StartSceneTexturePrefetch(textureStore);
     return CSaverApp::ShowLoadingScreen(device);
 }
 
@@ -59,7 +59,7 @@ int CNatureSaver::LoadScene(IDirect3DDevice8* device) {
         ScenePackFile file("Data/Road.erd", &pack);
         if (file.found()) {
             river.CreateRiverShader(device);
-            river.LoadRiver(device, file.name(), file.data(), file.length());
+            river.LoadRiver(device, textureStore, file.name(), file.data(), file.length());
         }
     }
     // 6: the terrain.
@@ -67,7 +67,7 @@ int CNatureSaver::LoadScene(IDirect3DDevice8* device) {
         ScenePackFile file("Data/Land.eld", &pack);
         if (file.found()) {
             terrain.LoadTerrain(device, file.name(), file.data(), file.length());
-            terrain.LoadTerrainTextures();
+            terrain.LoadTerrainTextures(textureStore);
         }
     }
     // 7-8: the grass patches, then the grass with or without them.
@@ -85,12 +85,12 @@ int CNatureSaver::LoadScene(IDirect3DDevice8* device) {
     map.follower = &follower;
     {
         ScenePackFile file("Data/Map.emp", &pack);
-        if (file.found()) map.LoadMap(file.name(), file.data(), file.length());
+        if (file.found()) map.LoadMap(bufferPool, textureStore, file.name(), file.data(), file.length());
     }
     map.displaySwitch = 0;
     // 12: the sun.
     sun.CreateSunQuad(device);
-    sun.LoadSunTextures();
+    sun.LoadSunTextures(textureStore);
     sun.azimuth = 45.0f;
     sun.elevation = 29.0f;
     sun.distance = 100.0f;
@@ -99,9 +99,9 @@ int CNatureSaver::LoadScene(IDirect3DDevice8* device) {
     {
         ScenePackFile file("Data/SkyBox.esb", &pack);
         if (file.found()) {
-            skyBox.BuildSkyBox(device);
+            skyBox.BuildSkyBox(device, bufferPool);
             skyBox.LoadSkyBox(file.name(), file.data(), file.length());
-            skyBox.LoadSkyBoxTextures(device);
+            skyBox.LoadSkyBoxTextures(device, textureStore);
         }
     }
     log.Line("SkyBox Loaded.");
@@ -137,7 +137,7 @@ int CNatureSaver::LoadScene(IDirect3DDevice8* device) {
                                0.0f, 1.5f, 2.5f + 0.5f * r3, 33.0f, 255.0f * r4, 29.0f);
     }
     // 19: the cross-fade's target.
-    shotFade.CreateFadeTarget(device, presentParameters.BackBufferFormat,
+    shotFade.CreateFadeTarget(device, bufferPool, presentParameters.BackBufferFormat,
                               presentParameters.AutoDepthStencilFormat);
     shotFade.direction = false;
     shotFade.speed = 30.0f;
@@ -168,15 +168,15 @@ int CNatureSaver::LoadScene(IDirect3DDevice8* device) {
     // 28-30: textures, and the tree slots' buffers whether or not their textures exist. The
     // warm start is preparing every one of these already, so each file is loaded as soon as it
     // is extracted: the uncompressed cut-outs are in hand one at a time, not all at once.
-    TextureBatch textures;
+    TextureBatch textures(textureStore);
     textures.Load(AddPackTexture(textures, &pack, "grass5.tga"), &grass.texture);
     textures.Load(AddPackTexture(textures, &pack, "smoke.tga"), &spray.smoke);
     for (int k = 0; k < kTreeKinds; ++k) {
         char name[32];
         std::snprintf(name, sizeof name, "tree0%i.tga", k);
         textures.Load(AddPackTexture(textures, &pack, name), &billboards.treeSlots[k].texture);
-        g_bufferPool.CreateVB(billboards.treeSlots[k].buffer, kSceneVertex2Format,
-                              billboards.TreeSlotVertices(k));
+        bufferPool.CreateVB(billboards.treeSlots[k].buffer, kSceneVertex2Format,
+                            billboards.TreeSlotVertices(k));
     }
     EndSceneTexturePrefetch();
     // 31-32.

@@ -33,11 +33,11 @@ void CNatureSaver::DrawScene(IDirect3DDevice8* d) {
     d->SetRenderState(D3DRS_FOGENABLE, FALSE);
     d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     d->SetRenderState(D3DRS_ZENABLE, FALSE);
-    skyBox.DrawSkyBox(d, 0);
+    skyBox.DrawSkyBox(d, sceneContext, 0);
 
     // 2: sun glow.
     d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    sun.DrawSun(d, 1.0f);
+    sun.DrawSun(d, sceneContext, 1.0f);
 
     // 3: billboard trees.
     d->SetRenderState(D3DRS_ZENABLE, TRUE);
@@ -68,7 +68,7 @@ void CNatureSaver::DrawScene(IDirect3DDevice8* d) {
         d->SetVertexShaderConstant(0, &c0, 1);
         d->SetVertexShaderConstant(20, kBillboardSeries, 5);
     }
-    billboards.DrawBillboards(d);
+    billboards.DrawBillboards(d, sceneContext);
     {
         const Vec4 wind(sceneContext.windPhase, 0.0f, 0.0f, 0.0f);
         d->SetVertexShaderConstant(1, &wind, 1);
@@ -88,7 +88,7 @@ void CNatureSaver::DrawScene(IDirect3DDevice8* d) {
     d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     d->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
     d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-    terrain.RenderTerrain(d);
+    terrain.RenderTerrain(d, sceneContext);
 
     // 6: river.
     d->SetRenderState(D3DRS_LIGHTING, TRUE);
@@ -110,12 +110,12 @@ void CNatureSaver::DrawScene(IDirect3DDevice8* d) {
     }
     d->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
     d->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
-    river.DrawRiver(d);
+    river.DrawRiver(d, sceneContext);
 
     // 7: waterfall spray (sets its own constants, blending and depth writes).
     d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     d->SetRenderState(D3DRS_LIGHTING, FALSE);
-    spray.DrawSpray(d);
+    spray.DrawSpray(d, sceneContext);
 
     // 8: grass.
     d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
@@ -140,7 +140,7 @@ void CNatureSaver::DrawScene(IDirect3DDevice8* d) {
     d->SetRenderState(D3DRS_ZENABLE, FALSE);
     d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-    sun.DrawSunFlare(d, 1.0f);
+    sun.DrawSunFlare(d, sceneContext, 1.0f);
 
     // 10.
     d->SetRenderState(D3DRS_ZENABLE, TRUE);
@@ -187,7 +187,7 @@ int CNatureSaver::FinishLoading(IDirect3DDevice8* d) {
         d->SetViewport(&onePixel);
     }
     SetModelPassStates(d);
-    map.DrawEveryModel(d);
+    map.DrawEveryModel(d, sceneContext);
     if (viewportKnown) d->SetViewport(&frameViewport);
     d->EndScene();
     return 0;
@@ -301,7 +301,7 @@ int CNatureSaver::SetDeviceStates(IDirect3DDevice8* d) {
     d->SetRenderState(D3DRS_LIGHTING, FALSE);
 
     // The cross-fade's default-pool target was released before a device reset: make it again.
-    shotFade.RestoreFadeTarget(d);
+    shotFade.RestoreFadeTarget(d, bufferPool);
     return 0;
 }
 

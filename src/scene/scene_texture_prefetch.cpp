@@ -45,7 +45,7 @@ class WarmStart {
     if (queuer_.joinable()) queuer_.join();
   }
 
-  void Start() {
+  void Start(const TextureStore& store) {
     if (queuer_.joinable()) return;
     MediaPack pack{};
     LoadMediaPack(&pack, kMediaPackScene);
@@ -53,7 +53,7 @@ class WarmStart {
     for (std::string& name : PackEntryNames(pack)) {
       if (!IsTextureImage(name)) continue;
       // The store picks the format by the file's name, folder or not.
-      const D3DFORMAT format = g_textureStore.FormatFor(name.c_str());
+      const D3DFORMAT format = store.FormatFor(name.c_str());
       images.push_back({std::move(name), format});
     }
     if (images.empty()) return;
@@ -146,7 +146,7 @@ WarmStart& TheWarmStart() {
 
 }  // namespace
 
-void StartSceneTexturePrefetch() { TheWarmStart().Start(); }
+void StartSceneTexturePrefetch(const TextureStore& store) { TheWarmStart().Start(store); }
 
 void AwaitSceneTexturePrefetchQueue() { TheWarmStart().AwaitQueue(); }
 

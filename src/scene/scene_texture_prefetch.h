@@ -10,9 +10,12 @@
 
 #include "media/media_pack.h"
 
-// Starts extracting and queueing the images on a thread of its own (the texture store must be
-// initialised: it settles each file's format). Does nothing when a warm start is running.
-void StartSceneTexturePrefetch();
+class TextureStore;
+
+// Starts extracting and queueing the images on a thread of its own, in the formats `store` will
+// ask for (it must be initialised: it settles each file's format; it is read only before this
+// returns). Does nothing when a warm start is running.
+void StartSceneTexturePrefetch(const TextureStore& store);
 
 // Waits until every file is queued: called before the first loader asks for one, so a loader
 // never prepares a file the warm start then queues again for nothing.

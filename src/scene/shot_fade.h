@@ -6,6 +6,9 @@
 
 #include "platform/d3d8/d3d8.h"
 
+class BufferPool;
+struct SceneContext;
+
 constexpr UINT kFadeTargetSize = 1024;
 
 class ShotFade {
@@ -13,17 +16,18 @@ public:
     ShotFade();
 
     // Creates the square render target (1024, or the device's widest texture if smaller), its
-    // depth surface and the screen quad. The formats are kept for RestoreFadeTarget.
-    void CreateFadeTarget(IDirect3DDevice8* device, D3DFORMAT colourFormat, D3DFORMAT depthFormat);
+    // depth surface and the screen quad in `buffers`. The formats are kept for RestoreFadeTarget.
+    void CreateFadeTarget(IDirect3DDevice8* device, BufferPool& buffers, D3DFORMAT colourFormat,
+                          D3DFORMAT depthFormat);
     // The target and depth surface live in the default pool: released before a device reset ...
     void ReleaseFadeTarget();
     // ... and created again after it (nothing happens when CreateFadeTarget never ran).
-    void RestoreFadeTarget(IDirect3DDevice8* device);
+    void RestoreFadeTarget(IDirect3DDevice8* device, BufferPool& buffers);
 
     void StartFade();
     void UpdateFade(float dt);
     // Inside the frame's scene, after the scene was drawn, with alpha blending enabled.
-    void DrawFade(IDirect3DDevice8* device);
+    void DrawFade(IDirect3DDevice8* device, const SceneContext& scene);
 
     bool enabled;
     float alpha;

@@ -14,13 +14,15 @@ int CreateRenderDevice(CSaverApp& app, HWND focusWindow) {
   request.focusWindow = focusWindow;
   request.log = &app.log;
   request.hooks = &app;
+  request.textureStore = &app.textureStore;
+  request.bufferPool = &app.bufferPool;
   request.presentParameters = &app.presentParameters;
   request.device = &app.device;
   return CreateRenderDevice(request);
 }
 
 void LoadDigitTextures(CSaverApp& app, IDirect3DDevice8* device) {
-  LoadDigitTextures(app.overlay, app.log, device);
+  LoadDigitTextures(app.overlay, app.textureStore, app.log, device);
 }
 
 void DrawOverlay(CSaverApp& app, IDirect3DDevice8* device) {
@@ -29,9 +31,10 @@ void DrawOverlay(CSaverApp& app, IDirect3DDevice8* device) {
   input.twentyFourHour = app.settings.DigClock_24H != 0;
   input.showFps = app.settings.ShowFPS != 0;
   input.framesPerSecond = app.frameClock.framesPerSecond;
-  DrawOverlay(app.overlay, input, device);
+  DrawOverlay(app.overlay, input, app.bufferPool, app.textureStore, device);
 }
 
 int DrawLoadingScreen(CSaverApp& app, IDirect3DDevice8* device) {
-  return DrawLoadingScreen(device, app.overlay.overlayQuad, app.frameClock.framePhase, app.log);
+  return DrawLoadingScreen(device, app.bufferPool, app.overlay.overlayQuad,
+                           app.frameClock.framePhase, app.log);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The application object's graphics calls: each gathers the narrow input the graphics layer
 // takes (a device request, an overlay input, the loading screen's resources) from the one run's
-// windows, settings and frame clock.
+// windows, settings, frame clock and the device's buffer pool and texture store.
 
 #include "platform/d3d8/d3d8.h"
 #include "platform/os/win_types.h"

@@ -190,7 +190,7 @@ int CSaverApp::Shutdown() {
     BuildIdentityGammaRamp(ramp);
     device->SetGammaRamp(D3DSGR_CALIBRATE, &ramp);
   }
-  ReleaseAllTextures();
+  textureStore.ReleaseAllTextures();
   FreeScene();
   if (device) {
     device->Release();

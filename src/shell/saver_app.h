@@ -5,9 +5,11 @@
 
 #include <cstdint>
 
+#include "gfx/buffer_pool.h"
 #include "gfx/device_list.h"
 #include "gfx/overlay.h"
 #include "gfx/render_device.h"
+#include "gfx/texture_store.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/os/win_api.h"
 #include "log/event_log.h"
@@ -140,6 +142,11 @@ class CSaverApp : public DeviceStartHooks {
   CDeviceList deviceList;
   IDirect3DDevice8* device = nullptr;
   D3DPRESENT_PARAMETERS presentParameters{};
+  // The device's textures and buffers, attached to it when it is made. Shutdown releases the
+  // textures before the device; the pool's managed buffers stay until a Reset (a run never
+  // resets it: they end with the process).
+  TextureStore textureStore;
+  BufferPool bufferPool;
   OverlayState overlay;
 
   FrameClock frameClock;

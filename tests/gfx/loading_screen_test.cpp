@@ -38,7 +38,7 @@ TEST_F(LoadingScreenTest, PicturePresentedTwiceAcrossTheWholeTarget) {
   EXPECT_EQ(made[0].Arg(4), static_cast<DWORD>(D3DFMT_X8R8G8B8));
   EXPECT_EQ(made[0].Arg(5), static_cast<DWORD>(D3DPOOL_MANAGED));
   // It is not one of the store's textures, and the loading screen lets it go at the end.
-  EXPECT_EQ(g_textureStore.count, 0);
+  EXPECT_EQ(app->textureStore.count, 0);
   const std::uint64_t pictureId = made[0].args.back();
   const auto& calls = trace.Log().Calls();
   std::size_t lastPresent = 0, release = 0, releases = 0;
@@ -79,7 +79,7 @@ TEST_F(LoadingScreenTest, PicturePresentedTwiceAcrossTheWholeTarget) {
 
   // The quad covers the back buffer and keeps z 0.99 and rhw 0.5 for the overlay.
   auto* vb = static_cast<TraceVertexBuffer*>(
-      g_bufferPool.vertexBuffers[app->overlay.overlayQuad].buffer);
+      app->bufferPool.vertexBuffers[app->overlay.overlayQuad].buffer);
   const auto* v = reinterpret_cast<const ScreenVertex*>(vb->Bytes().data());
   const float xy[4][2] = {{0, 600}, {0, 0}, {800, 600}, {800, 0}};
   const float uv[4][2] = {{0, 1}, {0, 0}, {1, 1}, {1, 0}};

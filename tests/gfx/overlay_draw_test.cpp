@@ -39,7 +39,7 @@ class OverlayDrawTest : public SaverFixture {
   void Snapshot() {
     DrawnQuad q;
     auto* vb = static_cast<TraceVertexBuffer*>(
-        g_bufferPool.vertexBuffers[app->overlay.overlayQuad].buffer);
+        app->bufferPool.vertexBuffers[app->overlay.overlayQuad].buffer);
     std::memcpy(q.corners, vb->Bytes().data(), sizeof q.corners);
     IDirect3DBaseTexture8* bound = Device()->BoundTexture(0);
     q.texture = bound ? static_cast<TraceTexture*>(bound)->TraceId() : 0;
@@ -50,7 +50,7 @@ class OverlayDrawTest : public SaverFixture {
 
   std::uint64_t GlyphTextureId(int glyph) {
     const int slot = app->overlay.glyphs[glyph].index;
-    return static_cast<TraceTexture*>(g_textureStore.slots[slot].texture)->TraceId();
+    return static_cast<TraceTexture*>(app->textureStore.slots[slot].texture)->TraceId();
   }
 
   void Draw(WORD hour, WORD minute, WORD second) {
@@ -75,9 +75,9 @@ TEST_F(OverlayDrawTest, GlyphsAreLoadedFromTheInterfacePack) {
   for (int g = 0; g < kGlyphCount; ++g) {
     EXPECT_EQ(app->overlay.glyphs[g].index, g);
     EXPECT_STREQ(app->overlay.glyphs[g].directory, GlyphFileName(g));
-    EXPECT_STREQ(g_textureStore.slots[g].directory, "Digits\\");
+    EXPECT_STREQ(app->textureStore.slots[g].directory, "Digits\\");
   }
-  EXPECT_STREQ(g_textureStore.slots[kGlyphDot].name, "digit_dot.JPG");
+  EXPECT_STREQ(app->textureStore.slots[kGlyphDot].name, "digit_dot.JPG");
 }
 
 TEST_F(OverlayDrawTest, TwelveHourClockDrawsEachCharacterInTwoPasses) {
@@ -160,7 +160,7 @@ TEST_F(OverlayDrawTest, BothOffOnlySetsAndRestoresStates) {
     if (c.name != "BeginScene" && c.name != "EndScene") texts.push_back(c.Text());
   }
   const std::uint64_t quadId = static_cast<TraceVertexBuffer*>(
-      g_bufferPool.vertexBuffers[app->overlay.overlayQuad].buffer)->TraceId();
+      app->bufferPool.vertexBuffers[app->overlay.overlayQuad].buffer)->TraceId();
   const std::vector<std::string> expected = {
       "SetRenderState(7, 0)",   "SetRenderState(27, 1)", "SetTexture(0, 0)",
       "SetRenderState(24, 0)",  "SetVertexShader(324)",

@@ -65,8 +65,6 @@ class OverlayPixelsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetOsHost(&host);
-    g_textureStore.Reset();
-    g_bufferPool.Reset();
     std::vector<std::pair<std::string, Bytes>> files;
     const Bytes glyph = HalfWhiteGlyph();
     for (int g = 0; g < kGlyphCount; ++g) files.push_back({std::string("Digits\\") + GlyphFileName(g), glyph});
@@ -93,8 +91,8 @@ class OverlayPixelsTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    g_textureStore.Reset();
-    g_bufferPool.Reset();
+    app->textureStore.Reset();
+    app->bufferPool.Reset();
     if (app->device != nullptr) app->device->Release();
     app.reset();
     SetDirect3DFactory(nullptr);

@@ -51,9 +51,9 @@ TEST_F(RenderDeviceTest, ModeBranchUsesTheChosenModeAndHardwareProcessing) {
   EXPECT_EQ(Device()->GammaRamp().blue[255], 65355);
 
   // The texture store and the buffer pool know the device; the loading screen was presented.
-  EXPECT_EQ(g_textureStore.device, app->device);
-  EXPECT_EQ(g_bufferPool.device, app->device);
-  EXPECT_EQ(g_bufferPool.viewport.Width, 800u);
+  EXPECT_EQ(app->textureStore.device, app->device);
+  EXPECT_EQ(app->bufferPool.device, app->device);
+  EXPECT_EQ(app->bufferPool.viewport.Width, 800u);
   EXPECT_EQ(Device()->PresentCount(), 2);
   EXPECT_GE(app->overlay.overlayQuad, 0);
 }
@@ -124,7 +124,7 @@ TEST_F(RenderDeviceTest, NoDeviceAtAllReturnsTwo) {
   Enumerate();
   EXPECT_EQ(CreateRenderDevice(*app, app->windows.mainWindow), kDeviceNotCreated);
   EXPECT_EQ(app->device, nullptr);
-  EXPECT_EQ(g_textureStore.device, nullptr);
+  EXPECT_EQ(app->textureStore.device, nullptr);
   EXPECT_EQ(trace.Log().Count("SetGammaRamp"), 0u);
 }
 

@@ -26,8 +26,6 @@ class SaverFixture : public ::testing::Test {
  protected:
   SaverFixture() {
     SetOsHost(&host);
-    g_textureStore.Reset();
-    g_bufferPool.Reset();
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = SaverWindowProc;
     windowClass.lpszClassName = kSaverWindowClass;
@@ -37,8 +35,8 @@ class SaverFixture : public ::testing::Test {
                                       nullptr, nullptr);
   }
   ~SaverFixture() override {
-    g_textureStore.Reset();
-    g_bufferPool.Reset();
+    app->textureStore.Reset();
+    app->bufferPool.Reset();
     if (app->device != nullptr) app->device->Release();
     app.reset();
     SetOsHost(nullptr);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,33 +57,34 @@ Outcome LoadAll(const std::vector<File>& files, bool asBatch) {
   D3DPRESENT_PARAMETERS pp = TestPresentParameters(false, FALSE);
   IDirect3DDevice8* device = nullptr;
   CreateHalDevice(d3d, pp, &device);
-  g_textureStore.Reset();
-  g_textureStore.InitTextureStore(d3d, device, D3DFMT_X8R8G8B8, nullptr);
+  auto owned = std::make_unique<TextureStore>();  // large: on the heap
+  TextureStore& store = *owned;
+  store.InitTextureStore(d3d, device, D3DFMT_X8R8G8B8, nullptr);
   const std::size_t mark = trace.Log().Mark();
 
   std::vector<TextureRecord> records(files.size());
   if (asBatch) {
-    TextureBatch batch;
+    TextureBatch batch(store);
     for (const File& f : files)
       batch.Add(MallocCopy(f.bytes), static_cast<std::uint32_t>(f.bytes.size()), f.name, "Texture\\");
     for (std::size_t i = 0; i < files.size(); ++i) batch.Load(static_cast<int>(i), &records[i]);
   } else {
     for (std::size_t i = 0; i < files.size(); ++i)
       if (!files[i].bytes.empty())
-        records[i] = LoadTextureFromMemory(files[i].bytes.data(), static_cast<DWORD>(files[i].bytes.size()),
-                                           files[i].name, "Texture\\");
+        records[i] = store.LoadTextureFromMemory(files[i].bytes.data(),
+                                                 static_cast<DWORD>(files[i].bytes.size()), files[i].name,
+                                                 "Texture\\");
   }
 
   Outcome outcome;
   for (const TextureRecord& r : records) outcome.indices.push_back(r.index);
   for (const TraceCall& call : trace.Log().Since(mark)) outcome.deviceCalls.push_back(call.Text());
-  for (int i = 0; i < g_textureStore.count; ++i) {
-    IDirect3DTexture8* t = g_textureStore.slots[i].texture;
+  for (int i = 0; i < store.count; ++i) {
+    IDirect3DTexture8* t = store.slots[i].texture;
     outcome.levelZero.push_back(t ? static_cast<TraceTexture*>(t)->LevelAt(0).bytes : Bytes{});
   }
   outcome.warnings = host.Boxes().size();
-  g_textureStore.ReleaseAllTextures();
-  g_textureStore.Reset();
+  store.ReleaseAllTextures();
   device->Release();
   d3d->Release();
   SetOsHost(nullptr);

@@ -43,10 +43,10 @@ TEST_F(LoaderFindingsTest, MapFogWithNaNEndTakesTheNearFogColour) {
   for (const Case& c : cases) {
     FileImage file = MapWithFog(75.0f, 0.0f, c.fogEnd);
     SceneMap map;
-    map.LoadMap("Data/Map.emp", file.data(), file.size());
+    map.LoadMap(buffers_, textures_, "Data/Map.emp", file.data(), file.size());
     ASSERT_EQ(1, map.entryCount) << c.what;
     const auto mark = Log().Mark();
-    map.DrawMap(device_, SceneContext{});
+    map.DrawMap(device_, scene_);
     std::vector<DWORD> colours;
     for (const TraceCall& call : Log().Since(mark))
       if (call.name == "SetRenderState" && call.Arg(0) == static_cast<DWORD>(D3DRS_FOGCOLOR)) colours.push_back(call.Arg(1));
@@ -66,11 +66,11 @@ TEST_F(LoaderFindingsTest, AnimationKeysFarApartInTimeInterpolateBetweenThem) {
   m.normalLinks = {{{0, 1.0f, {0, 0, 1}}}};
   FileImage model = ModelFile({}, {"root"}, {m});
   CMeshModel mesh;
-  ASSERT_EQ(S_OK, mesh.LoadModel("fish.EMD", OwnedCopy(model), model.size()));
+  ASSERT_EQ(S_OK, mesh.LoadModel(buffers_, "fish.EMD", OwnedCopy(model), model.size()));
   // Keys at the most negative time and at 40: their distance does not fit 32 bits.
   FileImage animation = AnimationFile(400, 40, 1, {{INT_MIN, {0, 0, 0}, {0, 0, 0, 1}}, {40, {10, 0, 0}, {0, 0, 0, 1}}});
   ASSERT_EQ(S_OK, mesh.LoadAnimation("fish.ESA", OwnedCopy(animation), animation.size()));
-  mesh.AnimateModel(20.0f);
+  mesh.AnimateModel(buffers_, 20.0f);
   const float expected = 10.0f * static_cast<float>((20.0 - INT_MIN) / (40.0 - INT_MIN));
   EXPECT_NEAR(expected, mesh.bones[0].full.m[3][0], 1e-4f);
 }
@@ -86,12 +86,12 @@ TEST_F(LoaderFindingsTest, AnimationStepFarBelowTheLengthPicksTheLastKeys) {
   m.normalLinks = {{{0, 1.0f, {0, 0, 1}}}};
   FileImage model = ModelFile({}, {"root"}, {m});
   CMeshModel mesh;
-  ASSERT_EQ(S_OK, mesh.LoadModel("fish.EMD", OwnedCopy(model), model.size()));
+  ASSERT_EQ(S_OK, mesh.LoadModel(buffers_, "fish.EMD", OwnedCopy(model), model.size()));
   // A step of 1 over the longest length: the key index of a late time passes 32 bits.
   FileImage animation = AnimationFile(INT_MAX, 1, 1, {{0, {0, 0, 0}, {0, 0, 0, 1}}, {1, {1, 0, 0}, {0, 0, 0, 1}},
                                                       {INT_MAX, {3, 0, 0}, {0, 0, 0, 1}}});
   ASSERT_EQ(S_OK, mesh.LoadAnimation("fish.ESA", OwnedCopy(animation), animation.size()));
-  mesh.AnimateModel(2147483648.0f);  // exactly the length (INT_MAX as a float): kept, past every int32_t
+  mesh.AnimateModel(buffers_, 2147483648.0f);  // exactly the length (INT_MAX as a float): kept, past every int32_t
   EXPECT_TRUE(std::isfinite(mesh.bones[0].full.m[3][0]));
   EXPECT_NEAR(3.0f, mesh.bones[0].full.m[3][0], 2.0f);  // between the last two keys
 }

@@ -49,18 +49,20 @@ struct GlWorldRig {
     d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device);
     if (!device) return;
     saver->device = device;
-    g_bufferPool.AttachDevice(device);
-    InitTextureStore(d3d, device, p.BackBufferFormat, nullptr);
+    saver->bufferPool.AttachDevice(device);
+    saver->textureStore.InitTextureStore(d3d, device, p.BackBufferFormat, nullptr);
     saver->SetDeviceStates(device);
     saver->ShowLoadingScreen(device);
     LoadDigitTextures(*saver, device);
   }
 
   ~GlWorldRig() {
-    if (saver) saver->FreeScene();
-    ReleaseAllTextures();
-    g_textureStore.Reset();
-    g_bufferPool.Reset();
+    if (saver) {
+      saver->FreeScene();
+      saver->textureStore.ReleaseAllTextures();
+      saver->textureStore.Reset();
+      saver->bufferPool.Reset();
+    }
     saver.reset();
     if (device) device->Release();
     if (d3d) d3d->Release();

@@ -334,7 +334,7 @@ namespace {
 TEST(SceneFrame, RenderFrameClearsDrawsBlendsTheFadeOnlyWhileVisibleAndPresents) {
     for (float alpha : {0.0f, 100.0f}) {
         SceneRig rig;
-        rig.saver->shotFade.CreateFadeTarget(rig.device, D3DFMT_X8R8G8B8, D3DFMT_D16);
+        rig.saver->shotFade.CreateFadeTarget(rig.device, rig.saver->bufferPool, D3DFMT_X8R8G8B8, D3DFMT_D16);
         rig.saver->shotFade.alpha = alpha;
         std::size_t mark = rig.Log().Mark();
         EXPECT_EQ(0, rig.saver->RenderFrame(rig.device));

@@ -52,7 +52,7 @@ TEST(SceneLoader, EmptyPackStillCompletesEveryStep) {
     for (int k = 0; k < kTreeKinds; ++k) {
         const TreeSlot& slot = s.billboards.treeSlots[k];
         ASSERT_GE(slot.buffer, 0) << k;
-        EXPECT_EQ(s.billboards.TreeSlotVertices(k) * 44u, g_bufferPool.vertexBuffers[slot.buffer].byteSize);
+        EXPECT_EQ(s.billboards.TreeSlotVertices(k) * 44u, s.bufferPool.vertexBuffers[slot.buffer].byteSize);
         EXPECT_EQ(-1, slot.texture.index);
     }
     // The first frames neither hang nor blend anything.
@@ -102,6 +102,43 @@ TEST(SceneLoader, TracksFromThePackGiveTheFirstShot) {
     // The camera rides the track from its start.
     s.UpdateFrame(rig.device, 100.0f);
     EXPECT_NEAR(1.0f, s.director.view.eye.x, 1e-3f);
+}
+
+// Two savers alive at once, as a test or a tool may hold them: each loads into its own pool and
+// store on its own device, and neither load sees or changes the other's slots.
+TEST(SceneLoader, EachSaverLoadsIntoItsOwnPoolAndStore) {
+    const std::vector<uint8_t> pack = EmbeddedPack(453);
+    if (pack.empty()) GTEST_SKIP() << "the build holds no generated scene pack";
+    SceneRig first(pack);
+    ASSERT_EQ(0, first.saver->LoadScene(first.device));
+    const CNatureSaver& a = *first.saver;
+    const int textures = a.textureStore.count;
+    const int vertexBuffers = a.bufferPool.vertexBufferCount;
+    const int indexBuffers = a.bufferPool.indexBufferCount;
+    ASSERT_GT(textures, 0);
+    ASSERT_GT(vertexBuffers, 0);
+
+    SceneRig second(pack);
+    const CNatureSaver& b = *second.saver;
+    EXPECT_EQ(0, b.textureStore.count);
+    EXPECT_EQ(0, b.bufferPool.vertexBufferCount);
+    ASSERT_EQ(0, second.saver->LoadScene(second.device));
+    // The same valley in the same slots, the first saver's left as they were.
+    EXPECT_EQ(textures, b.textureStore.count);
+    EXPECT_EQ(vertexBuffers, b.bufferPool.vertexBufferCount);
+    EXPECT_EQ(indexBuffers, b.bufferPool.indexBufferCount);
+    EXPECT_EQ(a.skyBox.vertexBuffer, b.skyBox.vertexBuffer);
+    EXPECT_EQ(a.sun.textures[0].index, b.sun.textures[0].index);
+    EXPECT_EQ(textures, a.textureStore.count);
+    EXPECT_EQ(vertexBuffers, a.bufferPool.vertexBufferCount);
+    // Each store and pool works on its own saver's device, never on the other's.
+    EXPECT_EQ(first.device, a.textureStore.device);
+    EXPECT_EQ(first.device, a.bufferPool.device);
+    EXPECT_EQ(second.device, b.textureStore.device);
+    EXPECT_EQ(second.device, b.bufferPool.device);
+    for (int i = 0; i < textures; ++i) {
+        ASSERT_NE(a.textureStore.slots[i].texture, b.textureStore.slots[i].texture) << i;
+    }
 }
 
 }  // namespace

@@ -37,15 +37,15 @@ public:
         pp = TestPresentParameters(true, TRUE);
         d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device);
         saver->device = device;
-        g_bufferPool.AttachDevice(device);
-        InitTextureStore(d3d, device, pp.BackBufferFormat, nullptr);
+        saver->bufferPool.AttachDevice(device);
+        saver->textureStore.InitTextureStore(d3d, device, pp.BackBufferFormat, nullptr);
         saver->SetDeviceStates(device);
     }
     ~SceneRig() {
         saver->FreeScene();
-        ReleaseAllTextures();
-        g_textureStore.Reset();
-        g_bufferPool.Reset();
+        saver->textureStore.ReleaseAllTextures();
+        saver->textureStore.Reset();
+        saver->bufferPool.Reset();
         saver.reset();
         if (device) device->Release();
         if (d3d) d3d->Release();

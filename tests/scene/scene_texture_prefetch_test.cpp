@@ -19,10 +19,10 @@ struct LoadedTexture {
   bool operator==(const LoadedTexture&) const = default;
 };
 
-std::vector<LoadedTexture> StoredTextures() {
+std::vector<LoadedTexture> StoredTextures(const TextureStore& store) {
   std::vector<LoadedTexture> stored;
-  for (int i = 0; i < g_textureStore.count; ++i) {
-    const TextureSlot& slot = g_textureStore.slots[i];
+  for (int i = 0; i < store.count; ++i) {
+    const TextureSlot& slot = store.slots[i];
     LoadedTexture t;
     t.name = std::string(slot.directory) + slot.name;
     if (slot.texture != nullptr) {
@@ -44,7 +44,7 @@ TEST(SceneTexturePrefetch, TheLoadersTakeEveryPreparationAndMakeTheSameTextures)
   {
     SceneRig rig(pack);
     ASSERT_EQ(0, rig.saver->LoadScene(rig.device));
-    cold = StoredTextures();
+    cold = StoredTextures(rig.saver->textureStore);
   }
   ASSERT_GT(cold.size(), 20u);
 
@@ -54,7 +54,7 @@ TEST(SceneTexturePrefetch, TheLoadersTakeEveryPreparationAndMakeTheSameTextures)
     SceneRig rig(pack);
     rig.saver->ShowLoadingScreen(rig.device);  // starts the warm start
     ASSERT_EQ(0, rig.saver->LoadScene(rig.device));
-    warm = StoredTextures();
+    warm = StoredTextures(rig.saver->textureStore);
   }
   const TexturePrefetchCounts after = D3DXTexturePrefetchCounts();
 
@@ -75,7 +75,7 @@ TEST(SceneTexturePrefetch, HandsOverTheBytesExtractionGivesAndOnlyForItsOwnPack)
   MediaPack other{copy.data(), static_cast<std::uint32_t>(copy.size()), 0};
   const char* name = "texture/terra/MEADOW.jpg";  // any spelling the reader matches
 
-  StartSceneTexturePrefetch();
+  StartSceneTexturePrefetch(rig.saver->textureStore);
   AwaitSceneTexturePrefetchQueue();
   std::uint8_t* data = nullptr;
   std::uint32_t length = 0;

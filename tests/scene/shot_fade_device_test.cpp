@@ -8,7 +8,7 @@
 namespace {
 
 void CreateTarget(SceneRig& rig) {
-    rig.saver->shotFade.CreateFadeTarget(rig.device, D3DFMT_X8R8G8B8, D3DFMT_D16);
+    rig.saver->shotFade.CreateFadeTarget(rig.device, rig.saver->bufferPool, D3DFMT_X8R8G8B8, D3DFMT_D16);
 }
 
 TEST(ShotFadeDevice, TargetIsTheWidestTextureUpTo1024) {
@@ -32,7 +32,7 @@ TEST(ShotFadeDevice, TargetIsTheWidestTextureUpTo1024) {
         EXPECT_EQ(c.expected, desc.Width);
         EXPECT_EQ(D3DFMT_D16, desc.Format);
         // The quad as created: z 0.99, rhw 0.5, white, corners (0,1) (0,0) (1,1) (1,0).
-        auto* v = static_cast<ScreenVertex*>(g_bufferPool.LockVB(fade.quad));
+        auto* v = static_cast<ScreenVertex*>(rig.saver->bufferPool.LockVB(fade.quad));
         ASSERT_NE(nullptr, v);
         const float uv[4][2] = {{0, 1}, {0, 0}, {1, 1}, {1, 0}};
         for (int i = 0; i < 4; ++i) {
@@ -42,7 +42,7 @@ TEST(ShotFadeDevice, TargetIsTheWidestTextureUpTo1024) {
             EXPECT_FLOAT_EQ(uv[i][0], v[i].u);
             EXPECT_FLOAT_EQ(uv[i][1], v[i].v);
         }
-        g_bufferPool.UnlockVB(fade.quad);
+        rig.saver->bufferPool.UnlockVB(fade.quad);
     }
 }
 
@@ -59,7 +59,7 @@ TEST(ShotFadeDevice, FailedTargetLeavesPlainCuts) {
     fade.alpha = 200.0f;
     fade.UpdateFade(1.0f);
     rig.device->BeginScene();
-    fade.DrawFade(rig.device);
+    fade.DrawFade(rig.device, rig.saver->sceneContext);
     rig.device->EndScene();
     EXPECT_EQ(200.0f, fade.alpha);
     EXPECT_EQ(0u, rig.Log().Since(mark).size() - 2);  // only the test's own BeginScene and EndScene
@@ -78,7 +78,7 @@ TEST(ShotFadeDevice, DrawDarkensThenAddsTheCapturedFrame) {
         TraceDevice* d = rig.Trace();
         d->ClearDraws();
         rig.device->BeginScene();
-        fade.DrawFade(rig.device);
+        fade.DrawFade(rig.device, rig.saver->sceneContext);
         const ScreenVertex* quad = reinterpret_cast<const ScreenVertex*>(d->StreamBuffer(0)->Bytes().data());
         DWORD lastColour = quad[0].color;
         rig.device->EndScene();

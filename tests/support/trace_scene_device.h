@@ -1,6 +1,7 @@
 #pragma once
-// A 640 x 480 trace device with the program-wide buffer pool and texture store attached to it,
-// and a fake os host installed: where the element and generated-world tests start.
+// A 640 x 480 trace device with a buffer pool of the test's own attached to it, a texture store
+// (left uninitialised: a test that loads textures initialises it) and a fake os host installed:
+// where the element and generated-world tests start.
 
 #include <gtest/gtest.h>
 
@@ -23,14 +24,12 @@ class TraceSceneDeviceTest : public ::testing::Test {
     IDirect3DDevice8* created = nullptr;
     ASSERT_EQ(D3D_OK, CreateHalDevice(d3d_, parameters, &created));
     device_ = static_cast<TraceDevice*>(created);
-    g_bufferPool.Reset();
-    g_bufferPool.AttachDevice(device_);
-    g_textureStore.Reset();
+    buffers_.AttachDevice(device_);
   }
 
   void TearDown() override {
-    g_bufferPool.Reset();
-    g_textureStore.Reset();
+    buffers_.Reset();
+    textures_.Reset();
     if (device_) device_->Release();
     if (d3d_) d3d_->Release();
     device_ = nullptr;
@@ -42,4 +41,6 @@ class TraceSceneDeviceTest : public ::testing::Test {
   std::shared_ptr<TraceContext> context_;
   TraceDirect3D* d3d_ = nullptr;
   TraceDevice* device_ = nullptr;
+  BufferPool buffers_;
+  TextureStore textures_;
 };

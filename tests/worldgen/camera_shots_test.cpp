@@ -55,7 +55,7 @@ class CameraShotsTest : public SceneDeviceTest {
  protected:
   void SetUp() override {
     SceneDeviceTest::SetUp();
-    InitTextureStore(d3d_, device_, D3DFMT_X8R8G8B8, nullptr);
+    textures_.InitTextureStore(d3d_, device_, D3DFMT_X8R8G8B8, nullptr);
     LoadGeneratedTerrain(terrain_);
     bool ok = false;
     strips_ = worldtest::ParseRiver(worldtest::Pack(453).Extract("Data/Road.erd"), ok);
@@ -98,7 +98,7 @@ class CameraShotsTest : public SceneDeviceTest {
   // A freshly loaded map (large: kept on the heap, alive until the test ends).
   SceneMap* NewMap() {
     maps_.push_back(std::make_unique<SceneMap>());
-    maps_.back()->LoadMap("Data/Map.emp", map_.data(), static_cast<std::uint32_t>(map_.size()));
+    maps_.back()->LoadMap(buffers_, textures_, "Data/Map.emp", map_.data(), static_cast<std::uint32_t>(map_.size()));
     return maps_.back().get();
   }
 

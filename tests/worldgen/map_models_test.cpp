@@ -17,11 +17,11 @@ class GeneratedMapTest : public SceneDeviceTest {
  protected:
   void SetUp() override {
     SceneDeviceTest::SetUp();
-    InitTextureStore(d3d_, device_, D3DFMT_X8R8G8B8, nullptr);
+    textures_.InitTextureStore(d3d_, device_, D3DFMT_X8R8G8B8, nullptr);
     std::vector<std::uint8_t> file = worldtest::Pack(453).Extract("Data/Map.emp");
     ASSERT_FALSE(file.empty());
     map = std::make_unique<SceneMap>();
-    map->LoadMap("Data/Map.emp", file.data(), static_cast<std::uint32_t>(file.size()));
+    map->LoadMap(buffers_, textures_, "Data/Map.emp", file.data(), static_cast<std::uint32_t>(file.size()));
   }
   std::unique_ptr<SceneMap> map;
 };
@@ -73,7 +73,7 @@ TEST_F(GeneratedMapTest, PosesStayFiniteThroughAWholeCycle) {
     if (!model.animationLoaded) continue;
     for (float t = 0; t <= model.animationLength; t += model.animationLength / 7) {
       model.animationTime = t;
-      model.AnimateModel(0.0f);
+      model.AnimateModel(buffers_, 0.0f);
       for (const ModelMesh& mesh : model.meshes)
         for (const SceneVertex2& v : mesh.unique) {
           ASSERT_TRUE(std::isfinite(v.position.x) && std::isfinite(v.position.y) && std::isfinite(v.position.z));
@@ -180,7 +180,7 @@ TEST_F(GeneratedMapTest, ButterfliesHaveASlenderOpaqueBodyAndBeatBothWingsTogeth
     float tipLow = 1e9f, tipHigh = -1e9f, bodyLow = 1e9f, bodyHigh = -1e9f;
     for (int k = 0; k <= 40; ++k) {
       model.animationTime = model.animationLength * k / 40.0f;
-      model.AnimateModel(0.0f);
+      model.AnimateModel(buffers_, 0.0f);
       float left = -1e9f, right = -1e9f;
       for (const SceneVertex2& v : wings->unique) {
         if (std::fabs(v.position.z) < 0.05f) continue;  // the roots, on the body's axis

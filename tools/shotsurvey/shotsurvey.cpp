@@ -198,8 +198,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   saver->device = device;
-  g_bufferPool.AttachDevice(device);
-  InitTextureStore(d3d, device, pp.BackBufferFormat, nullptr);
+  saver->bufferPool.AttachDevice(device);
+  saver->textureStore.InitTextureStore(d3d, device, pp.BackBufferFormat, nullptr);
   saver->SetDeviceStates(device);
   SetFixedRandomSeed(options.seed);
   LoadDigitTextures(*saver, device);

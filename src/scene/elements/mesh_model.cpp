@@ -15,6 +15,7 @@
 #include "scene/device_matrix.h"
 #include "scene/elements/byte_reader.h"
 #include "scene/elements/scene_pack_file.h"
+#include "scene/scene_context.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ bool MakeKey(const SceneVertex2& v, VertexKey& key) {
   return true;
 }
 
-bool BuildUniqueVertices(ModelMesh& mesh) {
+bool BuildUniqueVertices(BufferPool& buffers, ModelMesh& mesh) {
   const int32_t faces = mesh.FaceCount();
   std::unordered_map<VertexKey, uint16_t, VertexKeyHash> seen;
   seen.reserve(static_cast<size_t>(faces) * 2);
@@ -137,20 +138,21 @@ bool BuildUniqueVertices(ModelMesh& mesh) {
     }
   }
 
-  g_bufferPool.CreateIB(mesh.indexBuffer, faces * 3);
-  if (uint16_t* out = g_bufferPool.LockIB(mesh.indexBuffer)) {
+  buffers.CreateIB(mesh.indexBuffer, faces * 3);
+  if (uint16_t* out = buffers.LockIB(mesh.indexBuffer)) {
     std::memcpy(out, indices.data(), indices.size() * sizeof(uint16_t));
-    g_bufferPool.UnlockIB(mesh.indexBuffer);
+    buffers.UnlockIB(mesh.indexBuffer);
   }
-  g_bufferPool.CreateVB(mesh.vertexBuffer, kSceneVertex2Format, static_cast<int>(mesh.unique.size()));
-  if (void* out = g_bufferPool.LockVB(mesh.vertexBuffer)) {
+  buffers.CreateVB(mesh.vertexBuffer, kSceneVertex2Format, static_cast<int>(mesh.unique.size()));
+  if (void* out = buffers.LockVB(mesh.vertexBuffer)) {
     std::memcpy(out, mesh.unique.data(), mesh.unique.size() * sizeof(SceneVertex2));
-    g_bufferPool.UnlockVB(mesh.vertexBuffer);
+    buffers.UnlockVB(mesh.vertexBuffer);
   }
   return true;
 }
 
-bool ReadMesh(ByteReader& reader, const std::vector<ModelMaterial>& materials, int32_t boneCount, ModelMesh& mesh) {
+bool ReadMesh(BufferPool& buffers, ByteReader& reader, const std::vector<ModelMaterial>& materials, int32_t boneCount,
+              ModelMesh& mesh) {
   if (!reader.String(mesh.name, sizeof mesh.name) || !reader.I32(mesh.material)) return false;
   if (mesh.material != -1 && (mesh.material < 0 || static_cast<size_t>(mesh.material) >= materials.size()))
     return false;
@@ -182,7 +184,7 @@ bool ReadMesh(ByteReader& reader, const std::vector<ModelMaterial>& materials, i
 
   mesh.skinnedPositions.assign(positions, Vec3());
   mesh.skinnedNormals.assign(normals, Vec3());
-  if (faces > 0 && !BuildUniqueVertices(mesh)) return false;
+  if (faces > 0 && !BuildUniqueVertices(buffers, mesh)) return false;
   return true;
 }
 
@@ -247,7 +249,7 @@ void CMeshModel::Clear() {
   boxMax = boxMin = Vec3();
 }
 
-HRESULT CMeshModel::LoadModel(const char* fileName, uint8_t* buffer, uint32_t length) {
+HRESULT CMeshModel::LoadModel(BufferPool& buffers, const char* fileName, uint8_t* buffer, uint32_t length) {
   Clear();
   if (!buffer && !ReadModelFileFromDisk(fileName, &buffer, &length)) return E_FAIL;
 
@@ -292,7 +294,7 @@ HRESULT CMeshModel::LoadModel(const char* fileName, uint8_t* buffer, uint32_t le
   ok = ok && ShortCount(reader, meshTotal);
   for (uint32_t i = 0; ok && i < meshTotal; ++i) {
     ModelMesh mesh;
-    ok = ReadMesh(reader, readMaterials, readBones, mesh);
+    ok = ReadMesh(buffers, reader, readMaterials, readBones, mesh);
     readMeshes.push_back(std::move(mesh));
   }
   std::free(buffer);
@@ -338,7 +340,7 @@ HRESULT CMeshModel::ComputeModelBounds() {
   return S_OK;
 }
 
-void CMeshModel::LoadModelTextures() {
+void CMeshModel::LoadModelTextures(TextureStore& textures) {
   for (ModelMaterial& m : materials) {
     if (m.primary.name[0] == '\0') continue;
     char path[2 * kTextureTextLength];  // room for both fields: a path is never cut short
@@ -347,7 +349,7 @@ void CMeshModel::LoadModelTextures() {
     if (!file.found()) continue;
     char name[kTextureTextLength];
     std::memcpy(name, m.primary.name, sizeof name);
-    m.primary = LoadTextureFromMemory(file.data(), file.length(), name, kTextureFolder);
+    m.primary = textures.LoadTextureFromMemory(file.data(), file.length(), name, kTextureFolder);
   }
 }
 
@@ -406,7 +408,7 @@ void CMeshModel::RebuildWorld() {
   dirty = false;
 }
 
-void CMeshModel::DrawModel(IDirect3DDevice8* device, const Vec4 frustum[6]) {
+void CMeshModel::DrawModel(IDirect3DDevice8* device, const SceneContext& scene, const Vec4 frustum[6]) {
   D3DMATERIAL8 savedMaterial{};
   device->GetMaterial(&savedMaterial);
   const Mat4 savedWorld = DeviceTransform(device, D3DTS_WORLD);
@@ -451,15 +453,15 @@ void CMeshModel::DrawModel(IDirect3DDevice8* device, const Vec4 frustum[6]) {
           device->SetTexture(0, nullptr);
         } else {
           const ModelMaterial& m = materials[static_cast<size_t>(mesh.material)];
-          BindTexture(0, m.primary);
+          scene.textures.BindTexture(0, m.primary);
           device->SetTextureStageState(0, D3DTSS_ADDRESSU, m.addressU == 0 ? D3DTADDRESS_MIRROR : D3DTADDRESS_WRAP);
           device->SetTextureStageState(0, D3DTSS_ADDRESSV, m.addressV == 1 ? D3DTADDRESS_MIRROR : D3DTADDRESS_WRAP);
         }
         lastMaterial = mesh.material;
       }
       if (mesh.unique.empty()) continue;
-      g_bufferPool.BindIB(mesh.indexBuffer);
-      g_bufferPool.BindVB(0, mesh.vertexBuffer);
+      scene.buffers.BindIB(mesh.indexBuffer);
+      scene.buffers.BindVB(0, mesh.vertexBuffer);
       device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(mesh.unique.size()), 0,
                                    static_cast<UINT>(mesh.FaceCount()));
     }

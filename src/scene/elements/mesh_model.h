@@ -12,6 +12,9 @@
 #include "math/vertex_types.h"
 #include "platform/d3d8/d3d8.h"
 
+class BufferPool;
+struct SceneContext;
+
 struct SkinLink {
     int32_t bone;
     float weight;
@@ -78,23 +81,25 @@ class CMeshModel {
 public:
     CMeshModel();
 
-    // Parses a whole .EMD image and builds its buffers. Takes the malloc'd buffer over and frees
-    // it; with no buffer, reads `fileName` from disk. E_FAIL leaves the model empty.
-    HRESULT LoadModel(const char* fileName, uint8_t* buffer, uint32_t length);
-    void LoadModelTextures();
+    // Parses a whole .EMD image and builds its buffers in `buffers`. Takes the malloc'd buffer
+    // over and frees it; with no buffer, reads `fileName` from disk. E_FAIL leaves the model
+    // empty.
+    HRESULT LoadModel(BufferPool& buffers, const char* fileName, uint8_t* buffer, uint32_t length);
+    void LoadModelTextures(TextureStore& textures);
     void SetModelPosition(float x, float y, float z);
     void SetModelScale(float sx, float sy, float sz);
     float ScaleModelToHeight(float height);
     void SetModelEulerAngles(float ax, float ay, float az);
     void SetModelRotationMatrix(const float matrix[16]);
-    // Draws the meshes whose boxes are inside `frustum` (six planes, as ExtractFrustumPlanes).
-    void DrawModel(IDirect3DDevice8* device, const Vec4 frustum[6]);
+    // Draws the meshes whose boxes are inside `frustum` (six planes, as ExtractFrustumPlanes),
+    // from the scene's buffers and textures.
+    void DrawModel(IDirect3DDevice8* device, const SceneContext& scene, const Vec4 frustum[6]);
     HRESULT ComputeModelBounds();
 
     // Attaches an .ESA image read against this model's bones; same ownership as LoadModel.
     HRESULT LoadAnimation(const char* fileName, uint8_t* buffer, uint32_t length);
-    // Advances the animation time by dt ticks and poses every skinned mesh.
-    void AnimateModel(float dt);
+    // Advances the animation time by dt ticks and poses every skinned mesh in `buffers`.
+    void AnimateModel(BufferPool& buffers, float dt);
 
     float animationLength;
     float keyStep;
@@ -125,7 +130,7 @@ private:
     void Clear();
     void RebuildWorld();
     void PoseBones();
-    void SkinMesh(ModelMesh& mesh);
+    void SkinMesh(BufferPool& buffers, ModelMesh& mesh);
 };
 
 // Reads a whole file from disk into a malloc'd buffer; false (and the message models report)

@@ -71,7 +71,7 @@ HRESULT CMeshModel::LoadAnimation(const char* fileName, uint8_t* buffer, uint32_
   return S_OK;
 }
 
-void CMeshModel::AnimateModel(float dt) {
+void CMeshModel::AnimateModel(BufferPool& buffers, float dt) {
   if (!animationLoaded || boneCount == 0) return;
   animationTime += dt;
   // A time exactly at the length is kept; a huge or non-finite time is folded without looping.
@@ -82,7 +82,7 @@ void CMeshModel::AnimateModel(float dt) {
   }
   PoseBones();
   for (ModelMesh& mesh : meshes) {
-    if (!mesh.positionLinks.empty() && mesh.FaceCount() > 0) SkinMesh(mesh);
+    if (!mesh.positionLinks.empty() && mesh.FaceCount() > 0) SkinMesh(buffers, mesh);
   }
 }
 
@@ -128,7 +128,7 @@ void CMeshModel::PoseBones() {
   }
 }
 
-void CMeshModel::SkinMesh(ModelMesh& mesh) {
+void CMeshModel::SkinMesh(BufferPool& buffers, ModelMesh& mesh) {
   for (size_t i = 0; i < mesh.positionLinks.size(); ++i) {
     Vec3 sum;
     for (const SkinLink& link : mesh.positionLinks[i])
@@ -142,7 +142,7 @@ void CMeshModel::SkinMesh(ModelMesh& mesh) {
       sum = Vec3Add(sum, Vec3Scale(link.weight, PointTimes(link.vector, bones[static_cast<size_t>(link.bone)].rotationOnly)));
     mesh.skinnedNormals[j] = sum;
   }
-  auto* out = static_cast<SceneVertex2*>(g_bufferPool.LockVB(mesh.vertexBuffer));
+  auto* out = static_cast<SceneVertex2*>(buffers.LockVB(mesh.vertexBuffer));
   if (!out) return;
   for (size_t u = 0; u < mesh.unique.size(); ++u) {
     const Vec3& p = mesh.skinnedPositions[mesh.uniquePosition[u]];
@@ -153,5 +153,5 @@ void CMeshModel::SkinMesh(ModelMesh& mesh) {
     if (!IsZero(p)) out[u].position = p;
     if (!IsZero(n)) out[u].normal = n;
   }
-  g_bufferPool.UnlockVB(mesh.vertexBuffer);
+  buffers.UnlockVB(mesh.vertexBuffer);
 }

@@ -14,6 +14,7 @@
 #include "scene/elements/byte_reader.h"
 #include "scene/elements/scene_pack_file.h"
 #include "scene/elements/spray_system.h"
+#include "scene/scene_context.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ void River::CreateRiverShader(IDirect3DDevice8* device) {
   CreatePackVertexShader(device, "shaders\\River.vsh", kRiverDeclaration, &shader);
 }
 
-void River::LoadRiver(IDirect3DDevice8*, const char*, const uint8_t* buffer, uint32_t length) {
+void River::LoadRiver(IDirect3DDevice8*, TextureStore& textures, const char*, const uint8_t* buffer,
+                      uint32_t length) {
   // Only strips read whole are kept: at most 25 strips, at most 150 control points per strip
   // (further points of a strip are skipped), and nothing after a record that ends early.
   ByteReader reader(buffer, length);
@@ -84,7 +86,7 @@ void River::LoadRiver(IDirect3DDevice8*, const char*, const uint8_t* buffer, uin
       ScenePackFile file(path);
       strip.texture = TextureRecord{};
       if (file.found())
-        strip.texture = LoadTextureFromMemory(file.data(), file.length(), textureName, "Texture\\");
+        strip.texture = textures.LoadTextureFromMemory(file.data(), file.length(), textureName, "Texture\\");
       strip.vertexBuffer = -1;
       strip.closed = closed == 1;
       strip.controlPointCount = kept;
@@ -97,13 +99,13 @@ void River::LoadRiver(IDirect3DDevice8*, const char*, const uint8_t* buffer, uin
   rebuildCountdown = 2;
 }
 
-void River::UpdateRiver(int) {
+void River::UpdateRiver(BufferPool& buffers, int) {
   if (rebuildCountdown == 0) return;
-  for (int32_t i = 0; i < stripCount; ++i) BuildStripMesh(strips[i]);
+  for (int32_t i = 0; i < stripCount; ++i) BuildStripMesh(buffers, strips[i]);
   if (rebuildCountdown > 0) --rebuildCountdown;
 }
 
-void River::BuildStripMesh(RiverStrip& strip) {
+void River::BuildStripMesh(BufferPool& buffers, RiverStrip& strip) {
   if (strip.controlPointCount <= 1) return;
   const int n = slicesPerSegment;
   strip.segmentCount = (strip.controlPointCount - 1) / 3;
@@ -111,8 +113,8 @@ void River::BuildStripMesh(RiverStrip& strip) {
     strip.sliceCount = 0;
     return;
   }
-  g_bufferPool.CreateVB(strip.vertexBuffer, kSceneVertexFormat, n * 6 * strip.segmentCount);
-  SceneVertex* out = static_cast<SceneVertex*>(g_bufferPool.LockVB(strip.vertexBuffer));
+  buffers.CreateVB(strip.vertexBuffer, kSceneVertexFormat, n * 6 * strip.segmentCount);
+  SceneVertex* out = static_cast<SceneVertex*>(buffers.LockVB(strip.vertexBuffer));
   strip.sliceCount = 0;
   if (!out) return;
 
@@ -170,10 +172,10 @@ void River::BuildStripMesh(RiverStrip& strip) {
       }
     }
   }
-  g_bufferPool.UnlockVB(strip.vertexBuffer);
+  buffers.UnlockVB(strip.vertexBuffer);
 }
 
-void River::DrawRiver(IDirect3DDevice8* device) {
+void River::DrawRiver(IDirect3DDevice8* device, const SceneContext& scene) {
   device->SetRenderState(D3DRS_LIGHTING, FALSE);
   device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
@@ -198,8 +200,8 @@ void River::DrawRiver(IDirect3DDevice8* device) {
     for (int32_t i = 0; i < stripCount; ++i) {
       const RiverStrip& strip = strips[i];
       if (strip.segmentCount < 1 || strip.sliceCount < 2) continue;
-      BindTexture(0, strip.texture);
-      g_bufferPool.BindVB(0, strip.vertexBuffer);
+      scene.textures.BindTexture(0, strip.texture);
+      scene.buffers.BindVB(0, strip.vertexBuffer);
       device->SetVertexShader(shader);
       device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, static_cast<UINT>(2 * strip.sliceCount - 2));
     }

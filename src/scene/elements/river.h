@@ -6,6 +6,9 @@
 #include "gfx/texture_store.h"
 #include "platform/d3d8/d3d8.h"
 
+class BufferPool;
+struct SceneContext;
+
 constexpr int kMaxRiverStrips = 25;
 constexpr int kMaxRiverControlPoints = 150;
 
@@ -29,15 +32,16 @@ public:
     River();
     virtual ~River();
 
-    // Parses the "Road.erd" image; the caller frees the buffer afterwards.
-    virtual void LoadRiver(IDirect3DDevice8* device, const char* fileName, const uint8_t* buffer,
-                           uint32_t length);
+    // Parses the "Road.erd" image, the strips' textures going into `textures`; the caller frees
+    // the buffer afterwards.
+    virtual void LoadRiver(IDirect3DDevice8* device, TextureStore& textures, const char* fileName,
+                           const uint8_t* buffer, uint32_t length);
     virtual void CreateRiverShader(IDirect3DDevice8* device);
-    virtual void UpdateRiver(int unused);
-    virtual void DrawRiver(IDirect3DDevice8* device);
+    virtual void UpdateRiver(BufferPool& buffers, int unused);
+    virtual void DrawRiver(IDirect3DDevice8* device, const SceneContext& scene);
 
-    // Samples strip's curve into its vertex buffer (re-created on every build).
-    void BuildStripMesh(RiverStrip& strip);
+    // Samples strip's curve into its vertex buffer in `buffers` (re-created on every build).
+    void BuildStripMesh(BufferPool& buffers, RiverStrip& strip);
 
     int32_t rebuildCountdown;
     int32_t slicesPerSegment;

@@ -52,7 +52,8 @@ SceneMap::SceneMap()
     : displaySwitch(0), modelCount(0), models(), entryCount(0), entries(), creatureMotion(0),
       follower(nullptr) {}
 
-void SceneMap::LoadMap(const char*, const uint8_t* buffer, uint32_t length) {
+void SceneMap::LoadMap(BufferPool& buffers, TextureStore& textures, const char*, const uint8_t* buffer,
+                       uint32_t length) {
   // At most 50 models and 200 entries are kept; names longer than their field are cut; an entry
   // naming a model that does not exist is kept and simply never drawn.
   ByteReader reader(buffer, length);
@@ -77,8 +78,8 @@ void SceneMap::LoadMap(const char*, const uint8_t* buffer, uint32_t length) {
     uint8_t* data = nullptr;
     uint32_t size = 0;
     if (PackExtract(&data, &size, slot.modelPath, &pack, kMediaPackPassword) &&
-        SUCCEEDED(slot.model.LoadModel(slot.modelPath, data, size))) {
-      slot.model.LoadModelTextures();
+        SUCCEEDED(slot.model.LoadModel(buffers, slot.modelPath, data, size))) {
+      slot.model.LoadModelTextures(textures);
       if (PackExtract(&data, &size, slot.animationPath, &pack, kMediaPackPassword))
         slot.model.LoadAnimation(slot.animationPath, data, size);
     }
@@ -169,9 +170,9 @@ void SceneMap::DrawMap(IDirect3DDevice8* device, const SceneContext& scene) {
       model.SetModelRotationMatrix(&e.rotation.m[0][0]);
     }
     model.animationTime = e.animationTime;
-    model.AnimateModel(0.0f);
+    model.AnimateModel(scene.buffers, 0.0f);
     model.alphaRef = models[e.model].alphaRef;
-    model.DrawModel(device, scene.viewFrustum);
+    model.DrawModel(device, scene, scene.viewFrustum);
 
     if (e.fogStart != -1.0f) {
       device->SetRenderState(D3DRS_FOGSTART, FloatBits(20.0f));
@@ -181,10 +182,10 @@ void SceneMap::DrawMap(IDirect3DDevice8* device, const SceneContext& scene) {
   }
 }
 
-void SceneMap::DrawEveryModel(IDirect3DDevice8* device) {
+void SceneMap::DrawEveryModel(IDirect3DDevice8* device, const SceneContext& scene) {
   for (int32_t i = 0; i < modelCount && i < kMaxMapModels; ++i) {
     CMeshModel& model = models[i].model;
     model.alphaRef = models[i].alphaRef;
-    model.DrawModel(device, kOpenViewFrustum);
+    model.DrawModel(device, scene, kOpenViewFrustum);
   }
 }

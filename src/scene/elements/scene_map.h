@@ -8,6 +8,8 @@
 #include "scene/elements/mesh_model.h"
 #include "platform/d3d8/d3d8.h"
 
+class BufferPool;
+class TextureStore;
 class TrackFollower;
 struct SceneContext;
 
@@ -53,13 +55,16 @@ class SceneMap {
 public:
     SceneMap();
 
-    void LoadMap(const char* fileName, const uint8_t* buffer, uint32_t length);
+    // Reads the map and loads its models, their buffers into `buffers`, their textures into
+    // `textures`.
+    void LoadMap(BufferPool& buffers, TextureStore& textures, const char* fileName, const uint8_t* buffer,
+                 uint32_t length);
     void UpdateMap(float dt);
     // Draws the entries in view; meshes outside the scene's view frustum are culled.
     void DrawMap(IDirect3DDevice8* device, const SceneContext& scene);
     // Draws each loaded model once where it stands, whatever its distance, watch flag, entry or
     // the view: nothing is culled.
-    void DrawEveryModel(IDirect3DDevice8* device);
+    void DrawEveryModel(IDirect3DDevice8* device, const SceneContext& scene);
 
     uint8_t displaySwitch;
     int32_t modelCount;

@@ -7,6 +7,7 @@
 #include "gfx/texture_batch.h"
 #include "scene/elements/byte_reader.h"
 #include "scene/elements/scene_pack_file.h"
+#include "scene/scene_context.h"
 #include "math/vertex_types.h"
 
 namespace {
@@ -51,14 +52,14 @@ constexpr SkyCorner kSkyCorners[36] = {
 
 SkyBox::SkyBox() : vertexBuffer(-1), setCount(0), sets() {}
 
-void SkyBox::BuildSkyBox(IDirect3DDevice8*) {
+void SkyBox::BuildSkyBox(IDirect3DDevice8*, BufferPool& buffers) {
   SceneVertex vertices[36];
   for (int i = 0; i < 36; ++i) {
     const SkyCorner& c = kSkyCorners[i];
     vertices[i] = SceneVertex({c.x, c.y, c.z}, {c.nx, c.ny, c.nz}, c.u, c.v, 0xFFFFFFFF);
   }
-  g_bufferPool.CreateVB(vertexBuffer, kSceneVertexFormat, 36);
-  g_bufferPool.FillVB(vertexBuffer, vertices, sizeof vertices);
+  buffers.CreateVB(vertexBuffer, kSceneVertexFormat, 36);
+  buffers.FillVB(vertexBuffer, vertices, sizeof vertices);
 }
 
 void SkyBox::LoadSkyBox(const char*, const uint8_t* buffer, uint32_t length) {
@@ -79,9 +80,9 @@ void SkyBox::LoadSkyBox(const char*, const uint8_t* buffer, uint32_t length) {
   }
 }
 
-void SkyBox::LoadSkyBoxTextures(IDirect3DDevice8*) {
+void SkyBox::LoadSkyBoxTextures(IDirect3DDevice8*, TextureStore& textures) {
   // Every face is extracted first, so the later faces are prepared while the first are created.
-  TextureBatch batch;
+  TextureBatch batch(textures);
   for (int s = 0; s < setCount; ++s) {
     for (TextureRecord& face : sets[s].faces) {
       ScenePackFile file(face.name);
@@ -95,7 +96,7 @@ void SkyBox::LoadSkyBoxTextures(IDirect3DDevice8*) {
   }
 }
 
-void SkyBox::DrawSkyBox(IDirect3DDevice8* device, int set) {
+void SkyBox::DrawSkyBox(IDirect3DDevice8* device, const SceneContext& scene, int set) {
   if (set < 0 || set >= setCount) return;
   Mat4 view = DeviceTransform(device, D3DTS_VIEW);
   Mat4 centred = view;
@@ -104,9 +105,9 @@ void SkyBox::DrawSkyBox(IDirect3DDevice8* device, int set) {
   centred.m[3][2] = 0.0f;
   centred.m[3][3] = 1.0f;
   SetDeviceTransform(device, D3DTS_VIEW, centred);
-  g_bufferPool.BindVB(0, vertexBuffer);
+  scene.buffers.BindVB(0, vertexBuffer);
   for (int k = 0; k < 6; ++k) {
-    BindTexture(0, sets[set].faces[k]);
+    scene.textures.BindTexture(0, sets[set].faces[k]);
     device->DrawPrimitive(D3DPT_TRIANGLELIST, 6 * k, 2);
   }
   SetDeviceTransform(device, D3DTS_VIEW, view);

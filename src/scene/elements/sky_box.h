@@ -6,6 +6,9 @@
 #include "gfx/texture_store.h"
 #include "platform/d3d8/d3d8.h"
 
+class BufferPool;
+struct SceneContext;
+
 constexpr int kMaxSkyBoxSets = 8;
 
 struct SkyBoxSet {
@@ -16,10 +19,10 @@ class SkyBox {
 public:
     SkyBox();
 
-    void BuildSkyBox(IDirect3DDevice8* device);
+    void BuildSkyBox(IDirect3DDevice8* device, BufferPool& buffers);
     void LoadSkyBox(const char* fileName, const uint8_t* buffer, uint32_t length);
-    void LoadSkyBoxTextures(IDirect3DDevice8* device);
-    void DrawSkyBox(IDirect3DDevice8* device, int set);
+    void LoadSkyBoxTextures(IDirect3DDevice8* device, TextureStore& textures);
+    void DrawSkyBox(IDirect3DDevice8* device, const SceneContext& scene, int set);
 
     int32_t vertexBuffer;  // BufferPool handle of 36 SceneVertex; -1 until built
     int32_t setCount;

@@ -6,6 +6,7 @@
 #include "math/vertex_types.h"
 #include "platform/d3dx8/shader_assembler.h"
 #include "scene/elements/scene_pack_file.h"
+#include "scene/scene_context.h"
 #include "scene/scene_random.h"
 
 const DWORD kWaterfallDeclaration[7] = {0x20000000, 0x40020000, 0x40020003, 0x40040005,
@@ -78,7 +79,7 @@ void SpraySystem::AddSprayParticle(const Vec3& position, float motion1, float mo
   }
 }
 
-void SpraySystem::DrawSpray(IDirect3DDevice8* device) {
+void SpraySystem::DrawSpray(IDirect3DDevice8* device, const SceneContext& scene) {
   device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
 
@@ -131,7 +132,7 @@ void SpraySystem::DrawSpray(IDirect3DDevice8* device) {
     device->SetVertexShader(shader);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    BindTexture(0, smoke);
+    scene.textures.BindTexture(0, smoke);
     device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2 * n);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
   }

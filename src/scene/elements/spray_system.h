@@ -8,6 +8,8 @@
 #include "math/vertex_types.h"
 #include "platform/d3d8/d3d8.h"
 
+struct SceneContext;
+
 constexpr int kSprayParticleCount = 1500;
 constexpr int kSprayBufferVertices = 9000;
 
@@ -35,7 +37,7 @@ public:
     void AddSprayParticle(const Vec3& position, float motion1, float motion2, float motion3,
                           float motion4, float startSize, float endSize, float lifetime,
                           float opacity, float fadeOutStart);
-    void DrawSpray(IDirect3DDevice8* device);
+    void DrawSpray(IDirect3DDevice8* device, const SceneContext& scene);
 
     SprayParticle particles[kSprayParticleCount];
     TextureRecord smoke;

@@ -12,6 +12,7 @@
 #include "platform/d3dx8/d3dx8_math.h"
 #include "scene/device_matrix.h"
 #include "scene/elements/scene_pack_file.h"
+#include "scene/scene_context.h"
 
 namespace {
 
@@ -55,16 +56,16 @@ void SunFlare::CreateSunQuad(IDirect3DDevice8* device) {
   quadBuffer->Unlock();
 }
 
-void SunFlare::LoadSunTextures() {
+void SunFlare::LoadSunTextures(TextureStore& store) {
   static const char* const kNames[3] = {"corona.tga", "coronacircle.tga", "coronaringa.tga"};
   for (int i = 0; i < 3; ++i) {
     char path[64] = "Texture\\";
     std::strncat(path, kNames[i], sizeof path - std::strlen(path) - 1);
     ScenePackFile file(path);
     if (!file.found()) continue;
-    textures[i] = LoadTextureFromMemory(file.data(), file.length(), kNames[i], "Texture\\");
+    textures[i] = store.LoadTextureFromMemory(file.data(), file.length(), kNames[i], "Texture\\");
     // The ring sprite serves two flare elements; it is loaded a second time into its own slot.
-    if (i == 2) textures[3] = LoadTextureFromMemory(file.data(), file.length(), kNames[i], "Texture\\");
+    if (i == 2) textures[3] = store.LoadTextureFromMemory(file.data(), file.length(), kNames[i], "Texture\\");
   }
   baseSize = 0.35f;
   sizeGrowth = 0.75f;
@@ -120,20 +121,20 @@ void SunFlare::DrawQuad(IDirect3DDevice8* device, const D3DVIEWPORT8& viewport, 
   device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
 }
 
-void SunFlare::DrawSun(IDirect3DDevice8* device, float brightness) {
+void SunFlare::DrawSun(IDirect3DDevice8* device, const SceneContext& scene, float brightness) {
   if (!quadBuffer) return;
   float sx, sy, g;
   if (!LocateSun(device, &sx, &sy, &g)) return;
   D3DVIEWPORT8 viewport{};
   device->GetViewport(&viewport);
-  BindTexture(0, textures[0]);
+  scene.textures.BindTexture(0, textures[0]);
   const DWORD colour = Argb(0xFF, static_cast<int>(glowRed * brightness),
                             static_cast<int>(glowGreen * brightness),
                             static_cast<int>(glowBlue * brightness));
   DrawQuad(device, viewport, sx, sy, g, colour);
 }
 
-void SunFlare::DrawSunFlare(IDirect3DDevice8* device, float brightness) {
+void SunFlare::DrawSunFlare(IDirect3DDevice8* device, const SceneContext& scene, float brightness) {
   if (!quadBuffer) return;
   float sx, sy, g;
   if (!LocateSun(device, &sx, &sy, &g)) return;
@@ -143,7 +144,7 @@ void SunFlare::DrawSunFlare(IDirect3DDevice8* device, float brightness) {
   // The dimming factor is the single-precision 0.45 applied in double precision, so 180 x 0.45
   // stays just below 81 and the glow comes out as (103, 80, 24).
   const double dim = static_cast<double>(0.45f) * static_cast<double>(brightness);
-  BindTexture(0, textures[0]);
+  scene.textures.BindTexture(0, textures[0]);
   DrawQuad(device, viewport, sx, sy, g,
            Argb(0xFF, static_cast<int>(glowRed * dim), static_cast<int>(glowGreen * dim),
                 static_cast<int>(glowBlue * dim)));
@@ -158,7 +159,8 @@ void SunFlare::DrawSunFlare(IDirect3DDevice8* device, float brightness) {
     FillScreenQuad(viewport, quadBuffer, cx - 0.5f * width, cy - 0.5f * element.size, width,
                    element.size, Argb(alpha, element.red, element.green, element.blue), 0.0f, 0.0f,
                    1.0f, 1.0f);
-    if (element.texture >= 0 && element.texture < 4) BindTexture(0, textures[element.texture]);
+    if (element.texture >= 0 && element.texture < 4)
+      scene.textures.BindTexture(0, textures[element.texture]);
     device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
   }
 }

@@ -6,6 +6,8 @@
 #include "gfx/texture_store.h"
 #include "platform/d3d8/d3d8.h"
 
+struct SceneContext;
+
 struct FlareElement {
     float position;  // along the line through the screen centre
     int32_t texture;
@@ -21,9 +23,9 @@ public:
     SunFlare& operator=(const SunFlare&) = delete;
 
     void CreateSunQuad(IDirect3DDevice8* device);
-    void LoadSunTextures();
-    void DrawSun(IDirect3DDevice8* device, float brightness);
-    void DrawSunFlare(IDirect3DDevice8* device, float brightness);
+    void LoadSunTextures(TextureStore& store);
+    void DrawSun(IDirect3DDevice8* device, const SceneContext& scene, float brightness);
+    void DrawSunFlare(IDirect3DDevice8* device, const SceneContext& scene, float brightness);
 
     float azimuth;
     float elevation;

@@ -16,6 +16,7 @@
 #include "gfx/texture_batch.h"
 #include "scene/elements/byte_reader.h"
 #include "scene/elements/scene_pack_file.h"
+#include "scene/scene_context.h"
 
 namespace {
 
@@ -215,10 +216,10 @@ int32_t Terrain::WriteTriangles(IDirect3DVertexBuffer8* buffer, const std::vecto
   return static_cast<int32_t>(vertices.size() / 3);
 }
 
-void Terrain::LoadTerrainTextures() {
+void Terrain::LoadTerrainTextures(TextureStore& textures) {
   // Every layer's file is extracted first, so the later ones are prepared while the first are
   // created.
-  TextureBatch batch;
+  TextureBatch batch(textures);
   for (int32_t k = 0; k < layerCount; ++k) {
     char path[160];
     std::snprintf(path, sizeof path, "%s%s", kTerraFolder, layers[k].name);
@@ -229,7 +230,7 @@ void Terrain::LoadTerrainTextures() {
   for (int32_t k = 0; k < layerCount; ++k) batch.Load(k, &layers[k].texture);
 }
 
-void Terrain::RenderTerrain(IDirect3DDevice8* device) {
+void Terrain::RenderTerrain(IDirect3DDevice8* device, const SceneContext& scene) {
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
   device->SetRenderState(D3DRS_ZENABLE, TRUE);
   device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
@@ -238,14 +239,14 @@ void Terrain::RenderTerrain(IDirect3DDevice8* device) {
   for (int32_t k = 0; k < layerCount; ++k) {
     if (layers[k].solidCount <= 0) continue;
     device->SetStreamSource(0, layers[k].solidVertices, sizeof(SceneVertex));
-    BindTexture(0, layers[k].texture);
+    scene.textures.BindTexture(0, layers[k].texture);
     device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(layers[k].solidCount));
   }
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
   for (int32_t k = 0; k < layerCount; ++k) {
     if (layers[k].blendCount <= 0) continue;
     device->SetStreamSource(0, layers[k].blendVertices, sizeof(SceneVertex));
-    BindTexture(0, layers[k].texture);
+    scene.textures.BindTexture(0, layers[k].texture);
     device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(layers[k].blendCount));
   }
   // The closing states later draws of the frame rely on, in the order they have always been set.

@@ -9,6 +9,8 @@
 #include "math/vertex_types.h"
 #include "platform/d3d8/d3d8.h"
 
+struct SceneContext;
+
 constexpr int kMaxTerrainLayers = 50;
 
 struct TerrainCell {
@@ -35,8 +37,8 @@ public:
 
     // Parses the "Land.eld" image; the caller frees the buffer afterwards.
     void LoadTerrain(IDirect3DDevice8* device, const char* name, const uint8_t* buffer, uint32_t length);
-    void LoadTerrainTextures();
-    void RenderTerrain(IDirect3DDevice8* device);
+    void LoadTerrainTextures(TextureStore& textures);
+    void RenderTerrain(IDirect3DDevice8* device, const SceneContext& scene);
     // Ground height below (x, z), raised by a small amount per grass layer. False off the ground.
     bool TerrainHeightAt(float x, float* y, float z, int layer) const;
 

@@ -28,10 +28,10 @@ TEST_F(BillboardTest, ColourAndSwayFollowKindAndScale) {
   f.F32(0).F32(0).F32(0).F32(1).I32(12);  // a kind no slot draws
   billboards.LoadBillboards(device_, "Data/Billboard.ebl", f.data(), f.size());
   billboards.FillBillboardQuad();
-  for (int k = 0; k < kTreeKinds; ++k) g_bufferPool.CreateVB(billboards.treeSlots[k].buffer, kSceneVertex2Format, kTreeSlotVertices);
+  for (int k = 0; k < kTreeKinds; ++k) buffers_.CreateVB(billboards.treeSlots[k].buffer, kSceneVertex2Format, kTreeSlotVertices);
   billboards.shader = MakeShader(kBillboardDeclaration);
-  billboards.DrawBillboards(device_);
-  billboards.DrawBillboards(device_);  // the second pass only draws
+  billboards.DrawBillboards(device_, scene_);
+  billboards.DrawBillboards(device_, scene_);  // the second pass only draws
 
   for (const Case& c : cases) {
     auto v = Contents<SceneVertex2>(PoolBuffer(billboards.treeSlots[c.kind].buffer));
@@ -60,10 +60,10 @@ TEST_F(BillboardTest, SlotBuffersAreSizedToTheirKindAndFillsStayInside) {
   } sizes[] = {{4, 18}, {6, 6}, {1, 6}};  // a kind without billboards still gets one quad
   for (const auto& c : sizes) EXPECT_EQ(c.vertices, billboards.TreeSlotVertices(c.kind)) << c.kind;
 
-  for (int k = 0; k < kTreeKinds; ++k) g_bufferPool.CreateVB(billboards.treeSlots[k].buffer, kSceneVertex2Format, billboards.TreeSlotVertices(k));
-  g_bufferPool.CreateVB(billboards.treeSlots[4].buffer, kSceneVertex2Format, 12);  // two of kind 4's three quads
+  for (int k = 0; k < kTreeKinds; ++k) buffers_.CreateVB(billboards.treeSlots[k].buffer, kSceneVertex2Format, billboards.TreeSlotVertices(k));
+  buffers_.CreateVB(billboards.treeSlots[4].buffer, kSceneVertex2Format, 12);  // two of kind 4's three quads
   billboards.shader = MakeShader(kBillboardDeclaration);
-  billboards.DrawBillboards(device_);
+  billboards.DrawBillboards(device_, scene_);
   EXPECT_EQ(4, billboards.treeSlots[4].triangles);  // what the buffer holds, not what the table has
   EXPECT_EQ(12u, Contents<SceneVertex2>(PoolBuffer(billboards.treeSlots[4].buffer)).size());
   EXPECT_EQ(2, billboards.treeSlots[6].triangles);

@@ -16,6 +16,7 @@
 #include "platform/d3d8/trace/trace_direct3d.h"
 #include "platform/d3d8/trace/trace_resources.h"
 #include "gfx/buffer_pool.h"
+#include "scene/scene_context.h"
 #include "scene/scene_test_pack.h"
 #include "support/trace_scene_device.h"
 
@@ -60,11 +61,13 @@ class ElementTest : public TraceSceneDeviceTest {
     std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
     return out;
   }
-  static IDirect3DVertexBuffer8* PoolBuffer(int handle) {
-    return g_bufferPool.vertexBuffers[handle].buffer;
+  IDirect3DVertexBuffer8* PoolBuffer(int handle) const {
+    return buffers_.vertexBuffers[handle].buffer;
   }
 
   std::vector<std::uint8_t> pack_;
+  // What the elements' draws read: the fixture's pool and store, the wind at rest, no culling.
+  SceneContext scene_{buffers_, textures_};
 };
 
 // Little-endian file images for the loaders.

@@ -34,5 +34,5 @@ class GrassTest : public ElementTest {
   }
 
   Grass grass;
-  SceneContext scene;
+  SceneContext scene{buffers_, textures_};
 };

@@ -12,7 +12,7 @@ namespace {
 class MeshModelTest : public ElementTest {
  protected:
   HRESULT Load(CMeshModel& model, const FileImage& file) {
-    return model.LoadModel("Models\\test.EMD", OwnedCopy(file), file.size());
+    return model.LoadModel(buffers_, "Models\\test.EMD", OwnedCopy(file), file.size());
   }
   std::vector<TraceDraw> IndexedDraws() {
     std::vector<TraceDraw> out;
@@ -28,7 +28,7 @@ TEST_F(MeshModelTest, BoxMeshKeepsOneVertexPerDistinctCorner) {
   ASSERT_EQ(1, model.meshCount);
   const ModelMesh& mesh = model.meshes[0];
   EXPECT_EQ(24u, mesh.unique.size());
-  auto* ib = g_bufferPool.indexBuffers[mesh.indexBuffer].buffer;
+  auto* ib = buffers_.indexBuffers[mesh.indexBuffer].buffer;
   ASSERT_EQ(72u, static_cast<TraceIndexBuffer*>(ib)->Bytes().size());  // 36 indices
   // First appearance order: the first face's corners are vertices 0, 1, 2.
   const auto* indices = static_cast<TraceIndexBuffer*>(ib);
@@ -56,7 +56,7 @@ TEST_F(MeshModelTest, AlphaPassFollowsTheTextureName) {
   EXPECT_FALSE(model.meshes[2].alpha);
   ASSERT_TRUE(model.hasAlphaMesh);
   model.alphaRef = 170;
-  model.DrawModel(device_, kOpenViewFrustum);
+  model.DrawModel(device_, scene_, kOpenViewFrustum);
   auto draws = IndexedDraws();
   ASSERT_EQ(3u, draws.size());
   // Pass 0: the bark (U wrapped, V mirrored), then the untextured mesh; pass 1: the leaves.
@@ -79,7 +79,7 @@ TEST_F(MeshModelTest, OpaqueModelRunsOnePassAndTouchesNoAlphaState) {
   CMeshModel model;
   ASSERT_EQ(S_OK, Load(model, ModelFile({{"Rock.jpg"}}, {}, {BoxMesh(), BoxMesh()})));
   const auto mark = Log().Mark();
-  model.DrawModel(device_, kOpenViewFrustum);
+  model.DrawModel(device_, scene_, kOpenViewFrustum);
   TraceLog calls;
   for (const TraceCall& c : Log().Since(mark)) calls.Record(c);
   for (const auto& [state, value] : calls.RenderStates()) EXPECT_NE(D3DRS_ALPHATESTENABLE, state);
@@ -102,7 +102,7 @@ TEST_F(MeshModelTest, ScaleAndPlacementCentreTheBox) {
   ASSERT_EQ(S_OK, Load(tall, ModelFile({{"Rock.jpg"}}, {}, {BoxMesh(0.0f, 10.0f)})));
   for (float placedY : {5.0f, 0.0f}) {
     tall.SetModelPosition(0, placedY, 0);
-    tall.DrawModel(device_, kOpenViewFrustum);
+    tall.DrawModel(device_, scene_, kOpenViewFrustum);
     // The world transform of the draw takes the box's bottom and top to either side of the
     // placement point.
     const Mat4& w = tall.world;
@@ -147,7 +147,7 @@ TEST_F(MeshModelTest, MeshesWithoutChannelsOrFaces) {
   EXPECT_TRUE(model.meshes[1].unique.empty());
   EXPECT_EQ(-3.0f, model.boxMin.y);  // its positions still count
   EXPECT_EQ(20.0f, model.boxMax.y);
-  model.DrawModel(device_, kOpenViewFrustum);
+  model.DrawModel(device_, scene_, kOpenViewFrustum);
   EXPECT_EQ(1u, IndexedDraws().size());
 }
 
@@ -179,7 +179,7 @@ TEST_F(MeshModelTest, MalformedFilesLeaveTheModelEmpty) {
     CMeshModel model;
     EXPECT_EQ(E_FAIL, Load(model, c.file)) << c.what;
     EXPECT_EQ(0, model.meshCount) << c.what;
-    model.DrawModel(device_, kOpenViewFrustum);
+    model.DrawModel(device_, scene_, kOpenViewFrustum);
   }
   EXPECT_TRUE(IndexedDraws().empty());
 }

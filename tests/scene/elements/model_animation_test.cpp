@@ -20,7 +20,7 @@ class ModelAnimationTest : public ElementTest {
     m.normalLinks = {{{0, 1.0f, {0, 0, 1}}}};
     FileImage f = ModelFile({}, {"root"}, {m});
     CMeshModel model;
-    EXPECT_EQ(S_OK, model.LoadModel("fish.EMD", OwnedCopy(f), f.size()));
+    EXPECT_EQ(S_OK, model.LoadModel(buffers_, "fish.EMD", OwnedCopy(f), f.size()));
     return model;
   }
   static HRESULT Attach(CMeshModel& model, const FileImage& esa) {
@@ -52,7 +52,7 @@ TEST_F(ModelAnimationTest, KeyPairAndWrapFollowTheTime) {
   };
   for (const Case& c : cases) {
     model.animationTime = c.time;
-    model.AnimateModel(0.0f);
+    model.AnimateModel(buffers_, 0.0f);
     EXPECT_FLOAT_EQ(c.expectedTime, model.animationTime) << c.time;
     EXPECT_NEAR(c.boneX, model.bones[0].full.m[3][0], 1e-5f) << c.time;
   }
@@ -62,7 +62,7 @@ TEST_F(ModelAnimationTest, TimeAtTheLengthOnAStepBoundaryUsesTheLastInterval) {
   CMeshModel model = SkinnedTriangle();
   ASSERT_EQ(S_OK, Attach(model, AnimationFile(500, 100, 1, StepKeys(500))));
   model.animationTime = 500.0f;
-  model.AnimateModel(0.0f);
+  model.AnimateModel(buffers_, 0.0f);
   EXPECT_FLOAT_EQ(5.0f, model.bones[0].full.m[3][0]);  // keys 4 and 5 with t = 1
 }
 
@@ -73,7 +73,7 @@ TEST_F(ModelAnimationTest, OppositeQuaternionsDoNotSpin) {
   std::vector<TestKey> keys = {{0, {0, 0, 0}, {0, h, 0, h}}, {100, {0, 0, 0}, {0, -h, 0, -h}}};
   ASSERT_EQ(S_OK, Attach(model, AnimationFile(100, 100, 1, keys)));
   model.animationTime = 50.0f;
-  model.AnimateModel(0.0f);
+  model.AnimateModel(buffers_, 0.0f);
   const Mat4& r = model.bones[0].rotationOnly;
   EXPECT_NEAR(0.0f, r.m[0][0], 1e-5f);
   EXPECT_NEAR(-1.0f, r.m[0][2], 1e-5f);  // x turns to -z for a quarter turn about +y
@@ -86,7 +86,7 @@ TEST_F(ModelAnimationTest, SlerpHalfwayBetweenIdentityAndAQuarterTurn) {
   std::vector<TestKey> keys = {{0, {0, 0, 0}, Identity()}, {100, {0, 0, 0}, {0, h, 0, h}}};
   ASSERT_EQ(S_OK, Attach(model, AnimationFile(100, 100, 1, keys)));
   model.animationTime = 50.0f;
-  model.AnimateModel(0.0f);
+  model.AnimateModel(buffers_, 0.0f);
   // An eighth of a turn: cos 45 on the diagonal.
   EXPECT_NEAR(std::cos(3.14159265f / 4), model.bones[0].rotationOnly.m[0][0], 1e-5f);
   auto v = Contents<SceneVertex2>(PoolBuffer(model.meshes[0].vertexBuffer));
@@ -100,7 +100,7 @@ TEST_F(ModelAnimationTest, VertexWhoseLinksSumToZeroKeepsItsBufferValue) {
   // Bone at x = 2: corners 0 and 1 move; corner 2's single link has weight 0, so its sum is
   // exactly zero and the buffer keeps its bind pose (0, 0, 1).
   model.animationTime = 10.0f;
-  model.AnimateModel(0.0f);
+  model.AnimateModel(buffers_, 0.0f);
   auto v = Contents<SceneVertex2>(PoolBuffer(model.meshes[0].vertexBuffer));
   EXPECT_EQ(3.0f, v[0].position.x);
   EXPECT_EQ(2.0f, v[1].position.x);
@@ -112,7 +112,7 @@ TEST_F(ModelAnimationTest, ModelWithoutAnimationStaysInBindPose) {
   CMeshModel model = SkinnedTriangle();
   const auto mark = Log().Mark();
   model.animationTime = 300.0f;
-  model.AnimateModel(10.0f);
+  model.AnimateModel(buffers_, 10.0f);
   EXPECT_TRUE(Log().Since(mark).empty());
   EXPECT_EQ(300.0f, model.animationTime);
 }

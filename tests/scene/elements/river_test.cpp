@@ -27,10 +27,10 @@ TEST_F(RiverTest, FourPointStripIsOneSegmentOfFiftyFivePairs) {
   River river;
   river.CreateRiverShader(device_);
   FileImage file = StripFile(4, 0);
-  river.LoadRiver(device_, "Data/Road.erd", file.data(), file.size());
+  river.LoadRiver(device_, textures_, "Data/Road.erd", file.data(), file.size());
   ASSERT_EQ(1, river.stripCount);
   EXPECT_EQ(1, river.strips[0].segmentCount);
-  river.UpdateRiver(0);
+  river.UpdateRiver(buffers_, 0);
   EXPECT_EQ(55, river.strips[0].sliceCount);
   auto v = Built(river, 0);
   // The strip runs along +x, its direction taken from each sample back to the one before
@@ -50,8 +50,8 @@ TEST_F(RiverTest, OpenStripFadesOverItsLastSegment) {
   River river;
   river.CreateRiverShader(device_);
   FileImage file = StripFile(10, 0);
-  river.LoadRiver(device_, "Data/Road.erd", file.data(), file.size());
-  river.UpdateRiver(0);
+  river.LoadRiver(device_, textures_, "Data/Road.erd", file.data(), file.size());
+  river.UpdateRiver(buffers_, 0);
   ASSERT_EQ(163, river.strips[0].sliceCount);
   auto v = Built(river, 0);
   EXPECT_EQ(0xFFFFFFFFu, v[2 * 53].color);        // first two segments opaque
@@ -65,8 +65,8 @@ TEST_F(RiverTest, ClosedStripEndsOnItsFirstPair) {
   River river;
   river.CreateRiverShader(device_);
   FileImage file = StripFile(7, 1);
-  river.LoadRiver(device_, "Data/Road.erd", file.data(), file.size());
-  river.UpdateRiver(0);
+  river.LoadRiver(device_, textures_, "Data/Road.erd", file.data(), file.size());
+  river.UpdateRiver(buffers_, 0);
   auto v = Built(river, 0);
   ASSERT_EQ(2u * 109, v.size());
   EXPECT_EQ(v[0].position.x, v[v.size() - 2].position.x);
@@ -79,8 +79,8 @@ TEST_F(RiverTest, MeshesAreBuiltByTheFirstTwoUpdatesOnly) {
   River river;
   river.CreateRiverShader(device_);
   FileImage file = StripFile(4, 0);
-  river.LoadRiver(device_, "Data/Road.erd", file.data(), file.size());
-  for (int update = 0; update < 4; ++update) river.UpdateRiver(0);
+  river.LoadRiver(device_, textures_, "Data/Road.erd", file.data(), file.size());
+  for (int update = 0; update < 4; ++update) river.UpdateRiver(buffers_, 0);
   EXPECT_EQ(2u, Log().Count("CreateVertexBuffer"));
   EXPECT_EQ(0, river.rebuildCountdown);
 }
@@ -94,11 +94,11 @@ TEST_F(RiverTest, StripsWithoutASegmentDrawNothing) {
   }
   River river;
   river.CreateRiverShader(device_);
-  river.LoadRiver(device_, "Data/Road.erd", f.data(), f.size());
+  river.LoadRiver(device_, textures_, "Data/Road.erd", f.data(), f.size());
   ASSERT_EQ(3, river.stripCount);
-  river.UpdateRiver(0);
+  river.UpdateRiver(buffers_, 0);
   river.shader = MakeShader(kRiverTestDeclaration);  // a shader, so only the strips decide
-  river.DrawRiver(device_);
+  river.DrawRiver(device_, scene_);
   EXPECT_EQ(0u, Log().Count("DrawPrimitive"));
 }
 
@@ -112,7 +112,7 @@ TEST_F(RiverTest, FileBeyondItsLimitsIsReadSafely) {
   }
   River river;
   river.CreateRiverShader(device_);
-  river.LoadRiver(device_, "Data/Road.erd", f.data(), f.size());
+  river.LoadRiver(device_, textures_, "Data/Road.erd", f.data(), f.size());
   EXPECT_EQ(25, river.stripCount);
   EXPECT_EQ(150, river.strips[24].controlPointCount);
   EXPECT_EQ(24.0f, river.strips[24].controlPoints[0].z);  // later strips still line up
@@ -121,7 +121,7 @@ TEST_F(RiverTest, FileBeyondItsLimitsIsReadSafely) {
   FileImage cut = StripFile(10, 0);
   cut.bytes.resize(cut.bytes.size() - 5);
   River shortRiver;
-  shortRiver.LoadRiver(device_, "Data/Road.erd", cut.data(), cut.size());
+  shortRiver.LoadRiver(device_, textures_, "Data/Road.erd", cut.data(), cut.size());
   EXPECT_EQ(0, shortRiver.stripCount);
 }
 

@@ -60,7 +60,7 @@ class SceneMapTest : public ElementTest {
 
   void Load(const std::vector<EntrySpec>& entries) {
     FileImage file = MapFile({{"box.EMD", "box.ESA"}}, entries);
-    map.LoadMap("Data/Map.emp", file.data(), file.size());
+    map.LoadMap(buffers_, textures_, "Data/Map.emp", file.data(), file.size());
     map.follower = &follower;
     map.creatureMotion = 1;
   }
@@ -72,7 +72,7 @@ class SceneMapTest : public ElementTest {
 
   TrackFollower follower;
   SceneMap map;
-  SceneContext scene;
+  SceneContext scene{buffers_, textures_};
 };
 
 TEST_F(SceneMapTest, TheSceneFrustumCullsTheMapButNotTheWarmUpDraw) {
@@ -92,7 +92,7 @@ TEST_F(SceneMapTest, TheSceneFrustumCullsTheMapButNotTheWarmUpDraw) {
     std::copy(kOpenViewFrustum, kOpenViewFrustum + 6, scene.viewFrustum);
     scene.viewFrustum[4] = c.plane;
     EXPECT_EQ(c.mapDraws, DrawsOf([&] { map.DrawMap(device_, scene); })) << c.what;
-    EXPECT_EQ(1u, DrawsOf([&] { map.DrawEveryModel(device_); })) << c.what;
+    EXPECT_EQ(1u, DrawsOf([&] { map.DrawEveryModel(device_, scene); })) << c.what;
   }
 }
 
@@ -148,7 +148,7 @@ TEST_F(SceneMapTest, FogFollowsTheEntryDepth) {
 
   SceneMap other;
   FileImage file = MapFile({{"box.EMD", "box.ESA"}}, {plain});
-  other.LoadMap("Data/Map.emp", file.data(), file.size());
+  other.LoadMap(buffers_, textures_, "Data/Map.emp", file.data(), file.size());
   const auto mark2 = Log().Mark();
   other.DrawMap(device_, scene);
   for (const TraceCall& c : Log().Since(mark2))

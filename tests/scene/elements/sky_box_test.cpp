@@ -18,7 +18,7 @@ FileImage OneSetFile() {
 
 TEST_F(SkyBoxTest, BoxIsBuiltFromTheFaceTable) {
   SkyBox sky;
-  sky.BuildSkyBox(device_);
+  sky.BuildSkyBox(device_, buffers_);
   auto v = Contents<SceneVertex>(PoolBuffer(sky.vertexBuffer));
   ASSERT_EQ(36u, v.size());
   EXPECT_EQ(-1000.0f, v[1].position.x);
@@ -33,7 +33,7 @@ TEST_F(SkyBoxTest, BoxIsBuiltFromTheFaceTable) {
 
 TEST_F(SkyBoxTest, DrawsAroundTheEyeAndRestoresTheView) {
   SkyBox sky;
-  sky.BuildSkyBox(device_);
+  sky.BuildSkyBox(device_, buffers_);
   FileImage file = OneSetFile();
   sky.LoadSkyBox("Data/SkyBox.esb", file.data(), file.size());
   ASSERT_EQ(1, sky.setCount);
@@ -48,7 +48,7 @@ TEST_F(SkyBoxTest, DrawsAroundTheEyeAndRestoresTheView) {
     if (call.name == "DrawPrimitive") viewsAtDraws.push_back(FromDeviceMatrix(device_->Transform(D3DTS_VIEW)));
     return D3D_OK;
   };
-  sky.DrawSkyBox(device_, 0);
+  sky.DrawSkyBox(device_, scene_, 0);
   ASSERT_EQ(6u, viewsAtDraws.size());
   for (const Mat4& m : viewsAtDraws) {
     EXPECT_EQ(0.0f, m.m[3][0]);
@@ -65,12 +65,12 @@ TEST_F(SkyBoxTest, DrawsAroundTheEyeAndRestoresTheView) {
 
 TEST_F(SkyBoxTest, SetOutsideTheTableDrawsNothingAndKeepsTheView) {
   SkyBox sky;
-  sky.BuildSkyBox(device_);
+  sky.BuildSkyBox(device_, buffers_);
   FileImage file = OneSetFile();
   sky.LoadSkyBox("Data/SkyBox.esb", file.data(), file.size());
   for (int set : {1, -1}) {
     const auto mark = Log().Mark();
-    sky.DrawSkyBox(device_, set);
+    sky.DrawSkyBox(device_, scene_, set);
     EXPECT_TRUE(Log().Since(mark).empty()) << "set " << set;
   }
 }

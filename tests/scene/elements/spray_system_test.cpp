@@ -37,7 +37,7 @@ TEST_F(SprayTest, FirstDrawWritesOnceAndEveryDrawIssuesOneCall) {
   spray.LoadWaterfall(device_);
   AddStartUpParticles(spray, 200);
   std::srand(3);
-  spray.DrawSpray(device_);
+  spray.DrawSpray(device_, scene_);
   auto v = Contents<SceneVertex2>(spray.particleBuffer);
   EXPECT_EQ(1.5f, v[1199].u1);  // 200 particles x 6 vertices written, at their start size
   EXPECT_EQ(0.0f, v[1200].u1);
@@ -48,7 +48,7 @@ TEST_F(SprayTest, FirstDrawWritesOnceAndEveryDrawIssuesOneCall) {
   EXPECT_EQ(-7.0f + 0.025f, v[7].normal.z);
 
   const auto mark = Log().Mark();
-  spray.DrawSpray(device_);
+  spray.DrawSpray(device_, scene_);
   TraceLog second;
   for (const TraceCall& call : Log().Since(mark)) second.Record(call);
   EXPECT_EQ(0u, second.Count("Lock"));
@@ -69,7 +69,7 @@ TEST_F(SprayTest, FirstDrawWritesOnceAndEveryDrawIssuesOneCall) {
 TEST_F(SprayTest, FullPoolDropsNewParticlesAndEmptyPoolDrawsNothing) {
   SpraySystem spray;
   spray.LoadWaterfall(device_);
-  spray.DrawSpray(device_);
+  spray.DrawSpray(device_, scene_);
   EXPECT_TRUE(device_->Draws().empty());
   EXPECT_EQ(-0.001388f, device_->Constant(20)[3]);
 

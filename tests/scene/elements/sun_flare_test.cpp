@@ -15,7 +15,7 @@ class SunFlareTest : public ElementTest {
   void SetUp() override {
     ElementTest::SetUp();
     sun.CreateSunQuad(device_);
-    sun.LoadSunTextures();  // sets the sizes, cones, colour and flare table
+    sun.LoadSunTextures(textures_);  // sets the sizes, cones, colour and flare table
     sun.azimuth = 45.0f;
     sun.elevation = 29.0f;
     sun.distance = 100.0f;
@@ -45,7 +45,7 @@ class SunFlareTest : public ElementTest {
     float left, top, right, bottom;
     DWORD colour;
   };
-  std::vector<Quad> CaptureQuads(void (SunFlare::*draw)(IDirect3DDevice8*, float), float brightness) {
+  std::vector<Quad> CaptureQuads(void (SunFlare::*draw)(IDirect3DDevice8*, const SceneContext&, float), float brightness) {
     std::vector<Quad> quads;
     context_->config.failWhen = [&](const TraceCall& call) {
       if (call.name == "DrawPrimitive") {
@@ -54,7 +54,7 @@ class SunFlareTest : public ElementTest {
       }
       return D3D_OK;
     };
-    (sun.*draw)(device_, brightness);
+    (sun.*draw)(device_, scene_, brightness);
     context_->config.failWhen = nullptr;
     return quads;
   }

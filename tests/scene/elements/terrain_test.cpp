@@ -165,7 +165,7 @@ TEST_F(TerrainTest, RenderLeavesTheStatesLaterDrawsRelyOn) {
   Terrain t;
   t.LoadTerrain(device_, "Data/Land.eld", file.data(), file.size());
   const auto mark = Log().Mark();
-  t.RenderTerrain(device_);
+  t.RenderTerrain(device_, scene_);
   TraceLog after;
   for (const TraceCall& call : Log().Since(mark)) after.Record(call);
   auto states = after.RenderStates();
