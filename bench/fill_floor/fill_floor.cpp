@@ -15,8 +15,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/d3d8/d3d8.h"
 #include "math/percentile.h"
+#include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/gl/gl_backend.h"
 #include "support/device_setup.h"
 
@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
   long frames = 300;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--size") == 0) {
-      if (std::sscanf(argv[i + 1], "%dx%d", &width, &height) != 2 || width < 16 || height < 16) return 2;
+      if (std::sscanf(argv[i + 1], "%dx%d", &width, &height) != 2 || width < 16 || height < 16)
+        return 2;
     } else if (std::strcmp(argv[i], "--frames") == 0) {
       frames = std::max(2L, std::atol(argv[i + 1]));
     } else {
@@ -108,17 +109,19 @@ int main(int argc, char** argv) {
     d->EndScene();
     d->Present(nullptr, nullptr, nullptr, nullptr);  // headless: ends with glFinish
     Clock::time_point now = Clock::now();
-    if (frame > 0) frameMs.push_back(std::chrono::duration<double, std::milli>(now - previous).count());
+    if (frame > 0)
+      frameMs.push_back(std::chrono::duration<double, std::milli>(now - previous).count());
     previous = now;
   }
-  const double glCallsPerFrame =
-      static_cast<double>(GlBackendCounters().glCalls - glCallsBefore) / static_cast<double>(frames - 1);
-  struct rusage usage{};
+  const double glCallsPerFrame = static_cast<double>(GlBackendCounters().glCalls - glCallsBefore) /
+                                 static_cast<double>(frames - 1);
+  struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);  // the driver's own footprint: the floor of any saver's memory
-  std::printf("size=%dx%d frames=%ld frame_ms_p50=%.3f frame_ms_p99=%.3f gl_calls_per_frame=%.1f "
-              "peak_rss_mb=%.1f\n",
-              width, height, frames, Percentile(frameMs, 0.50), Percentile(frameMs, 0.99),
-              glCallsPerFrame, static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::printf(
+      "size=%dx%d frames=%ld frame_ms_p50=%.3f frame_ms_p99=%.3f gl_calls_per_frame=%.1f "
+      "peak_rss_mb=%.1f\n",
+      width, height, frames, Percentile(frameMs, 0.50), Percentile(frameMs, 0.99), glCallsPerFrame,
+      static_cast<double>(usage.ru_maxrss) / 1024.0);
   d->SetTexture(0, nullptr);
   d->SetStreamSource(0, nullptr, 0);
   tex->Release();

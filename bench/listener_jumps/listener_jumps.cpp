@@ -1,4 +1,5 @@
-// Run: build/listener_jumps [--frames N] [--seed S] [--step MS] [--wav FILE] [--minus FILE] [--probe]
+// Run: build/listener_jumps [--frames N] [--seed S] [--step MS] [--wav FILE] [--minus FILE]
+// [--probe]
 //                           [--trace] [SETTINGS]
 // Plays Saver mode headless as `quellorin --headless` does (SDL's offscreen driver at 160x90,
 // OpenAL's loopback device pulled every frame, the same virtual clock), and notes every frame in
@@ -22,12 +23,12 @@
 //   low_step_db_max= low_step_db_median= low_quiet_step_db_median= low_quiet_step_db_p90=
 // With --probe each of the six effects plays a steady tone of its own (300 to 800 Hz, whole periods
 // in every window) and the music is left out (both pieces: the saver plays its second piece
-// whenever the effects are on, so the probe refuses the back end's streams): the level then moves only as the back end moves the
-// sources' gains, and the measure reads those alone. One tone per source, not one per sound: two
-// sources of one tone would add by their phases (the back end starts sources of one sound at
-// different points of it), and a small change of gain near a cancellation reads as a large step;
-// tones of different frequencies add as powers in every window, whatever their phases.
-// SETTINGS are the saver's switches (for example -no-music), as quellorin takes them.
+// whenever the effects are on, so the probe refuses the back end's streams): the level then moves
+// only as the back end moves the sources' gains, and the measure reads those alone. One tone per
+// source, not one per sound: two sources of one tone would add by their phases (the back end starts
+// sources of one sound at different points of it), and a small change of gain near a cancellation
+// reads as a large step; tones of different frequencies add as powers in every window, whatever
+// their phases. SETTINGS are the saver's switches (for example -no-music), as quellorin takes them.
 
 #include <algorithm>
 #include <cmath>
@@ -90,11 +91,13 @@ void OnFrame(CSaverApp& app) {
   // The places this frame gave the effects are heard from the audio pulled next.
   std::vector<AudioVector> now;
   const SoundTables& tables = static_cast<CNatureSaver&>(app).sceneSounds.manager.tables;
-  for (const SampleRecord& s : tables.samples) now.push_back({s.position.x, s.position.y, s.position.z});
+  for (const SampleRecord& s : tables.samples)
+    now.push_back({s.position.x, s.position.y, s.position.z});
   if (now.size() == r.previous.size() && r.frames > 2) {
     double most = 0;
     for (std::size_t i = 0; i < now.size(); ++i) {
-      double dx = now[i].x - r.previous[i].x, dy = now[i].y - r.previous[i].y, dz = now[i].z - r.previous[i].z;
+      double dx = now[i].x - r.previous[i].x, dy = now[i].y - r.previous[i].y,
+             dz = now[i].z - r.previous[i].z;
       most = std::max(most, std::sqrt(dx * dx + dy * dy + dz * dz));
     }
     const long at = static_cast<long>(r.audio.size() / 2);
@@ -134,7 +137,8 @@ double StepAround(const std::vector<double>& level, long from, long to) {
 double Quantile(std::vector<double> v, double q) {
   if (v.empty()) return 0.0;
   std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5))];
+  return v[std::min(v.size() - 1,
+                    static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5))];
 }
 
 struct Measure {
@@ -171,12 +175,12 @@ std::vector<std::vector<std::uint8_t>> g_probeTones;
 std::size_t g_probeLoads = 0;
 AudioEntryPoints g_probeTable{};
 
-HAUDIOSAMPLE ProbeSampleLoad(BOOL fromMemory, const void* file, DWORD offset, DWORD length, DWORD maxPlaybacks,
-                             DWORD flags) {
+HAUDIOSAMPLE ProbeSampleLoad(BOOL fromMemory, const void* file, DWORD offset, DWORD length,
+                             DWORD maxPlaybacks, DWORD flags) {
   if ((flags & AUDIO_SAMPLE_3D) && g_probeLoads < g_probeTones.size()) {
     const std::vector<std::uint8_t>& tone = g_probeTones[g_probeLoads++];
-    return OpenAlAudioEntryPoints().SampleLoad(fromMemory, tone.data(), 0, static_cast<DWORD>(tone.size()),
-                                               maxPlaybacks, flags);
+    return OpenAlAudioEntryPoints().SampleLoad(
+        fromMemory, tone.data(), 0, static_cast<DWORD>(tone.size()), maxPlaybacks, flags);
   }
   return OpenAlAudioEntryPoints().SampleLoad(fromMemory, file, offset, length, maxPlaybacks, flags);
 }
@@ -208,7 +212,9 @@ std::vector<std::uint8_t> ToneWave(double hz) {
   tag("data");
   put(rate * 2, 4);
   for (int i = 0; i < rate; ++i) {
-    put(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(8000.0 * std::sin(2.0 * 3.14159265358979 * hz * i / rate)))), 2);
+    put(static_cast<std::uint16_t>(static_cast<std::int16_t>(
+            std::lround(8000.0 * std::sin(2.0 * 3.14159265358979 * hz * i / rate)))),
+        2);
   }
   return out;
 }
@@ -221,7 +227,8 @@ bool ReadWav(const std::string& path, std::vector<std::int16_t>* stereo, int* ra
       info.bitsPerSample != 16)
     return false;
   stereo->resize(info.sampleBytes / 2);
-  std::copy(info.samples, info.samples + info.sampleBytes, reinterpret_cast<std::uint8_t*>(stereo->data()));
+  std::copy(info.samples, info.samples + info.sampleBytes,
+            reinterpret_cast<std::uint8_t*>(stereo->data()));
   *rate = info.sampleRate;
   return true;
 }
@@ -255,7 +262,8 @@ int main(int argc, char** argv) {
       saverArguments.push_back(arg);
     } else {
       std::fprintf(stderr,
-                   "usage: listener_jumps [--frames N] [--seed S] [--step MS] [--wav FILE] [--minus FILE] [--probe] "
+                   "usage: listener_jumps [--frames N] [--seed S] [--step MS] [--wav FILE] "
+                   "[--minus FILE] [--probe] "
                    "[--trace] [SETTINGS]\n");
       return 2;
     }
@@ -270,7 +278,8 @@ int main(int argc, char** argv) {
   if (probe) {
     // Birds (three), waterfall, river (two): the frequencies are 100 Hz apart, so every pair has
     // whole periods of their difference in a 100 ms window.
-    for (double hz : {700.0, 800.0, 600.0, 300.0, 500.0, 400.0}) g_probeTones.push_back(ToneWave(hz));
+    for (double hz : {700.0, 800.0, 600.0, 300.0, 500.0, 400.0})
+      g_probeTones.push_back(ToneWave(hz));
     g_probeTable = OpenAlAudioEntryPoints();
     g_probeTable.SampleLoad = ProbeSampleLoad;
     g_probeTable.StreamCreateFile = ProbeStreamCreateFile;
@@ -317,7 +326,8 @@ int main(int argc, char** argv) {
     std::vector<std::int16_t> other;
     int otherRate = 0;
     if (!ReadWav(minusPath, &other, &otherRate) || otherRate != rate) {
-      std::fprintf(stderr, "listener_jumps: cannot read %s as 16-bit stereo WAVE at %d Hz\n", minusPath.c_str(), rate);
+      std::fprintf(stderr, "listener_jumps: cannot read %s as 16-bit stereo WAVE at %d Hz\n",
+                   minusPath.c_str(), rate);
       return 1;
     }
     minus.assign(stereo.size(), 0.0);
@@ -355,16 +365,20 @@ int main(int argc, char** argv) {
     }
   }
   for (std::size_t k = 0; k < run.cutAt.size(); ++k) {
-    std::printf("cut at %.2f s: step %.1f dB, below 1 kHz %.1f dB\n", static_cast<double>(run.cutAt[k]) / rate,
-                all.cuts[k], water.cuts[k]);
-    if (trace) std::printf("  L every 50 ms from -300 ms (the channel that moved more):%s\n", all.traces[k].c_str());
+    std::printf("cut at %.2f s: step %.1f dB, below 1 kHz %.1f dB\n",
+                static_cast<double>(run.cutAt[k]) / rate, all.cuts[k], water.cuts[k]);
+    if (trace)
+      std::printf("  L every 50 ms from -300 ms (the channel that moved more):%s\n",
+                  all.traces[k].c_str());
   }
   std::printf("largest_smooth_move_units=%.2f\n", run.largestSmoothMove);
   std::printf(
-      "cuts=%zu step_db_max=%.1f step_db_median=%.1f quiet_step_db_median=%.1f quiet_step_db_p90=%.1f "
-      "low_step_db_max=%.1f low_step_db_median=%.1f low_quiet_step_db_median=%.1f low_quiet_step_db_p90=%.1f\n",
+      "cuts=%zu step_db_max=%.1f step_db_median=%.1f quiet_step_db_median=%.1f "
+      "quiet_step_db_p90=%.1f "
+      "low_step_db_max=%.1f low_step_db_median=%.1f low_quiet_step_db_median=%.1f "
+      "low_quiet_step_db_p90=%.1f\n",
       run.cutAt.size(), Quantile(all.cuts, 1.0), Quantile(all.cuts, 0.5), Quantile(all.quiet, 0.5),
-      Quantile(all.quiet, 0.9), Quantile(water.cuts, 1.0), Quantile(water.cuts, 0.5), Quantile(water.quiet, 0.5),
-      Quantile(water.quiet, 0.9));
+      Quantile(all.quiet, 0.9), Quantile(water.cuts, 1.0), Quantile(water.cuts, 0.5),
+      Quantile(water.quiet, 0.5), Quantile(water.quiet, 0.9));
   return run.frames > 0 ? 0 : 1;
 }

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "gfx/buffer_pool.h"
 #include "media/media_pack.h"
 #include "platform/d3d8/trace/trace_device.h"
 #include "platform/d3d8/trace/trace_direct3d.h"
-#include "gfx/buffer_pool.h"
 #include "scene/elements/mesh_model.h"
 #include "support/device_setup.h"
 
@@ -69,7 +69,8 @@ void LoadModel(benchmark::State& state, const char* path) {
     buffers->Reset();
     buffers->AttachDevice(Device());
     CMeshModel model;
-    if (FAILED(model.LoadModel(*buffers, path, Copy(file), static_cast<std::uint32_t>(file.size())))) {
+    if (FAILED(
+            model.LoadModel(*buffers, path, Copy(file), static_cast<std::uint32_t>(file.size())))) {
       state.SkipWithError("model did not load");
       return;
     }
@@ -86,8 +87,10 @@ void Pose(benchmark::State& state, const char* modelPath, const char* animationP
   const std::vector<std::uint8_t> model = Extract(modelPath), animation = Extract(animationPath);
   CMeshModel m;
   if (model.empty() || animation.empty() ||
-      FAILED(m.LoadModel(*buffers, modelPath, Copy(model), static_cast<std::uint32_t>(model.size()))) ||
-      FAILED(m.LoadAnimation(animationPath, Copy(animation), static_cast<std::uint32_t>(animation.size())))) {
+      FAILED(m.LoadModel(*buffers, modelPath, Copy(model),
+                         static_cast<std::uint32_t>(model.size()))) ||
+      FAILED(m.LoadAnimation(animationPath, Copy(animation),
+                             static_cast<std::uint32_t>(animation.size())))) {
     state.SkipWithError("creature or its animation missing");
     return;
   }
@@ -109,7 +112,9 @@ BENCHMARK_CAPTURE(LoadModel, tree1, "Models\\TREE1.EMD")->Unit(benchmark::kMilli
 BENCHMARK_CAPTURE(LoadModel, tree4, "Models\\TREE4.EMD")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadModel, rock1, "Models\\ROCK1.EMD")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadModel, fish, "Models\\fish.EMD")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Pose, fish, "Models\\fish.EMD", "Models\\fish.ESA")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Pose, butterfly, "Models\\butterfly1.EMD", "Models\\butterfly.ESA")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Pose, fish, "Models\\fish.EMD", "Models\\fish.ESA")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Pose, butterfly, "Models\\butterfly1.EMD", "Models\\butterfly.ESA")
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -51,9 +51,9 @@ std::vector<std::string> FileNames(const Bytes& archive) {
 
 struct Corpus {
   std::string label;
-  Bytes archive;                    // compressed with rarpack (or the generated pack itself)
-  std::vector<std::string> names;   // entries to extract
-  std::vector<Bytes> files;         // their contents
+  Bytes archive;                   // compressed with rarpack (or the generated pack itself)
+  std::vector<std::string> names;  // entries to extract
+  std::vector<Bytes> files;        // their contents
   std::size_t totalBytes = 0;
 };
 
@@ -140,7 +140,8 @@ void BM_PackExtract(benchmark::State& state) {
       MediaPack pack{c.archive.data(), static_cast<std::uint32_t>(c.archive.size()), 0};
       std::uint8_t* out = nullptr;
       std::uint32_t length = 0;
-      if (!PackExtract(&out, &length, name.c_str(), &pack, kMediaPackPassword)) state.SkipWithError("extract failed");
+      if (!PackExtract(&out, &length, name.c_str(), &pack, kMediaPackPassword))
+        state.SkipWithError("extract failed");
       benchmark::DoNotOptimize(out);
       std::free(out);
     }
@@ -192,7 +193,8 @@ void BM_PackCrc32(benchmark::State& state) {
     return;
   }
   Bytes data(1 << 20);
-  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+  for (std::size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
   std::uint32_t value = 0;
   for (auto _ : state) {
     if (way == 0)
@@ -230,15 +232,19 @@ void BM_MissingNameLookup(benchmark::State& state) {
     MediaPack pack{archive.data(), static_cast<std::uint32_t>(archive.size()), 0};
     std::uint8_t* out = nullptr;
     std::uint32_t length = 0;
-    benchmark::DoNotOptimize(PackExtract(&out, &length, "Data/missing.bin", &pack, kMediaPackPassword));
+    benchmark::DoNotOptimize(
+        PackExtract(&out, &length, "Data/missing.bin", &pack, kMediaPackPassword));
   }
   state.counters["entries"] = entries;
   state.counters["entry_bytes"] = static_cast<double>(size);
 }
 BENCHMARK(BM_MissingNameLookup)
-    ->Args({16, 1024})->Args({16, 262144})
-    ->Args({256, 1024})->Args({256, 262144})
-    ->Args({1024, 1024})->Args({1024, 65536})
+    ->Args({16, 1024})
+    ->Args({16, 262144})
+    ->Args({256, 1024})
+    ->Args({256, 262144})
+    ->Args({1024, 1024})
+    ->Args({1024, 65536})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -82,7 +82,10 @@ IDirect3DTexture8* MakeTexture(IDirect3DDevice8* device, UINT size, DWORD seed) 
 // already in force), a texture, a stream, a vertex format, sometimes a world matrix, then draws.
 void SceneFrame(IDirect3DDevice8* d, IDirect3DTexture8* const* textures,
                 IDirect3DVertexBuffer8* sceneVb, IDirect3DVertexBuffer8* screenVb, int& calls) {
-  auto rs = [&](D3DRENDERSTATETYPE s, DWORD v) { d->SetRenderState(s, v); ++calls; };
+  auto rs = [&](D3DRENDERSTATETYPE s, DWORD v) {
+    d->SetRenderState(s, v);
+    ++calls;
+  };
   auto tss = [&](DWORD stage, D3DTEXTURESTAGESTATETYPE t, DWORD v) {
     d->SetTextureStageState(stage, t, v);
     ++calls;
@@ -108,7 +111,8 @@ void SceneFrame(IDirect3DDevice8* d, IDirect3DTexture8* const* textures,
     tss(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     const bool screen = element == 9;
     d->SetVertexShader(screen ? 0x144 : 0x152);
-    d->SetStreamSource(0, screen ? screenVb : sceneVb, screen ? sizeof(ScreenVertex) : sizeof(SceneVertex));
+    d->SetStreamSource(0, screen ? screenVb : sceneVb,
+                       screen ? sizeof(ScreenVertex) : sizeof(SceneVertex));
     calls += 2;
     for (int draw = 0; draw < 30; ++draw) {
       d->SetTexture(0, textures[(element + draw / 6) % 8]);
@@ -137,12 +141,18 @@ void BM_SceneFrame(benchmark::State& state) {
   IDirect3DTexture8* textures[8];
   for (int i = 0; i < 8; ++i) textures[i] = MakeTexture(d, 64, static_cast<DWORD>(i));
   const D3DCOLOR c = 0xFFFFFFFF;
-  IDirect3DVertexBuffer8* sceneVb = MakeBuffer<SceneVertex>(
-      d, {{-1, 1, 0.5f, 0, 1, 0, c, 0, 0}, {1, 1, 0.5f, 0, 1, 0, c, 1, 0},
-          {-1, -1, 0.5f, 0, 1, 0, c, 0, 1}, {1, -1, 0.5f, 0, 1, 0, c, 1, 1}}, 0x152);
-  IDirect3DVertexBuffer8* screenVb = MakeBuffer<ScreenVertex>(
-      d, {{0, 0, 0.5f, 1, c, 0, 0}, {64, 0, 0.5f, 1, c, 1, 0}, {0, 64, 0.5f, 1, c, 0, 1},
-          {64, 64, 0.5f, 1, c, 1, 1}}, 0x144);
+  IDirect3DVertexBuffer8* sceneVb = MakeBuffer<SceneVertex>(d,
+                                                            {{-1, 1, 0.5f, 0, 1, 0, c, 0, 0},
+                                                             {1, 1, 0.5f, 0, 1, 0, c, 1, 0},
+                                                             {-1, -1, 0.5f, 0, 1, 0, c, 0, 1},
+                                                             {1, -1, 0.5f, 0, 1, 0, c, 1, 1}},
+                                                            0x152);
+  IDirect3DVertexBuffer8* screenVb = MakeBuffer<ScreenVertex>(d,
+                                                              {{0, 0, 0.5f, 1, c, 0, 0},
+                                                               {64, 0, 0.5f, 1, c, 1, 0},
+                                                               {0, 64, 0.5f, 1, c, 0, 1},
+                                                               {64, 64, 0.5f, 1, c, 1, 1}},
+                                                              0x144);
   int calls = 0;
   SceneFrame(d, textures, sceneVb, screenVb, calls);  // the first frame compiles every program
   const std::uint64_t compiles = GlBackendCounters().glslCompiles;
@@ -155,9 +165,11 @@ void BM_SceneFrame(benchmark::State& state) {
     d3dCalls += static_cast<std::uint64_t>(calls);
     ++frames;
   }
-  state.counters["gl_calls_per_d3d_call"] = static_cast<double>(glCalls) / static_cast<double>(d3dCalls);
+  state.counters["gl_calls_per_d3d_call"] =
+      static_cast<double>(glCalls) / static_cast<double>(d3dCalls);
   state.counters["gl_calls_per_frame"] = static_cast<double>(glCalls) / static_cast<double>(frames);
-  state.counters["d3d_calls_per_frame"] = static_cast<double>(d3dCalls) / static_cast<double>(frames);
+  state.counters["d3d_calls_per_frame"] =
+      static_cast<double>(d3dCalls) / static_cast<double>(frames);
   state.counters["compiles_after_first_frame"] =
       static_cast<double>(GlBackendCounters().glslCompiles - compiles);
   for (IDirect3DTexture8* t : textures) t->Release();
@@ -176,9 +188,12 @@ void BM_FullScreenDevice(benchmark::State& state) {
   IDirect3DTexture8* tex = MakeTexture(d, 512, 7);
   const D3DCOLOR c = 0xFFFFFFFF;
   const float w = kWidth, h = kHeight;
-  IDirect3DVertexBuffer8* vb = MakeBuffer<ScreenVertex>(
-      d, {{-0.5f, -0.5f, 0.5f, 1, c, 0, 0}, {w - 0.5f, -0.5f, 0.5f, 1, c, 1, 0},
-          {-0.5f, h - 0.5f, 0.5f, 1, c, 0, 1}, {w - 0.5f, h - 0.5f, 0.5f, 1, c, 1, 1}}, 0x144);
+  IDirect3DVertexBuffer8* vb = MakeBuffer<ScreenVertex>(d,
+                                                        {{-0.5f, -0.5f, 0.5f, 1, c, 0, 0},
+                                                         {w - 0.5f, -0.5f, 0.5f, 1, c, 1, 0},
+                                                         {-0.5f, h - 0.5f, 0.5f, 1, c, 0, 1},
+                                                         {w - 0.5f, h - 0.5f, 0.5f, 1, c, 1, 1}},
+                                                        0x144);
   d->SetRenderState(D3DRS_ZENABLE, FALSE);
   d->SetRenderState(D3DRS_LIGHTING, FALSE);
   d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
@@ -241,7 +256,8 @@ void main() { color = texture(tex, uv); })"));
   glGenVertexArrays(1, &vao);
   glBindVertexArray(vao);
   std::vector<std::uint32_t> texels(512 * 512);
-  for (std::size_t i = 0; i < texels.size(); ++i) texels[i] = 0xFF000000u | (static_cast<std::uint32_t>(i) * 2654435761u + 7);
+  for (std::size_t i = 0; i < texels.size(); ++i)
+    texels[i] = 0xFF000000u | (static_cast<std::uint32_t>(i) * 2654435761u + 7);
   glGenTextures(1, &tex);
   glBindTexture(GL_TEXTURE_2D, tex);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 512, 512, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());

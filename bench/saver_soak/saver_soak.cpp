@@ -33,16 +33,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/audio_library.h"
 #include "math/percentile.h"
+#include "platform/audio/audio_library.h"
 #include "platform/audio/openal/openal_audio.h"
 #include "platform/d3d8/gl/gl_backend.h"
 #include "platform/os/headless/headless_os_host.h"
+#include "platform/os/process_memory.h"
 #include "platform/os/sdl/sdl_window_map.h"
 #include "scene/nature_saver.h"
 #include "shell/saver_app.h"
 #include "shell/saver_entry.h"
-#include "platform/os/process_memory.h"
 #include "support/headless_saver_host.h"
 
 namespace {
@@ -127,7 +127,8 @@ void OnFrame(CSaverApp& app) {
   Soak& s = *g_soak;
   s.inFrame = false;
   const Clock::time_point now = Clock::now();
-  if (s.frames > 0) s.wallMs.push_back(std::chrono::duration<double, std::milli>(now - s.previous).count());
+  if (s.frames > 0)
+    s.wallMs.push_back(std::chrono::duration<double, std::milli>(now - s.previous).count());
   s.previous = now;
   ++s.frames;
   if (s.frames == 1) {
@@ -166,7 +167,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string arg = argv[i];
     if (arg == "--size") {
-      if (std::sscanf(argv[i + 1], "%dx%d", &width, &height) != 2 || width < 16 || height < 16) return 2;
+      if (std::sscanf(argv[i + 1], "%dx%d", &width, &height) != 2 || width < 16 || height < 16)
+        return 2;
     } else if (arg == "--frames") {
       soak.wanted = std::max(2L, std::atol(argv[i + 1]));
     } else if (arg == "--step") {

@@ -18,15 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "gfx/buffer_pool.h"
 #include "gfx/texture_store.h"
 #include "platform/d3d8/trace/trace_environment.h"
+#include "platform/os/embedded_resources_host.h"
 #include "platform/os/fake/fake_os_host.h"
 #include "platform/os/os_host.h"
-#include "gfx/buffer_pool.h"
 #include "scene/nature_saver.h"
 #include "shell/saver_entry.h"
 #include "support/device_setup.h"
-#include "platform/os/embedded_resources_host.h"
 
 namespace {
 
@@ -38,7 +38,9 @@ long ResidentKb() {
   return -1;
 }
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Vec3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 }  // namespace
 
@@ -47,9 +49,12 @@ int main(int argc, char** argv) {
   unsigned seed = 12345;
   long renderEvery = 10;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (!std::strcmp(argv[i], "--frames")) frames = std::strtol(argv[i + 1], nullptr, 10);
-    else if (!std::strcmp(argv[i], "--seed")) seed = static_cast<unsigned>(std::strtoul(argv[i + 1], nullptr, 10));
-    else if (!std::strcmp(argv[i], "--render-every")) renderEvery = std::strtol(argv[i + 1], nullptr, 10);
+    if (!std::strcmp(argv[i], "--frames"))
+      frames = std::strtol(argv[i + 1], nullptr, 10);
+    else if (!std::strcmp(argv[i], "--seed"))
+      seed = static_cast<unsigned>(std::strtoul(argv[i + 1], nullptr, 10));
+    else if (!std::strcmp(argv[i], "--render-every"))
+      renderEvery = std::strtol(argv[i + 1], nullptr, 10);
   }
   if (frames < 4 || renderEvery < 1) {
     std::fprintf(stderr, "usage: soak_scene [--frames N>=4] [--seed S] [--render-every K>=1]\n");
@@ -121,13 +126,16 @@ int main(int argc, char** argv) {
 
     const CameraView& view = saver->director.view;
     if (!Finite(view.eye) || !std::isfinite(view.yaw) || !std::isfinite(view.pitch)) {
-      std::fprintf(stderr, "soak_scene: camera not finite at frame %ld (step %.0f ms)\n", frame, step);
+      std::fprintf(stderr, "soak_scene: camera not finite at frame %ld (step %.0f ms)\n", frame,
+                   step);
       return 1;
     }
     for (int i = 0; i < saver->map.entryCount; ++i) {
       const MapEntry& e = saver->map.entries[i];
-      if (!Finite(e.trackPosition) || !std::isfinite(e.yaw) || !std::isfinite(e.pitch) || !std::isfinite(e.animationTime)) {
-        std::fprintf(stderr, "soak_scene: creature %d not finite at frame %ld (step %.0f ms)\n", i, frame, step);
+      if (!Finite(e.trackPosition) || !std::isfinite(e.yaw) || !std::isfinite(e.pitch) ||
+          !std::isfinite(e.animationTime)) {
+        std::fprintf(stderr, "soak_scene: creature %d not finite at frame %ld (step %.0f ms)\n", i,
+                     frame, step);
         return 1;
       }
     }
@@ -145,9 +153,11 @@ int main(int argc, char** argv) {
   if (firstQuarterKb == 0) firstQuarterKb = startKb;
 
   const long growthKb = lastQuarterKb - firstQuarterKb;
-  std::printf("frames=%ld scene_s=%.0f shot_changes=%d rss_start_kb=%ld rss_first_quarter_kb=%ld "
-              "rss_last_quarter_kb=%ld rss_peak_kb=%ld growth_kb=%ld\n",
-              frames, sceneMs / 1000.0, shotChanges, startKb, firstQuarterKb, lastQuarterKb, peakKb, growthKb);
+  std::printf(
+      "frames=%ld scene_s=%.0f shot_changes=%d rss_start_kb=%ld rss_first_quarter_kb=%ld "
+      "rss_last_quarter_kb=%ld rss_peak_kb=%ld growth_kb=%ld\n",
+      frames, sceneMs / 1000.0, shotChanges, startKb, firstQuarterKb, lastQuarterKb, peakKb,
+      growthKb);
   int status = 0;
   if (shotChanges == 0) {
     std::fprintf(stderr, "soak_scene: no shot ever changed\n");

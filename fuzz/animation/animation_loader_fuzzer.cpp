@@ -37,11 +37,13 @@ std::vector<std::uint8_t> SkinnedBoxModel() {
   f.I32(2).Str("root").I32(-1).Str("tip").I32(0);
   f.U32(1).Str("box").I32(0);
   f.U32(8);
-  for (int i = 0; i < 8; ++i) f.F32(i & 1 ? 1.0f : 0.0f).F32(i & 2 ? 1.0f : 0.0f).F32(i & 4 ? 1.0f : 0.0f);
+  for (int i = 0; i < 8; ++i)
+    f.F32(i & 1 ? 1.0f : 0.0f).F32(i & 2 ? 1.0f : 0.0f).F32(i & 4 ? 1.0f : 0.0f);
   const float normals[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
   f.U32(6);
   for (const auto& n : normals) f.F32(n[0]).F32(n[1]).F32(n[2]);
-  const int quads[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+  const int quads[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
+                           {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
   std::vector<int> positions, faceNormals;
   for (int q = 0; q < 6; ++q)
     for (int tri = 0; tri < 2; ++tri)
@@ -75,11 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::vector<std::uint8_t> modelImage = SkinnedBoxModel();
   {
     CMeshModel model;
-    if (FAILED(model.LoadModel(scene.Buffers(), "Models\\box.EMD", FuzzOwnedCopy(modelImage.data(), modelImage.size()),
+    if (FAILED(model.LoadModel(scene.Buffers(), "Models\\box.EMD",
+                               FuzzOwnedCopy(modelImage.data(), modelImage.size()),
                                static_cast<std::uint32_t>(modelImage.size()))) ||
         model.boneCount != 2 || model.meshCount != 1)
       std::abort();  // the fixed model itself must load, or the target fuzzes nothing
-    if (SUCCEEDED(model.LoadAnimation("Models\\box.ESA", FuzzOwnedCopy(data, size), static_cast<std::uint32_t>(size)))) {
+    if (SUCCEEDED(model.LoadAnimation("Models\\box.ESA", FuzzOwnedCopy(data, size),
+                                      static_cast<std::uint32_t>(size)))) {
       for (float dt : {0.0f, 1.0f, 33.0f, 5000.0f, 1e9f}) {
         model.AnimateModel(scene.Buffers(), dt);
         model.DrawModel(scene.Device(), context, kOpenViewFrustum);

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "fuzz_scene.h"
+#include "gfx/buffer_pool.h"
 #include "platform/d3dx8/shader_assembler.h"
 #include "scene/billboards.h"
-#include "gfx/buffer_pool.h"
 #include "scene/scene_context.h"
 
 namespace {
@@ -24,8 +24,8 @@ DWORD BillboardShader(IDirect3DDevice8* device) {
     std::string error;
     if (FAILED(Vs11Assemble(source, std::strlen(source), tokens, error))) std::abort();
     DWORD created = 0;
-    if (FAILED(device->CreateVertexShader(kBillboardDeclaration, reinterpret_cast<const DWORD*>(tokens.data()),
-                                          &created, 0)))
+    if (FAILED(device->CreateVertexShader(
+            kBillboardDeclaration, reinterpret_cast<const DWORD*>(tokens.data()), &created, 0)))
       std::abort();
     return created;
   }();
@@ -43,10 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto billboards = std::make_unique<Billboards>();
     billboards->FillBillboardQuad();
     for (int k = 0; k < kTreeKinds; ++k)
-      scene.Buffers().CreateVB(billboards->treeSlots[k].buffer, kSceneVertex2Format, kTreeSlotVertices);
+      scene.Buffers().CreateVB(billboards->treeSlots[k].buffer, kSceneVertex2Format,
+                               kTreeSlotVertices);
     billboards->shader = BillboardShader(scene.Device());
     std::uint8_t* copy = FuzzOwnedCopy(data, size);
-    billboards->LoadBillboards(scene.Device(), "Data/Billboard.ebl", copy, static_cast<std::uint32_t>(size));
+    billboards->LoadBillboards(scene.Device(), "Data/Billboard.ebl", copy,
+                               static_cast<std::uint32_t>(size));
     std::free(copy);
     if (billboards->table.count < 0 || billboards->table.count > kMaxBillboards) std::abort();
     billboards->DrawBillboards(scene.Device(), context);

@@ -21,14 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Terrain* terrain = [] {
     auto* t = new Terrain();
     std::vector<std::uint8_t> land = FlatTerrainImage();
-    t->LoadTerrain(FuzzScene::Get().Device(), "Data/Land.eld", land.data(), static_cast<std::uint32_t>(land.size()));
+    t->LoadTerrain(FuzzScene::Get().Device(), "Data/Land.eld", land.data(),
+                   static_cast<std::uint32_t>(land.size()));
     if (!t->cells) std::abort();
     return t;
   }();
   {
     auto grass = std::make_unique<Grass>();  // its cells release their buffers when it goes
     std::uint8_t* copy = FuzzOwnedCopy(data, size);
-    grass->LoadGrassPatches(scene.Device(), "Data/grass.egr", copy, static_cast<std::uint32_t>(size));
+    grass->LoadGrassPatches(scene.Device(), "Data/grass.egr", copy,
+                            static_cast<std::uint32_t>(size));
     std::free(copy);
     const GrassPatchTable& table = grass->patchTable;
     if (table.count < 0 || table.count > kMaxGrassPatches) std::abort();

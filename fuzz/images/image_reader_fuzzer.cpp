@@ -1,6 +1,6 @@
 // One image reader over arbitrary bytes. The reader is chosen at build time by IMAGE_READER
-// (DecodeJpeg, DecodePng, DecodeTga, DecodeBmp, or DecodeImage for all four by signature). A successful decode must describe exactly the
-// pixels it returned.
+// (DecodeJpeg, DecodePng, DecodeTga, DecodeBmp, or DecodeImage for all four by signature). A
+// successful decode must describe exactly the pixels it returned.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

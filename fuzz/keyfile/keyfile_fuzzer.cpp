@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool created = false;
   // A regular file the process may write always opens: what cannot be parsed reads as empty.
   if (LoadSettingsFile(file, false, true, &values, &created) != ERROR_SUCCESS) std::abort();
-  if (created) std::abort();  // the file was there
+  if (created) std::abort();               // the file was there
   if (Read(file) != before) std::abort();  // reading never changes it
   std::remove((file + kSetAsideSuffix).c_str());
   values["Resolution"] = 3;

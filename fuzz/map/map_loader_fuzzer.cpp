@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   *map = SceneMap();
   map->follower = follower;
   std::uint8_t* copy = FuzzOwnedCopy(data, size);
-  map->LoadMap(scene.Buffers(), scene.Textures(), "Data/Map.emp", copy, static_cast<std::uint32_t>(size));
+  map->LoadMap(scene.Buffers(), scene.Textures(), "Data/Map.emp", copy,
+               static_cast<std::uint32_t>(size));
   std::free(copy);
   if (map->modelCount < 0 || map->modelCount > kMaxMapModels) std::abort();
   if (map->entryCount < 0) std::abort();

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     CMeshModel model;
     // LoadModel takes the buffer over and frees it.
-    if (SUCCEEDED(model.LoadModel(scene.Buffers(), "Models\\fuzz.EMD", FuzzOwnedCopy(data, size), static_cast<std::uint32_t>(size)))) {
+    if (SUCCEEDED(model.LoadModel(scene.Buffers(), "Models\\fuzz.EMD", FuzzOwnedCopy(data, size),
+                                  static_cast<std::uint32_t>(size)))) {
       model.LoadModelTextures(scene.Textures());
       model.ComputeModelBounds();
       model.SetModelPosition(1.0f, 2.0f, 3.0f);

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     static River* river = new River();
     *river = River();
-    river->LoadRiver(scene.Device(), scene.Textures(), "Data/Road.erd", copy, static_cast<std::uint32_t>(size));
+    river->LoadRiver(scene.Device(), scene.Textures(), "Data/Road.erd", copy,
+                     static_cast<std::uint32_t>(size));
     std::free(copy);
     if (river->stripCount < 0 || river->stripCount > kMaxRiverStrips) std::abort();
     river->rebuildCountdown = 2;

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::free(copy);
     const float halfX = terrain.cells ? terrain.sizeX / 2 : 100.0f;
     const float halfZ = terrain.cells ? terrain.sizeZ / 2 : 100.0f;
-    const float xs[] = {-halfX, -halfX * 0.33f, 0.0f, halfX * 0.5f, halfX, halfX * 1.5f, -1e30f, 1e30f};
+    const float xs[] = {-halfX, -halfX * 0.33f, 0.0f,   halfX * 0.5f,
+                        halfX,  halfX * 1.5f,   -1e30f, 1e30f};
     const float zs[] = {-halfZ, 0.0f, halfZ * 0.77f, halfZ, -halfZ * 2};
     for (float x : xs)
       for (float z : zs)

@@ -11,13 +11,13 @@
 
 namespace {
 
-void Create(IDirect3DDevice8* device, const std::uint8_t* data, std::size_t size, UINT width, UINT height,
-            D3DFORMAT format, D3DCOLOR colorKey) {
+void Create(IDirect3DDevice8* device, const std::uint8_t* data, std::size_t size, UINT width,
+            UINT height, D3DFORMAT format, D3DCOLOR colorKey) {
   IDirect3DTexture8* texture = nullptr;
   D3DXIMAGE_INFO info{};
   const HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(
-      device, data, static_cast<UINT>(size), width, height, D3DX_DEFAULT, 0, format, D3DPOOL_MANAGED,
-      D3DX_FILTER_BOX, D3DX_FILTER_BOX, colorKey, &info, nullptr, &texture);
+      device, data, static_cast<UINT>(size), width, height, D3DX_DEFAULT, 0, format,
+      D3DPOOL_MANAGED, D3DX_FILTER_BOX, D3DX_FILTER_BOX, colorKey, &info, nullptr, &texture);
   if (SUCCEEDED(hr) != (texture != nullptr)) std::abort();
   if (texture) texture->Release();
 }

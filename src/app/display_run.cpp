@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "app/command_line_text.h"
 #include "app/event_line_echo.h"
 #include "app/frame_rate_report.h"
-#include "app/command_line_text.h"
 #include "platform/os/diagnostics.h"
 #include "platform/os/embedded_resources_host.h"
 #include "platform/os/sdl/hack_run.h"
@@ -75,13 +75,15 @@ int RunOnDisplay(std::unique_ptr<SdlOsHost>& host, const Options& options, const
     Diagnose(DiagnosticLevel::Info, "mode: screensaver daemon's program, drawing into %s%s",
              HackTargetName(options.hack.target),
              options.hack.overrides.count("Music") || options.hack.overrides.count("SFX")
-                 ? "" : "; silent (no -music, -sfx or -sound)");
+                 ? ""
+                 : "; silent (no -music, -sfx or -sound)");
   } else {
     std::string commandLine = CommandLineText(program, options.hack.rest);
     if (OverridesApply(commandLine)) host->SetSettingsOverrides(RunOverrides(options.hack, false));
     host->SetCommandLine(commandLine);
     HWND ignored = nullptr;
-    Diagnose(DiagnosticLevel::Info, "mode: %s", RunModeName(ParseCommandLine(commandLine.c_str(), &ignored)));
+    Diagnose(DiagnosticLevel::Info, "mode: %s",
+             RunModeName(ParseCommandLine(commandLine.c_str(), &ignored)));
   }
   SetOsHost(host.get());
   SetEventLogObserver(EchoEventLogLine);

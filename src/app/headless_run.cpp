@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line_text.h"
 #include "app/event_line_echo.h"
 #include "app/frame_rate_report.h"
-#include "app/command_line_text.h"
 #include "math/percentile.h"
 #include "platform/audio/openal/openal_audio.h"
 #include "platform/os/diagnostics.h"
@@ -25,7 +25,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double PeakRssMb() {
-  struct rusage usage{};
+  struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
@@ -62,7 +62,8 @@ void PullAudio(HeadlessRun& run) {
   if (frames <= 0) return;
   run.audioFramesOwed -= frames;
   std::vector<std::int16_t> samples(static_cast<std::size_t>(frames) * 2);
-  if (RenderLoopbackAudio(samples.data(), frames) && !run.audio.Append(samples.data(), frames, rate))
+  if (RenderLoopbackAudio(samples.data(), frames) &&
+      !run.audio.Append(samples.data(), frames, rate))
     ReportWriteFailure(run, run.audio.error());
 }
 
@@ -89,7 +90,8 @@ void OnHeadlessPresent(const GlPresentedFrame& frame) {
   std::vector<std::uint8_t> rgba = frame.ReadRgba();
   if (rgba.size() < static_cast<std::size_t>(frame.width) * frame.height * 4) return;
   std::string error;
-  if (WritePngFrame(FramePngPath(run.options.outDir, number), frame.width, frame.height, rgba.data(), &error))
+  if (WritePngFrame(FramePngPath(run.options.outDir, number), frame.width, frame.height,
+                    rgba.data(), &error))
     ++run.savedFrames;
   else
     ReportWriteFailure(run, error);
@@ -102,9 +104,9 @@ namespace {
 void OnStageLogged(const char* line) {
   if (!g_run || g_run->frames > 0 || line[0] == '\0') return;
   std::printf("stage_ms=%.1f %s\n",
-              std::chrono::duration<double, std::milli>(Clock::now() - g_run->processStart).count(), line);
+              std::chrono::duration<double, std::milli>(Clock::now() - g_run->processStart).count(),
+              line);
 }
-
 
 // Every event log line: echoed among the diagnostics, and with --stage-times a timed stage.
 void OnEventLogLine(const char* line) {
@@ -113,7 +115,8 @@ void OnEventLogLine(const char* line) {
 }
 
 void OnHeadlessFrameStart(CSaverApp&) {
-  if (g_run && g_run->options.stageTimes && g_run->frames == 0) OnStageLogged("First scene frame started");
+  if (g_run && g_run->options.stageTimes && g_run->frames == 0)
+    OnStageLogged("First scene frame started");
   if (g_run) g_run->inSceneFrame = true;
 }
 
@@ -124,7 +127,8 @@ void OnHeadlessFrame(CSaverApp& app) {
   if (run.frames == 0) {
     run.firstFrame = now;
   } else {
-    run.frameMs.push_back(std::chrono::duration<double, std::milli>(now - run.previousFrame).count());
+    run.frameMs.push_back(
+        std::chrono::duration<double, std::milli>(now - run.previousFrame).count());
   }
   run.previousFrame = now;
   ++run.frames;
@@ -181,9 +185,10 @@ int RunHeadless(std::unique_ptr<SdlOsHost>& owner, const Options& options, const
   SetFrameStartObserver(nullptr);
   if (!run.writeFailed && !run.audio.Close()) ReportWriteFailure(run, run.audio.error());
   g_run = nullptr;
-  double loadMs = run.frames > 0
-                      ? std::chrono::duration<double, std::milli>(run.firstFrame - processStart).count()
-                      : 0.0;
+  double loadMs =
+      run.frames > 0
+          ? std::chrono::duration<double, std::milli>(run.firstFrame - processStart).count()
+          : 0.0;
   std::printf("frames=%ld load_ms=%.1f frame_ms_p50=%.2f frame_ms_p99=%.2f peak_rss_mb=%.1f\n",
               run.frames, loadMs, Percentile(run.frameMs, 0.50), Percentile(run.frameMs, 0.99),
               PeakRssMb());

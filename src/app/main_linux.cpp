@@ -30,8 +30,8 @@
 #include "platform/os/sdl/program_usage.h"
 #include "quellorin_version.h"
 #include "scene/nature_saver.h"
-#include "shell/saver_entry.h"
 #include "shell/saver_app.h"
+#include "shell/saver_entry.h"
 
 namespace {
 
@@ -42,7 +42,8 @@ void ChooseDiagnosticLevel(bool verbose) {
   DiagnosticLevel level = DiagnosticLevel::Quiet;
   const char* wanted = std::getenv("QUELLORIN_LOG");
   if (wanted && *wanted && !ParseDiagnosticLevel(wanted, &level))
-    std::fprintf(stderr, "quellorin: QUELLORIN_LOG=%s is none of debug, info, warn; ignored\n", wanted);
+    std::fprintf(stderr, "quellorin: QUELLORIN_LOG=%s is none of debug, info, warn; ignored\n",
+                 wanted);
   if (verbose && level < DiagnosticLevel::Info) level = DiagnosticLevel::Info;
   SetDiagnosticLevel(level);
 }
@@ -50,11 +51,11 @@ void ChooseDiagnosticLevel(bool verbose) {
 // The --out folder, made when missing; a clear message when it cannot be written to.
 bool MakeOutputFolder(const std::string& folder) {
   int failure = ::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST ? 0 : errno;
-  struct stat info{};
-  if (!failure && (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))
-    failure = ENOTDIR;
+  struct stat info {};
+  if (!failure && (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) failure = ENOTDIR;
   if (!failure) return true;
-  std::fprintf(stderr, "quellorin: cannot write to %s: %s\n", folder.c_str(), std::strerror(failure));
+  std::fprintf(stderr, "quellorin: cannot write to %s: %s\n", folder.c_str(),
+               std::strerror(failure));
   return false;
 }
 

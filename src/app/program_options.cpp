@@ -20,7 +20,8 @@ bool ParseSize(const char* text, int* width, int* height) {
   const char* x = std::strchr(text, 'x');
   if (!x) return false;
   long w = 0, h = 0;
-  if (!ParseNumber(std::string(text, x).c_str(), 16, 16384, &w) || !ParseNumber(x + 1, 16, 16384, &h))
+  if (!ParseNumber(std::string(text, x).c_str(), 16, 16384, &w) ||
+      !ParseNumber(x + 1, 16, 16384, &h))
     return false;
   *width = static_cast<int>(w);
   *height = static_cast<int>(h);
@@ -52,7 +53,8 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     const char* text = nullptr;
     long number = 0;
     auto refuse = [&](const char* wanted) {
-      *error = arg + " needs " + wanted + (text ? std::string(", not \"") + text + "\"" : std::string());
+      *error =
+          arg + " needs " + wanted + (text ? std::string(", not \"") + text + "\"" : std::string());
       return false;
     };
     if (arg == "--headless") {

@@ -22,7 +22,7 @@ struct Options {
   long saveEvery = 0;
   std::string outDir;
   std::string audioOut;
-  bool stageTimes = false;  // --stage-times: a line per start-up stage with its time
+  bool stageTimes = false;   // --stage-times: a line per start-up stage with its time
   float renderScale = 0.0f;  // --render-scale F: the scene's fixed scale; 0: the back end's choice
   bool noDiscard = false;    // --no-discard: every fragment blends (to compare pictures and costs)
   std::vector<std::string> saverArguments;  // everything that is not ours

@@ -6,14 +6,10 @@
 
 std::int32_t VertexStrideOf(DWORD format) {
   switch (format) {
-    case kScreenVertexFormat:
-      return static_cast<std::int32_t>(sizeof(ScreenVertex));
-    case kSceneVertexFormat:
-      return static_cast<std::int32_t>(sizeof(SceneVertex));
-    case kSceneVertex2Format:
-      return static_cast<std::int32_t>(sizeof(SceneVertex2));
-    default:
-      return 0;
+    case kScreenVertexFormat: return static_cast<std::int32_t>(sizeof(ScreenVertex));
+    case kSceneVertexFormat: return static_cast<std::int32_t>(sizeof(SceneVertex));
+    case kSceneVertex2Format: return static_cast<std::int32_t>(sizeof(SceneVertex2));
+    default: return 0;
   }
 }
 
@@ -53,8 +49,8 @@ void BufferPool::CreateVB(std::int32_t& handle, DWORD format, int vertexCount) {
   slot->byteSize = 0;
   const long long bytes = static_cast<long long>(vertexCount < 0 ? 0 : vertexCount) * slot->stride;
   if (device != nullptr && bytes <= 0xFFFFFFFFll) {
-    if (SUCCEEDED(device->CreateVertexBuffer(static_cast<UINT>(bytes), 0, format,
-                                             D3DPOOL_MANAGED, &slot->buffer)) &&
+    if (SUCCEEDED(device->CreateVertexBuffer(static_cast<UINT>(bytes), 0, format, D3DPOOL_MANAGED,
+                                             &slot->buffer)) &&
         slot->buffer != nullptr) {
       slot->byteSize = static_cast<UINT>(bytes);
     } else {
@@ -141,9 +137,9 @@ void BufferPool::BindIB(std::int32_t handle) {
   device->SetIndices(slot->buffer, 0);
 }
 
-void BufferPool::WriteScreenQuad(std::int32_t handle, float x, float y, float width,
-                                 float height, DWORD colour, float uLeft, float vTop,
-                                 float uRight, float vBottom) {
+void BufferPool::WriteScreenQuad(std::int32_t handle, float x, float y, float width, float height,
+                                 DWORD colour, float uLeft, float vTop, float uRight,
+                                 float vBottom) {
   VertexBufferSlot* slot = VertexSlot(handle);
   // Four ScreenVertex records must fit, or the write would run past the buffer.
   if (slot == nullptr || slot->byteSize < 4 * sizeof(ScreenVertex)) return;

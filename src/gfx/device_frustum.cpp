@@ -10,7 +10,8 @@ void ExtractFrustumPlanes(IDirect3DDevice8* device, Vec4 planes[6]) {
   for (int i = 0; i < 4; ++i) view.m[i][i] = projection.m[i][i] = 1.0f;
   D3DMATRIX readView, readProjection;
   if (SUCCEEDED(device->GetTransform(D3DTS_VIEW, &readView))) view = readView;
-  if (SUCCEEDED(device->GetTransform(D3DTS_PROJECTION, &readProjection))) projection = readProjection;
+  if (SUCCEEDED(device->GetTransform(D3DTS_PROJECTION, &readProjection)))
+    projection = readProjection;
   Mat4 v, p, m;
   std::memcpy(v.m, view.m, sizeof v.m);
   std::memcpy(p.m, projection.m, sizeof p.m);

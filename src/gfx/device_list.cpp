@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/os/win_api.h"
 #include "log/event_log.h"
+#include "platform/os/win_api.h"
 
 namespace {
 
@@ -63,8 +63,8 @@ void CollectModes(IDirect3D8* d3d, UINT adapter, CollectedModes& out, bool enlar
     if (FAILED(d3d->EnumAdapterModes(adapter, m, &mode))) continue;
     const bool small = mode.Width < kMinModeWidth || mode.Height < kMinModeHeight;
     if (small && (!enlargeSmall || mode.Width == 0 || mode.Height == 0)) continue;
-    const DisplayModeEntry entry =
-        small ? EnlargedToTheSmallestMode(mode) : DisplayModeEntry{mode.Width, mode.Height, mode.Format};
+    const DisplayModeEntry entry = small ? EnlargedToTheSmallestMode(mode)
+                                         : DisplayModeEntry{mode.Width, mode.Height, mode.Format};
     bool known = false;
     for (int i = 0; i < out.modeCount && !known; ++i) known = SameMode(out.modes[i], entry);
     // Modes past the table's end are ignored; so are their formats, which then have no mode.
@@ -98,10 +98,8 @@ const char* EnumerationErrorMessage(int code) {
     case kErrorNoDirect3D:
       return "Could not initialize Direct3D. You may\nwant to check that the latest version of\n"
              "DirectX is correctly installed on your\nsystem.";
-    case kErrorNoCompatibleDevice:
-      return "Could not find any compatible Direct3D\ndevices.";
-    default:
-      return "Generic application error.";
+    case kErrorNoCompatibleDevice: return "Could not find any compatible Direct3D\ndevices.";
+    default: return "Generic application error.";
   }
 }
 
@@ -160,7 +158,7 @@ bool CDeviceList::BuildAdapter(UINT adapter, AdapterInfo& info, bool enlargeSmal
     }
     for (int p = 0; p < kMultiSampleTypeCount; ++p) {
       if (SUCCEEDED(d3d->CheckDeviceMultiSampleType(adapter, D3DDEVTYPE_HAL, format, FALSE,
-                                                     MultiSampleTypeAt(p)))) {
+                                                    MultiSampleTypeAt(p)))) {
         device.multiSampleSupported[p] = true;
       }
     }
@@ -207,8 +205,7 @@ DeviceInfo* CDeviceList::CurrentDevice() {
   return &adapters[currentAdapter].device;
 }
 
-void CDeviceList::SelectDisplayMode(DWORD width, DWORD height, DWORD bits,
-                                    DWORD multiSampleType) {
+void CDeviceList::SelectDisplayMode(DWORD width, DWORD height, DWORD bits, DWORD multiSampleType) {
   DeviceInfo* device = CurrentDevice();
   if (device == nullptr) return;
   for (int p = 0; p < kMultiSampleTypeCount; ++p) {
@@ -246,8 +243,8 @@ ModeControlsProvider g_modeControlsProvider = nullptr;
 void SetModeControlsProvider(ModeControlsProvider provider) { g_modeControlsProvider = provider; }
 
 void CDeviceList::FillModeControls(HWND dialog) {
-  ModeControls* controls = g_modeControlsProvider != nullptr ? g_modeControlsProvider(dialog)
-                                                             : nullptr;
+  ModeControls* controls =
+      g_modeControlsProvider != nullptr ? g_modeControlsProvider(dialog) : nullptr;
   if (controls != nullptr) {
     FillModeControls(*controls);
   } else {

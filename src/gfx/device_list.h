@@ -10,10 +10,10 @@
 
 class CEventLog;
 
-constexpr int kMaxAdapters = 10;          // adapters kept in the list
-constexpr int kMaxCollectedModes = 100;   // distinct modes gathered per adapter before sorting
-constexpr int kMaxDeviceModes = 150;      // usable modes kept per device
-constexpr int kMultiSampleTypeCount = 16; // NONE, then 2 .. 16 samples
+constexpr int kMaxAdapters = 10;           // adapters kept in the list
+constexpr int kMaxCollectedModes = 100;    // distinct modes gathered per adapter before sorting
+constexpr int kMaxDeviceModes = 150;       // usable modes kept per device
+constexpr int kMultiSampleTypeCount = 16;  // NONE, then 2 .. 16 samples
 
 constexpr DWORD kMinModeWidth = 640;
 constexpr DWORD kMinModeHeight = 400;

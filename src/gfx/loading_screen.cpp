@@ -2,12 +2,12 @@
 
 #include <cstdlib>
 
+#include "gfx/buffer_pool.h"
+#include "log/event_log.h"
 #include "math/vertex_types.h"
 #include "media/media_pack.h"
 #include "platform/d3dx8/d3dx8.h"
 #include "platform/d3dx8/texture_prefetch.h"
-#include "gfx/buffer_pool.h"
-#include "log/event_log.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ std::uint8_t* ExtractPicture(std::uint32_t* length) {
   MediaPack pack{};
   LoadMediaPack(&pack, kMediaPackInterface);
   std::uint8_t* buffer = nullptr;
-  if (PackExtract(&buffer, length, kLoadingPictureName, &pack, kMediaPackPassword) != 1) return nullptr;
+  if (PackExtract(&buffer, length, kLoadingPictureName, &pack, kMediaPackPassword) != 1)
+    return nullptr;
   return buffer;
 }
 
@@ -43,9 +44,9 @@ IDirect3DTexture8* LoadPicture(IDirect3DDevice8* device) {
   std::uint8_t* buffer = ExtractPicture(&length);
   if (buffer == nullptr) return nullptr;
   IDirect3DTexture8* picture = nullptr;
-  if (FAILED(D3DXCreateTextureFromFileInMemoryEx(device, buffer, length, 0, 0, 0, 0,
-                                                 D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
-                                                 D3DX_DEFAULT, 0, nullptr, nullptr, &picture))) {
+  if (FAILED(D3DXCreateTextureFromFileInMemoryEx(device, buffer, length, 0, 0, 0, 0, D3DFMT_UNKNOWN,
+                                                 D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                                 nullptr, nullptr, &picture))) {
     picture = nullptr;
     if (FAILED(D3DXCreateTextureFromFileInMemoryEx(
             device, buffer, length, kLoadingPictureFallbackSize, kLoadingPictureFallbackSize, 0, 0,

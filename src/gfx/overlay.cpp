@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "media/media_pack.h"
-#include "platform/os/win_api.h"
 #include "gfx/buffer_pool.h"
 #include "log/event_log.h"
+#include "media/media_pack.h"
+#include "platform/os/win_api.h"
 
 namespace {
 
 constexpr const char* kGlyphFiles[kGlyphCount] = {
-    "digit_0.JPG", "digit_1.JPG", "digit_2.JPG",    "digit_3.JPG",   "digit_4.JPG",
-    "digit_5.JPG", "digit_6.JPG", "digit_7.JPG",    "digit_8.JPG",   "digit_9.JPG",
+    "digit_0.JPG",    "digit_1.JPG",   "digit_2.JPG", "digit_3.JPG", "digit_4.JPG",
+    "digit_5.JPG",    "digit_6.JPG",   "digit_7.JPG", "digit_8.JPG", "digit_9.JPG",
     "digit_ddot.JPG", "digit_dot.JPG", "digit_A.JPG", "digit_M.JPG", "digit_P.JPG"};
 
 constexpr float kShadowScale = 1.07f;
@@ -146,14 +146,15 @@ void DrawOverlay(OverlayState& overlay, const OverlayInput& input, BufferPool& b
 
   if (haveQuad && input.showTime) {
     GlyphPlacement placements[kMaxClockGlyphs];
-    const int count =
-        LayOutClock(overlay.layout, hhmmss, input.twentyFourHour, placements);
-    for (int i = 0; i < count; ++i) DrawCharacter(overlay, buffers, textures, device, placements[i]);
+    const int count = LayOutClock(overlay.layout, hhmmss, input.twentyFourHour, placements);
+    for (int i = 0; i < count; ++i)
+      DrawCharacter(overlay, buffers, textures, device, placements[i]);
   }
   if (haveQuad && input.showFps) {
     GlyphPlacement placements[kMaxCounterGlyphs];
     const int count = LayOutCounter(overlay.layout, input.framesPerSecond, placements);
-    for (int i = 0; i < count; ++i) DrawCharacter(overlay, buffers, textures, device, placements[i]);
+    for (int i = 0; i < count; ++i)
+      DrawCharacter(overlay, buffers, textures, device, placements[i]);
   }
 
   device->SetRenderState(D3DRS_ZENABLE, TRUE);

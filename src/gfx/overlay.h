@@ -32,7 +32,7 @@ struct OverlayLayout {
 
 struct OverlayState {
   TextureRecord glyphs[kGlyphCount];
-  std::int32_t overlayQuad = -1;          // BufferPool handle of the 4-vertex screen quad
+  std::int32_t overlayQuad = -1;              // BufferPool handle of the 4-vertex screen quad
   std::uint8_t overlayColour[3] = {0, 0, 0};  // R, G, B of the glyph pass
   OverlayLayout layout;
 };
@@ -46,8 +46,8 @@ struct GlyphPlacement {
   float x = 0.0f;
   float y = 0.0f;
 };
-constexpr int kMaxClockGlyphs = 10;   // HH:MM:SS plus AM/PM
-constexpr int kMaxCounterGlyphs = 12; // "%i" of any int
+constexpr int kMaxClockGlyphs = 10;    // HH:MM:SS plus AM/PM
+constexpr int kMaxCounterGlyphs = 12;  // "%i" of any int
 
 // Lays out the clock for the local time `hhmmss` (eight characters "HH:MM:SS"); returns the
 // number of placements written.

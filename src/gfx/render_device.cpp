@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "gfx/buffer_pool.h"
 #include "gfx/device_list.h"
 #include "gfx/texture_store.h"
-#include "platform/os/win_api.h"
-#include "gfx/buffer_pool.h"
 #include "log/event_log.h"
+#include "platform/os/win_api.h"
 
 namespace {
 
@@ -66,8 +66,7 @@ int CreateRenderDevice(const DeviceRequest& request) {
     GetClientRect(request.mainWindow, &client);
     pp.BackBufferWidth = static_cast<UINT>(client.right - client.left);
     pp.BackBufferHeight = static_cast<UINT>(client.bottom - client.top);
-    pp.BackBufferFormat =
-        desktopMode.Format == D3DFMT_R8G8B8 ? D3DFMT_R5G6B5 : desktopMode.Format;
+    pp.BackBufferFormat = desktopMode.Format == D3DFMT_R8G8B8 ? D3DFMT_R5G6B5 : desktopMode.Format;
   } else {
     pp.BackBufferWidth = mode.width;
     pp.BackBufferHeight = mode.height;

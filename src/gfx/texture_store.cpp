@@ -1,9 +1,9 @@
 #include "gfx/texture_store.h"
 
+#include <strings.h>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "platform/d3dx8/d3dx8.h"
 #include "platform/d3dx8/texture_prefetch.h"
@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr D3DFORMAT kCompressedFormatsTried[] = {D3DFMT_DXT5, D3DFMT_DXT4, D3DFMT_DXT1,
-                                                 D3DFMT_DXT2, D3DFMT_DXT3};
+constexpr D3DFORMAT kCompressedFormatsTried[] = {D3DFMT_DXT5, D3DFMT_DXT4, D3DFMT_DXT1, D3DFMT_DXT2,
+                                                 D3DFMT_DXT3};
 
 // Copies at most kTextureTextLength - 1 characters and always terminates.
 void CopyText(char (&target)[kTextureTextLength], const char* source) {
@@ -32,7 +32,9 @@ bool KeepsOwnFormat(const char* fileName) {
 bool DrawnMagnified(const char* fileName) {
   constexpr char kSkyFolder[] = "texture\\skybox\\";
   for (std::size_t i = 0; i + 1 < sizeof kSkyFolder; ++i) {
-    const char c = fileName[i] == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(fileName[i])));
+    const char c = fileName[i] == '/'
+                       ? '\\'
+                       : static_cast<char>(std::tolower(static_cast<unsigned char>(fileName[i])));
     if (c != kSkyFolder[i]) return false;  // also at the name's end
   }
   return true;
@@ -81,15 +83,15 @@ void TextureStore::InitTextureStore(IDirect3D8* d3d, IDirect3DDevice8* device_,
   // An opaque image's DXT1 blocks are the colour half of its DXT5 blocks (the encoder keeps
   // both in four-colour order), read as the same texels with alpha 1: half the memory.
   opaqueCompressedFormat = compressedFormat;
-  if (compressedAvailable &&
-      SUCCEEDED(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, adapterFormat, 0, D3DRTYPE_TEXTURE, D3DFMT_DXT1)))
+  if (compressedAvailable && SUCCEEDED(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, adapterFormat, 0,
+                                                              D3DRTYPE_TEXTURE, D3DFMT_DXT1)))
     opaqueCompressedFormat = D3DFMT_DXT1;
   // A device may refuse compression for what filtering it costs (a software rasteriser) and
   // still take it for images drawn magnified, where a decoded block serves many pixels.
   magnifiedOpaqueFormat = opaqueCompressedFormat;
-  if (!compressedAvailable && SUCCEEDED(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, adapterFormat,
-                                                               D3DUSAGE_QUERY_MAGNIFIED,
-                                                               D3DRTYPE_TEXTURE, D3DFMT_DXT1)))
+  if (!compressedAvailable &&
+      SUCCEEDED(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, adapterFormat, D3DUSAGE_QUERY_MAGNIFIED,
+                                       D3DRTYPE_TEXTURE, D3DFMT_DXT1)))
     magnifiedOpaqueFormat = D3DFMT_DXT1;
 }
 
@@ -215,4 +217,3 @@ void TextureStore::Reset() {
   window = nullptr;
   device = nullptr;
 }
-

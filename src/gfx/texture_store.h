@@ -41,8 +41,8 @@ class TextureStore {
   // Starts preparing the texture LoadTextureFromMemory will make of this file, on worker
   // threads, in the format that call will choose. Returns a ticket for CancelPrefetch; 0 when
   // nothing was started (no device, the file is already in the store, no worker to be had).
-  std::uint64_t PrefetchTextureFromMemory(const void* buffer, DWORD byteCount,
-                                          const char* fileName, const char* directory);
+  std::uint64_t PrefetchTextureFromMemory(const void* buffer, DWORD byteCount, const char* fileName,
+                                          const char* directory);
   void CancelPrefetch(std::uint64_t ticket);
   void BindTexture(int stage, const TextureRecord& record) const;
   void ReleaseAllTextures();
@@ -70,4 +70,3 @@ class TextureStore {
   HWND window = nullptr;
   IDirect3DDevice8* device = nullptr;
 };
-

@@ -24,9 +24,18 @@ HRESULT ViewMatrixLookAt(Mat4& out, const Vec3& eye, const Vec3& target, const V
   u = Vec3Scale(1.0f / upLength, u);
 
   const Vec3 r = Vec3Cross(u, d);
-  out.m[0][0] = r.x; out.m[0][1] = u.x; out.m[0][2] = d.x; out.m[0][3] = 0.0f;
-  out.m[1][0] = r.y; out.m[1][1] = u.y; out.m[1][2] = d.y; out.m[1][3] = 0.0f;
-  out.m[2][0] = r.z; out.m[2][1] = u.z; out.m[2][2] = d.z; out.m[2][3] = 0.0f;
+  out.m[0][0] = r.x;
+  out.m[0][1] = u.x;
+  out.m[0][2] = d.x;
+  out.m[0][3] = 0.0f;
+  out.m[1][0] = r.y;
+  out.m[1][1] = u.y;
+  out.m[1][2] = d.y;
+  out.m[1][3] = 0.0f;
+  out.m[2][0] = r.z;
+  out.m[2][1] = u.z;
+  out.m[2][2] = d.z;
+  out.m[2][3] = 0.0f;
   out.m[3][0] = -Vec3Dot(eye, r);
   out.m[3][1] = -Vec3Dot(eye, u);
   out.m[3][2] = -Vec3Dot(eye, d);

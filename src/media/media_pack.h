@@ -27,16 +27,16 @@ void LoadMediaPack(MediaPack* pack, int id);
 
 // Why an extraction gave nothing.
 enum class PackRefusal {
-  kNone,            // it succeeded
-  kNotAPack,        // no known signature, or the archive header is cut short
-  kNotFound,        // the walk reached the end of the pack without the name
-  kDamagedHeader,   // a block that does not parse, or a header whose own checksum is wrong
-  kSubBlock,        // a sub-block ahead of the entry, which the walk cannot pass
-  kEncrypted,       // the entry is encrypted
-  kOlderMethod,     // the entry needs a format version older than 13
-  kNewerMethod,     // the entry needs a format version newer than 20
-  kOtherVolume,     // the entry is continued from or into another volume
-  kDamagedData,     // the entry's data does not decode, or ends before the entry does
+  kNone,              // it succeeded
+  kNotAPack,          // no known signature, or the archive header is cut short
+  kNotFound,          // the walk reached the end of the pack without the name
+  kDamagedHeader,     // a block that does not parse, or a header whose own checksum is wrong
+  kSubBlock,          // a sub-block ahead of the entry, which the walk cannot pass
+  kEncrypted,         // the entry is encrypted
+  kOlderMethod,       // the entry needs a format version older than 13
+  kNewerMethod,       // the entry needs a format version newer than 20
+  kOtherVolume,       // the entry is continued from or into another volume
+  kDamagedData,       // the entry's data does not decode, or ends before the entry does
   kChecksumMismatch,  // the data decoded, but not to the bytes the entry's CRC-32 names
   kOutOfMemory,
 };

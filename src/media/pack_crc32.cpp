@@ -106,8 +106,8 @@ bool PackCrc32HasCarrylessMultiply() {
 #if defined(QUELLORIN_CRC_CARRYLESS)
 __attribute__((target("pclmul,sse2")))
 #endif
-std::uint32_t PackCrc32UpdateCarryless(std::uint32_t value, const std::uint8_t* bytes,
-                                       std::size_t length) {
+std::uint32_t
+PackCrc32UpdateCarryless(std::uint32_t value, const std::uint8_t* bytes, std::size_t length) {
 #if defined(QUELLORIN_CRC_CARRYLESS)
   if (length < 64) return PackCrc32UpdatePortable(value, bytes, length);
   // The message is folded 128 bits at a time onto four lanes, then onto one; what is left is
@@ -139,6 +139,7 @@ std::uint32_t PackCrc32Update(const PackCrc32Table* table, std::uint32_t value,
   if (length >= 64 && PackCrc32HasCarrylessMultiply())
     return PackCrc32UpdateCarryless(value, bytes, length);
   if (length >= 16) return PackCrc32UpdatePortable(value, bytes, length);
-  for (std::size_t i = 0; i < length; ++i) value = table->entries[(value ^ bytes[i]) & 0xFF] ^ (value >> 8);
+  for (std::size_t i = 0; i < length; ++i)
+    value = table->entries[(value ^ bytes[i]) & 0xFF] ^ (value >> 8);
   return value;
 }

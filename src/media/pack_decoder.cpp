@@ -11,8 +11,9 @@
 
 namespace {
 
-static_assert(((kPackLiteralSymbols - 1) << kPackQuickLengthBits) <= 0xFFFF && kPackQuickLengthBits == 6,
-              "a direct entry holds the largest symbol, and its length field is a 64-bit shift count");
+static_assert(
+    ((kPackLiteralSymbols - 1) << kPackQuickLengthBits) <= 0xFFFF && kPackQuickLengthBits == 6,
+    "a direct entry holds the largest symbol, and its length field is a 64-bit shift count");
 
 constexpr std::uint32_t kRefillMainLoop = 8162;
 constexpr std::uint32_t kRefillTableStart = 8167;
@@ -131,7 +132,8 @@ void ReadTables(PackReader* r) {
   }
 
   std::uint8_t bitLengths[kPackBitLengthSymbols];
-  for (std::uint32_t i = 0; i < kPackBitLengthSymbols; ++i) bitLengths[i] = static_cast<std::uint8_t>(ReadBits(d, 4));
+  for (std::uint32_t i = 0; i < kPackBitLengthSymbols; ++i)
+    bitLengths[i] = static_cast<std::uint8_t>(ReadBits(d, 4));
   PackMakeDecodeTable(&d->bitLengthTable, bitLengths, kPackBitLengthSymbols);
 
   std::uint8_t lengths[kPackMaxTableSize];
@@ -174,8 +176,8 @@ inline void WrapPosition(PackDecoder* d) {
 
 // Copies a match to window position `to` (below the window size); returns the position after
 // it. The caller counts the bytes off.
-inline std::uint32_t StoreMatch(PackDecoder* d, std::uint8_t* w, std::uint32_t to, std::uint32_t length,
-                                std::uint32_t distance) {
+inline std::uint32_t StoreMatch(PackDecoder* d, std::uint8_t* w, std::uint32_t to,
+                                std::uint32_t length, std::uint32_t distance) {
   d->distanceCache[d->distanceCacheCounter & 3] = distance;
   d->distanceCacheCounter += 1;
   d->lastDistance = distance;
@@ -358,7 +360,8 @@ void PackMakeDecodeTable(DecodeTable* table, const std::uint8_t* lengths, std::u
       std::uint32_t first = table->limits[L - 1] >> (16 - L);
       std::uint32_t span = 1u << (kPackQuickBits - L);
       for (std::uint32_t j = 0; j < lenCount[L]; ++j) {
-        std::uint16_t entry = static_cast<std::uint16_t>(table->symbols[table->positions[L] + j] << kPackQuickLengthBits | L);
+        std::uint16_t entry = static_cast<std::uint16_t>(
+            table->symbols[table->positions[L] + j] << kPackQuickLengthBits | L);
         std::uint16_t* at = table->quick + ((first + j) << (kPackQuickBits - L));
         for (std::uint32_t k = 0; k < span; ++k) at[k] = entry;
       }
@@ -373,8 +376,10 @@ void PackMakeDecodeTable(DecodeTable* table, const std::uint8_t* lengths, std::u
     std::uint32_t loLength, loIndex, hiLength, hiIndex;
     SearchCode(table, lo, &loLength, &loIndex);
     SearchCode(table, hi, &hiLength, &hiIndex);
-    if (loLength == hiLength && loIndex == hiIndex && loLength <= static_cast<std::uint32_t>(kPackQuickBits))
-      table->quick[p] = static_cast<std::uint16_t>(table->symbols[loIndex] << kPackQuickLengthBits | loLength);
+    if (loLength == hiLength && loIndex == hiIndex &&
+        loLength <= static_cast<std::uint32_t>(kPackQuickBits))
+      table->quick[p] =
+          static_cast<std::uint16_t>(table->symbols[loIndex] << kPackQuickLengthBits | loLength);
   }
 }
 
@@ -384,7 +389,8 @@ typedef std::uint32_t Lanes __attribute__((vector_size(16)));
 
 // Adds |x| lane by lane (as the two's complement magnitude, wrapping like the scalar sum).
 inline void AddMagnitudes(std::uint32_t* sums, Lanes x) {
-  Lanes sign = reinterpret_cast<Lanes>(reinterpret_cast<__attribute__((vector_size(16))) std::int32_t>(x) >> 31);
+  Lanes sign = reinterpret_cast<Lanes>(
+      reinterpret_cast<__attribute__((vector_size(16))) std::int32_t>(x) >> 31);
   Lanes sum;
   std::memcpy(&sum, sums, sizeof sum);
   sum += (x ^ sign) - sign;
@@ -392,8 +398,8 @@ inline void AddMagnitudes(std::uint32_t* sums, Lanes x) {
 }
 
 __attribute__((always_inline)) inline std::uint8_t DecodeAudioByte(AudioChannelState* v,
-                                                                    std::int32_t* channelDelta,
-                                                                    std::uint32_t symbol) {
+                                                                   std::int32_t* channelDelta,
+                                                                   std::uint32_t symbol) {
   // Scalars in locals and single stores back: copying the record whole made the processor
   // wait on partly forwarded stores.
   const std::int32_t shared = *channelDelta;
@@ -405,10 +411,12 @@ __attribute__((always_inline)) inline std::uint8_t DecodeAudioByte(AudioChannelS
   v->D1 = D1;
   const std::uint32_t byteCount = v->byteCount + 1;
   v->byteCount = byteCount;
-  std::int32_t p = 8 * lastChar + v->K1 * D1 + v->K2 * D2 + v->K3 * D3 + v->K4 * D4 + v->K5 * shared;
+  std::int32_t p =
+      8 * lastChar + v->K1 * D1 + v->K2 * D2 + v->K3 * D3 + v->K4 * D4 + v->K5 * shared;
   p = (p >> 3) & 0xFF;
   const std::int32_t ch = p - static_cast<std::int32_t>(symbol);
-  const std::uint32_t d = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(symbol)) * 8);
+  const std::uint32_t d =
+      static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(symbol)) * 8);
   // Error sums of the byte's delta against each predictor term taken with either sign:
   // |d|, |d - D1|, |d + D1|, ..., |d - shared|, |d + shared| (the twelfth lane is spare).
   const std::uint32_t u1 = static_cast<std::uint32_t>(D1), u2 = static_cast<std::uint32_t>(D2),
@@ -510,8 +518,8 @@ inline void StoreChannel(AudioChannelState* s, const AudioLocal& v) {
   s->lastChar = v.lastChar;
   s->byteCount = v.byteCount;
   std::uint32_t* f = s->Dif;
-  const std::uint32_t dif[12] = {minus[5], plus[0], minus[0], minus[1], plus[1], minus[2],
-                                 plus[2],  minus[3], plus[3], minus[4], plus[4], 0};
+  const std::uint32_t dif[12] = {minus[5], plus[0],  minus[0], minus[1], plus[1], minus[2],
+                                 plus[2],  minus[3], plus[3],  minus[4], plus[4], 0};
   std::memcpy(f, dif, sizeof dif);
 }
 
@@ -520,8 +528,8 @@ __attribute__((noinline)) int SmallestError(__m128i minusSums, __m128i plusSums)
   alignas(16) std::uint16_t minus[8], plus[8];
   _mm_store_si128(reinterpret_cast<__m128i*>(minus), minusSums);
   _mm_store_si128(reinterpret_cast<__m128i*>(plus), plusSums);
-  const std::uint32_t dif[11] = {minus[5], plus[0], minus[0], minus[1], plus[1], minus[2],
-                                 plus[2],  minus[3], plus[3], minus[4], plus[4]};
+  const std::uint32_t dif[11] = {minus[5], plus[0],  minus[0], minus[1], plus[1], minus[2],
+                                 plus[2],  minus[3], plus[3],  minus[4], plus[4]};
   std::uint32_t least = dif[0];
   int m = 0;
   for (int i = 1; i < 11; ++i) {
@@ -556,7 +564,7 @@ inline __m128i Magnitudes(__m128i x) {
 
 // The same computation as DecodeAudioByte on a channel held in locals.
 __attribute__((always_inline)) inline std::uint8_t PredictByte(AudioLocal& v, std::int32_t& shared,
-                                                                std::uint32_t symbol) {
+                                                               std::uint32_t symbol) {
   const __m128i older = _mm_slli_si128(v.history, 2);
   const __m128i terms = _mm_sub_epi16(older, v.history);  // -D1, D2, D3, D4, ...
   // -K1 * -D1 + K2 D2 in the first 32-bit lane, K3 D3 + K4 D4 in the second.
@@ -572,7 +580,8 @@ __attribute__((always_inline)) inline std::uint8_t PredictByte(AudioLocal& v, st
   const __m128i all = _mm_insert_epi16(_mm_and_si128(terms, lowFour), shared, 4);
   v.difMinus = _mm_add_epi16(v.difMinus, Magnitudes(_mm_sub_epi16(dd, all)));
   v.difPlus = _mm_add_epi16(v.difPlus, Magnitudes(_mm_add_epi16(dd, all)));
-  const std::int32_t newDelta = static_cast<std::int8_t>(static_cast<std::uint8_t>(ch - v.lastChar));
+  const std::int32_t newDelta =
+      static_cast<std::int8_t>(static_cast<std::uint8_t>(ch - v.lastChar));
   v.history = _mm_insert_epi16(older, newDelta, 0);
   shared = newDelta;
   v.lastChar = ch;
@@ -594,7 +603,7 @@ typedef AudioChannelState AudioLocal;
 inline void LoadChannel(AudioLocal* v, const AudioChannelState& s) { *v = s; }
 inline void StoreChannel(AudioChannelState* s, const AudioLocal& v) { *s = v; }
 __attribute__((always_inline)) inline std::uint8_t PredictByte(AudioLocal& v, std::int32_t& shared,
-                                                                std::uint32_t symbol) {
+                                                               std::uint32_t symbol) {
   return DecodeAudioByte(&v, &shared, symbol);
 }
 
@@ -625,7 +634,7 @@ AudioRunResult DecodeAudioRun(PackDecoder* d, BitIn bits, std::uint8_t* out, std
   }
   std::int32_t shared = d->channelDelta;
   std::uint32_t written = 0;
-  auto step = [&]<std::uint32_t j>() __attribute__((always_inline)) -> bool {
+  auto step = [&]<std::uint32_t j>() __attribute__((always_inline))->bool {
     if (written == budget) return false;
     bits.Ensure(16);
     const std::uint32_t s = bits.Decode(table[j]);
@@ -638,9 +647,12 @@ AudioRunResult DecodeAudioRun(PackDecoder* d, BitIn bits, std::uint8_t* out, std
   };
   for (;;) {
     if (!step.template operator()<0>()) break;
-    if constexpr (C > 1) if (!step.template operator()<1>()) break;
-    if constexpr (C > 2) if (!step.template operator()<2>()) break;
-    if constexpr (C > 3) if (!step.template operator()<3>()) break;
+    if constexpr (C > 1)
+      if (!step.template operator()<1>()) break;
+    if constexpr (C > 2)
+      if (!step.template operator()<2>()) break;
+    if constexpr (C > 3)
+      if (!step.template operator()<3>()) break;
   }
   for (std::uint32_t j = 0; j < C; ++j) StoreChannel(&d->channels[(first + j) % C], slot[j]);
   d->channelDelta = shared;
@@ -668,7 +680,8 @@ inline void CopyMatchInOutput(std::uint8_t* out, std::uint32_t to, std::uint32_t
   std::uint8_t* dst = out + to;
   if (distance > to) {
     // The match reaches before the stream's first byte, where the window reads as zero.
-    for (std::uint32_t k = 0; k < length; ++k) dst[k] = to + k >= distance ? out[to + k - distance] : 0;
+    for (std::uint32_t k = 0; k < length; ++k)
+      dst[k] = to + k >= distance ? out[to + k - distance] : 0;
     return;
   }
   const std::uint8_t* src = dst - distance;
@@ -736,7 +749,8 @@ void DecodeLoop(PackReader* r) {
         remaining = -1;
         return false;
       }
-      CopyMatchInOutput(w, pos, length, distance, remaining >= std::int64_t{length} + kCopyOvershoot);
+      CopyMatchInOutput(w, pos, length, distance,
+                        remaining >= std::int64_t{length} + kCopyOvershoot);
       pos += length;
     } else {
       pos = StoreMatch(d, w, pos, length, distance);
@@ -782,16 +796,16 @@ void DecodeLoop(PackReader* r) {
       // As many bytes as can go before any check above could be due: each takes one byte of
       // window and at most 15 bits of input.
       std::uint64_t budget = kDirect ? static_cast<std::uint64_t>(remaining) : posLimit - pos;
-      if (static_cast<std::uint64_t>(remaining) < budget) budget = static_cast<std::uint64_t>(remaining);
+      if (static_cast<std::uint64_t>(remaining) < budget)
+        budget = static_cast<std::uint64_t>(remaining);
       const std::uint64_t bitsLeft = (std::uint64_t{addressLimit} + 1) * 8 - bits.position();
       const std::uint64_t symbolsLeft = (bitsLeft + 14) / 15;
       if (symbolsLeft < budget) budget = symbolsLeft;
       const std::uint32_t n32 = static_cast<std::uint32_t>(budget);
-      const AudioRunResult run =
-          d->channelCount == 1   ? DecodeAudioRun<1>(d, bits, w + pos, n32)
-          : d->channelCount == 2 ? DecodeAudioRun<2>(d, bits, w + pos, n32)
-          : d->channelCount == 3 ? DecodeAudioRun<3>(d, bits, w + pos, n32)
-                                 : DecodeAudioRun<4>(d, bits, w + pos, n32);
+      const AudioRunResult run = d->channelCount == 1   ? DecodeAudioRun<1>(d, bits, w + pos, n32)
+                                 : d->channelCount == 2 ? DecodeAudioRun<2>(d, bits, w + pos, n32)
+                                 : d->channelCount == 3 ? DecodeAudioRun<3>(d, bits, w + pos, n32)
+                                                        : DecodeAudioRun<4>(d, bits, w + pos, n32);
       bits = run.bits;
       pos += run.written;
       remaining -= run.written;
@@ -828,7 +842,8 @@ void DecodeLoop(PackReader* r) {
     } else if (s == kPackRepeatLastSymbol) {
       if (!store(d->lastLength, d->lastDistance)) break;
     } else if (s < kPackShortMatchSymbol) {
-      std::uint32_t distance = d->distanceCache[(d->distanceCacheCounter - (s - kPackCachedDistanceSymbol + 1)) & 3];
+      std::uint32_t distance =
+          d->distanceCache[(d->distanceCacheCounter - (s - kPackCachedDistanceSymbol + 1)) & 3];
       std::uint32_t rc = bits.Decode(&d->repeatTable);
       std::uint32_t length = kPackLengthBase[rc] + 2 + bits.Read(kPackLengthBits[rc]);
       if (distance >= kPackCachedLongerFrom) length += 1;
@@ -874,7 +889,8 @@ bool PackDecodeEntry(PackReader* r, bool continuesSolid) {
     if (!direct) WrapPosition(d);
     if (d->inputTop >= static_cast<std::int32_t>(d->inputAddress) + 5) {
       if (d->audioMode) {
-        if (DecodeSymbol(d, &d->audioTables[d->currentChannel]) == kPackAudioTableSwitchSymbol) ReadTables(r);
+        if (DecodeSymbol(d, &d->audioTables[d->currentChannel]) == kPackAudioTableSwitchSymbol)
+          ReadTables(r);
       } else if (DecodeSymbol(d, &d->literalTable) == kPackLzTableSwitchSymbol) {
         ReadTables(r);
       }

@@ -17,7 +17,7 @@ constexpr std::uint32_t kPackBitLengthSymbols = 19;
 constexpr std::uint32_t kPackAudioSymbols = 257;
 constexpr std::uint32_t kPackLzTableSize =
     kPackLiteralSymbols + kPackDistanceSymbols + kPackRepeatSymbols;  // 374
-constexpr std::uint32_t kPackMaxTableSize = 4 * kPackAudioSymbols;     // 1028
+constexpr std::uint32_t kPackMaxTableSize = 4 * kPackAudioSymbols;    // 1028
 
 // Codes of up to this many bits decode with one lookup; longer ones take the limit search.
 constexpr int kPackQuickBits = 10;

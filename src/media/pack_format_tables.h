@@ -36,11 +36,11 @@ inline constexpr std::uint8_t kPackMethodCompressed = 0x33;
 
 // The LZ alphabet above the 256 literals. Length codes index kPackLengthBase/Bits, distance
 // codes kPackDistance, short codes kPackShortBase/Bits.
-inline constexpr std::uint32_t kPackRepeatLastSymbol = 256;       // the last match again
-inline constexpr std::uint32_t kPackCachedDistanceSymbol = 257;   // 257..260: a recent distance
-inline constexpr std::uint32_t kPackShortMatchSymbol = 261;       // 261..268: length 2, near
-inline constexpr std::uint32_t kPackLzTableSwitchSymbol = 269;    // new tables follow
-inline constexpr std::uint32_t kPackLongMatchSymbol = 270;        // 270..297: length code
+inline constexpr std::uint32_t kPackRepeatLastSymbol = 256;      // the last match again
+inline constexpr std::uint32_t kPackCachedDistanceSymbol = 257;  // 257..260: a recent distance
+inline constexpr std::uint32_t kPackShortMatchSymbol = 261;      // 261..268: length 2, near
+inline constexpr std::uint32_t kPackLzTableSwitchSymbol = 269;   // new tables follow
+inline constexpr std::uint32_t kPackLongMatchSymbol = 270;       // 270..297: length code
 // In multimedia mode the symbol after the 256 byte values switches tables.
 inline constexpr std::uint32_t kPackAudioTableSwitchSymbol = 256;
 
@@ -51,8 +51,8 @@ inline constexpr std::uint32_t kPackLongerFrom = 0x2000;
 inline constexpr std::uint32_t kPackLongerStillFrom = 0x40000;
 
 // Match lengths: the base of each length code and how many extra bits follow it.
-inline constexpr std::uint8_t kPackLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,   7,   8,   10,
-                                                     12, 14, 16, 20, 24, 28, 32,  40,  48,  56,
+inline constexpr std::uint8_t kPackLengthBase[28] = {0,  1,  2,  3,   4,   5,   6,   7,  8,  10,
+                                                     12, 14, 16, 20,  24,  28,  32,  40, 48, 56,
                                                      64, 80, 96, 112, 128, 160, 192, 224};
 inline constexpr std::uint8_t kPackLengthBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,
                                                      2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};

@@ -68,7 +68,8 @@ bool OpenPack(PackReader* r) {
 PackRefusal ShortBlockRefusal(const MediaPack* pack) {
   const std::uint32_t left = pack->cursor < pack->size ? pack->size - pack->cursor : 0;
   if (left == 0) return PackRefusal::kNotFound;
-  if (left >= kMinBlockSize && pack->data[pack->cursor + 2] == kPackBlockEnd) return PackRefusal::kNotFound;
+  if (left >= kMinBlockSize && pack->data[pack->cursor + 2] == kPackBlockEnd)
+    return PackRefusal::kNotFound;
   return PackRefusal::kDamagedHeader;
 }
 
@@ -240,8 +241,10 @@ const char* PackRefusalText(PackRefusal reason) {
     case PackRefusal::kDamagedHeader: return "a damaged header";
     case PackRefusal::kSubBlock: return "a sub-block ahead of it that the reader cannot pass";
     case PackRefusal::kEncrypted: return "the entry is encrypted";
-    case PackRefusal::kOlderMethod: return "the entry needs an older method (format version below 13)";
-    case PackRefusal::kNewerMethod: return "the entry needs a newer method (format version above 20)";
+    case PackRefusal::kOlderMethod:
+      return "the entry needs an older method (format version below 13)";
+    case PackRefusal::kNewerMethod:
+      return "the entry needs a newer method (format version above 20)";
     case PackRefusal::kOtherVolume: return "the entry is continued in another volume";
     case PackRefusal::kDamagedData: return "the entry's data is damaged or cut short";
     case PackRefusal::kChecksumMismatch: return "a checksum mismatch";
@@ -286,8 +289,10 @@ int PackExtract(std::uint8_t** out, std::uint32_t* outLength, const char* name, 
   r->output = nullptr;
   *out = result;
   // A request no stored name could match fails before any walk.
-  if (reason) *reason = ok ? PackRefusal::kNone
-                           : r->refusal == PackRefusal::kNone ? PackRefusal::kNotFound : r->refusal;
+  if (reason)
+    *reason = ok                                 ? PackRefusal::kNone
+              : r->refusal == PackRefusal::kNone ? PackRefusal::kNotFound
+                                                 : r->refusal;
   return ok ? 1 : 0;
 }
 

@@ -50,8 +50,8 @@ struct PackReader {
   std::uint32_t packedRemaining;  // packed bytes of the current entry not yet read
   std::uint32_t encryptionLevel;  // always 0: encrypted entries are refused
 
-  std::uint8_t* output;           // the wanted entry's buffer, null before it is found
-  std::uint32_t* outputLength;    // the caller's length: bytes delivered so far
+  std::uint8_t* output;         // the wanted entry's buffer, null before it is found
+  std::uint32_t* outputLength;  // the caller's length: bytes delivered so far
 
   PackCrc32Table crc;
   PackDecoder decoder;
@@ -60,8 +60,7 @@ struct PackReader {
 };
 
 // Reads `count` bytes of the current entry's packed data (fewer at its end); 0 when none.
-std::uint32_t PackReadPacked(PackReader* reader, std::uint8_t* destination,
-                             std::uint32_t count);
+std::uint32_t PackReadPacked(PackReader* reader, std::uint8_t* destination, std::uint32_t count);
 
 // Copies n bytes from the pack at its cursor; reads nothing and returns 0 when n is 0 or the
 // bytes are not all there.

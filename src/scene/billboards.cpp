@@ -25,7 +25,8 @@ DWORD ColourOfKind(int32_t kind) {
 
 }  // namespace
 
-void Billboards::LoadBillboards(IDirect3DDevice8*, const char*, const uint8_t* buffer, uint32_t length) {
+void Billboards::LoadBillboards(IDirect3DDevice8*, const char*, const uint8_t* buffer,
+                                uint32_t length) {
   // The table holds 1000 billboards: a longer file keeps its first 1000, a short one what it holds.
   ByteReader reader(buffer, length);
   table.count = 0;
@@ -43,12 +44,12 @@ void Billboards::LoadBillboards(IDirect3DDevice8*, const char*, const uint8_t* b
 void Billboards::FillBillboardQuad() {
   constexpr float f = 0.02734375f;  // 7/256: the texture inset at every edge
   const float corners[6][4] = {
-      {-1, -1.5f, f, 1 - f}, {-1, 0.5f, f, f},     {1, -1.5f, 1 - f, 1 - f},
+      {-1, -1.5f, f, 1 - f}, {-1, 0.5f, f, f},         {1, -1.5f, 1 - f, 1 - f},
       {1, 0.5f, 1 - f, f},   {1, -1.5f, 1 - f, 1 - f}, {-1, 0.5f, f, f},
   };
   for (int j = 0; j < 6; ++j) {
     quad[j] = SceneVertex({corners[j][0], corners[j][1], 0.0f}, {0, 0, 1}, corners[j][2],
-                                     corners[j][3], 0xFFFFFFFF);
+                          corners[j][3], 0xFFFFFFFF);
   }
 }
 
@@ -69,7 +70,8 @@ void Billboards::DrawBillboards(IDirect3DDevice8* device, const SceneContext& sc
       int n = 0;
       if (out) {
         // As many quads as the buffer was made for, however it was.
-        const int quads = static_cast<int>(scene.buffers.vertexBuffers[slot.buffer].byteSize / (6 * sizeof(SceneVertex2)));
+        const int quads = static_cast<int>(scene.buffers.vertexBuffers[slot.buffer].byteSize /
+                                           (6 * sizeof(SceneVertex2)));
         for (int i = 0; i < table.count && n < quads; ++i) {
           const BillboardRecord& b = table.records[i];
           if (b.kind != k) continue;

@@ -13,38 +13,38 @@ class TrackFollower;
 class SceneMap;
 
 struct CameraView {
-    Vec3 eye;
-    float yaw;    // degrees
-    float pitch;  // degrees
+  Vec3 eye;
+  float yaw;    // degrees
+  float pitch;  // degrees
 };
 
 // Called by NextShot before the playlist moves on; the old view is still current.
 typedef void (*ShotChangeHook)(void* context);
 
 class CameraDirector {
-public:
-    CameraDirector();
+ public:
+  CameraDirector();
 
-    void Attach(TrackFollower* follower, SceneMap* map, ShotChangeHook hook, void* hookContext);
+  void Attach(TrackFollower* follower, SceneMap* map, ShotChangeHook hook, void* hookContext);
 
-    // The start of the shot at the playlist's position.
-    void StartShot();
-    // Capture, move to the next entry (reshuffling past the end), start it.
-    void NextShot();
-    // Once per frame, after the map update.
-    void Step(float dt);
+  // The start of the shot at the playlist's position.
+  void StartShot();
+  // Capture, move to the next entry (reshuffling past the end), start it.
+  void NextShot();
+  // Once per frame, after the map update.
+  void Step(float dt);
 
-    CameraView view;
-    Vec3 watchedPoint;
-    float savedDistance;
-    int32_t savedSegment;
-    ShotPlaylist playlist;
+  CameraView view;
+  Vec3 watchedPoint;
+  float savedDistance;
+  int32_t savedSegment;
+  ShotPlaylist playlist;
 
-private:
-    bool HasCurrentShot() const;
+ private:
+  bool HasCurrentShot() const;
 
-    TrackFollower* follower_;
-    SceneMap* map_;
-    ShotChangeHook hook_;
-    void* hookContext_;
+  TrackFollower* follower_;
+  SceneMap* map_;
+  ShotChangeHook hook_;
+  void* hookContext_;
 };

@@ -11,12 +11,13 @@ inline Mat4 FromDeviceMatrix(const D3DMATRIX& d) { return ToMat4(d); }
 
 // The device's current transform of `kind` as a Mat4.
 inline Mat4 DeviceTransform(IDirect3DDevice8* device, D3DTRANSFORMSTATETYPE kind) {
-    D3DMATRIX d{};
-    device->GetTransform(kind, &d);
-    return ToMat4(d);
+  D3DMATRIX d{};
+  device->GetTransform(kind, &d);
+  return ToMat4(d);
 }
 
-inline void SetDeviceTransform(IDirect3DDevice8* device, D3DTRANSFORMSTATETYPE kind, const Mat4& m) {
-    D3DMATRIX d = ToD3DMatrix(m);
-    device->SetTransform(kind, &d);
+inline void SetDeviceTransform(IDirect3DDevice8* device, D3DTRANSFORMSTATETYPE kind,
+                               const Mat4& m) {
+  D3DMATRIX d = ToD3DMatrix(m);
+  device->SetTransform(kind, &d);
 }

@@ -30,7 +30,7 @@ static_assert(sizeof(GrassVertex) == kGrassVertexBytes);
 
 // One quad of a blade in build units (four times world scale): root at v = 1, tip at v = 0.01.
 constexpr GrassVertex kBladeTemplate[6] = {
-    {-3, 0, 0, 1, 1}, {3, 0, 0, 0.01f, 1}, {3, 3, 0, 0.01f, 0.01f},
+    {-3, 0, 0, 1, 1}, {3, 0, 0, 0.01f, 1},     {3, 3, 0, 0.01f, 0.01f},
     {-3, 0, 0, 1, 1}, {3, 3, 0, 0.01f, 0.01f}, {-3, 3, 0, 1, 0.01f},
 };
 
@@ -41,7 +41,8 @@ void SetConstant(IDirect3DDevice8* device, DWORD reg, float x, float y, float z,
 
 }  // namespace
 
-void Grass::LoadGrassPatches(IDirect3DDevice8*, const char*, const uint8_t* buffer, uint32_t length) {
+void Grass::LoadGrassPatches(IDirect3DDevice8*, const char*, const uint8_t* buffer,
+                             uint32_t length) {
   // The table holds 150 patches: a longer file keeps its first 150, a short one what it holds.
   ByteReader reader(buffer, length);
   patchTable.count = 0;
@@ -49,7 +50,8 @@ void Grass::LoadGrassPatches(IDirect3DDevice8*, const char*, const uint8_t* buff
   if (!reader.I32(announced)) return;
   for (int32_t i = 0; i < announced && patchTable.count < kMaxGrassPatches; ++i) {
     GrassPatch patch{};
-    if (!reader.F32(patch.x) || !reader.F32(patch.y) || !reader.F32(patch.z) || !reader.I32(patch.count))
+    if (!reader.F32(patch.x) || !reader.F32(patch.y) || !reader.F32(patch.z) ||
+        !reader.I32(patch.count))
       break;
     patchTable.patches[patchTable.count++] = patch;
   }
@@ -75,7 +77,8 @@ void Grass::BuildGrass(IDirect3DDevice8* device, const Terrain& terrain, bool mo
     const GrassPatch& patch = patchTable.patches[p];
     const float wanted = static_cast<float>(patch.count) * factor;
     // A patch asks for at most a few thousand blades; a wild count would only cost memory.
-    const int blades = wanted > 0.0f ? static_cast<int>(wanted < 100000.0f ? wanted : 100000.0f) : 0;
+    const int blades =
+        wanted > 0.0f ? static_cast<int>(wanted < 100000.0f ? wanted : 100000.0f) : 0;
     for (int k = 0; k < blades; ++k) {
       const float radius = SceneRandomFraction() * spacing * 0.75f;
       const float angle = SceneRandomFraction() * 360.0f * kDegreesToRadians;
@@ -95,7 +98,8 @@ void Grass::BuildGrass(IDirect3DDevice8* device, const Terrain& terrain, bool mo
 
   for (GrassCell& cell : cells) {
     if (cell.blades.empty()) continue;
-    const UINT bytes = static_cast<UINT>(cell.blades.size()) * kVerticesPerBlade * kGrassVertexBytes;
+    const UINT bytes =
+        static_cast<UINT>(cell.blades.size()) * kVerticesPerBlade * kGrassVertexBytes;
     if (FAILED(device->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, kGrassFormat, D3DPOOL_MANAGED,
                                           &cell.buffer))) {
       cell.buffer = nullptr;
@@ -119,8 +123,8 @@ void Grass::BuildGrass(IDirect3DDevice8* device, const Terrain& terrain, bool mo
           const Vec3 corner(kBladeTemplate[c].x, kBladeTemplate[c].y, kBladeTemplate[c].z);
           Vec4 placed;
           D3DXVec3Transform(&placed, &corner, &m);
-          out[b * kVerticesPerBlade + 6 * q + c] = {placed.x, placed.y, placed.z, kBladeTemplate[c].u,
-                                                     kBladeTemplate[c].v};
+          out[b * kVerticesPerBlade + 6 * q + c] = {placed.x, placed.y, placed.z,
+                                                    kBladeTemplate[c].u, kBladeTemplate[c].v};
         }
       }
     }

@@ -29,57 +29,57 @@ constexpr bool kUseMoreGrassDefault = true;
 SceneSoundSettings SoundSettingsOf(const SaverSettings& settings);
 
 class CNatureSaver : public CSaverApp {
-public:
-    CNatureSaver();
+ public:
+  CNatureSaver();
 
-    void SetDefaults() override;
-    void ReadExtraSettings() override;
-    bool WriteExtraSettings() override;
-    void ResetExtraSettings() override;
-    void InitExtraControls(HWND dialog) override;
-    int OnExtraCommand(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) override;
-    void InitSound() override;
-    void FreeSound() override;
-    HRESULT QueryShaderCaps() override;
-    int SetDeviceStates(IDirect3DDevice8* device) override;
-    int ShowLoadingScreen(IDirect3DDevice8* device) override;
-    int LoadScene(IDirect3DDevice8* device) override;
-    int FinishLoading(IDirect3DDevice8* device) override;
-    int UpdateFrame(IDirect3DDevice8* device, float elapsedMs) override;
-    int RenderFrame(IDirect3DDevice8* device) override;
-    int FreeScene() override;
-    void ReleaseDefaultPoolObjects() override;
+  void SetDefaults() override;
+  void ReadExtraSettings() override;
+  bool WriteExtraSettings() override;
+  void ResetExtraSettings() override;
+  void InitExtraControls(HWND dialog) override;
+  int OnExtraCommand(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) override;
+  void InitSound() override;
+  void FreeSound() override;
+  HRESULT QueryShaderCaps() override;
+  int SetDeviceStates(IDirect3DDevice8* device) override;
+  int ShowLoadingScreen(IDirect3DDevice8* device) override;
+  int LoadScene(IDirect3DDevice8* device) override;
+  int FinishLoading(IDirect3DDevice8* device) override;
+  int UpdateFrame(IDirect3DDevice8* device, float elapsedMs) override;
+  int RenderFrame(IDirect3DDevice8* device) override;
+  int FreeScene() override;
+  void ReleaseDefaultPoolObjects() override;
 
-    // Every element in its fixed order; between BeginScene and EndScene.
-    void DrawScene(IDirect3DDevice8* device);
-    // The states the models and creatures are drawn with.
-    void SetModelPassStates(IDirect3DDevice8* device);
-    // Captures the current view into the fade's texture (outside the frame's scene).
-    void RenderSceneToFade(IDirect3DDevice8* device);
+  // Every element in its fixed order; between BeginScene and EndScene.
+  void DrawScene(IDirect3DDevice8* device);
+  // The states the models and creatures are drawn with.
+  void SetModelPassStates(IDirect3DDevice8* device);
+  // Captures the current view into the fade's texture (outside the frame's scene).
+  void RenderSceneToFade(IDirect3DDevice8* device);
 
-    // Scene members, in this order.
-    SpraySystem spray;
-    SunFlare sun;
-    SkyBox skyBox;
-    ShotFade shotFade;
-    River river;
-    SceneMap map;
-    TrackFollower follower;
-    CameraDirector director;
-    Terrain terrain;
-    Grass grass;
-    Billboards billboards;
-    CSceneSounds sceneSounds;  // the sound manager and the six positional effects' handles
-    // The sounds' start: begun on its own thread as the models warm, finished by InitSound.
-    EarlyStart soundStart;
-    FadePauseTimer fadePauseTimer;
-    // The buffer pool and texture store, the wind and the view frustum, shared by the elements.
-    SceneContext sceneContext;
+  // Scene members, in this order.
+  SpraySystem spray;
+  SunFlare sun;
+  SkyBox skyBox;
+  ShotFade shotFade;
+  River river;
+  SceneMap map;
+  TrackFollower follower;
+  CameraDirector director;
+  Terrain terrain;
+  Grass grass;
+  Billboards billboards;
+  CSceneSounds sceneSounds;  // the sound manager and the six positional effects' handles
+  // The sounds' start: begun on its own thread as the models warm, finished by InitSound.
+  EarlyStart soundStart;
+  FadePauseTimer fadePauseTimer;
+  // The buffer pool and texture store, the wind and the view frustum, shared by the elements.
+  SceneContext sceneContext;
 
-    bool useMoreGrass;
+  bool useMoreGrass;
 
-private:
-    static void CaptureShot(void* self);
-    void BuildViewMatrix(IDirect3DDevice8* device, Mat4* view);
-    void UploadFrameConstants(IDirect3DDevice8* device);
+ private:
+  static void CaptureShot(void* self);
+  void BuildViewMatrix(IDirect3DDevice8* device, Mat4* view);
+  void UploadFrameConstants(IDirect3DDevice8* device);
 };

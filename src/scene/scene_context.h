@@ -10,16 +10,16 @@ class BufferPool;
 class TextureStore;
 
 struct SceneContext {
-    SceneContext(BufferPool& pool, TextureStore& store) : buffers(pool), textures(store) {}
+  SceneContext(BufferPool& pool, TextureStore& store) : buffers(pool), textures(store) {}
 
-    // The geometry and the textures the elements made when they loaded.
-    BufferPool& buffers;
-    TextureStore& textures;
-    // The wind phase fed to the vertex shaders (see AdvanceWindPhase).
-    float windPhase = 0.0f;
-    // The six planes of the view frustum, rebuilt every frame by UpdateFrame. All zero, as
-    // before the first frame, they cull nothing.
-    Vec4 viewFrustum[6];
+  // The geometry and the textures the elements made when they loaded.
+  BufferPool& buffers;
+  TextureStore& textures;
+  // The wind phase fed to the vertex shaders (see AdvanceWindPhase).
+  float windPhase = 0.0f;
+  // The six planes of the view frustum, rebuilt every frame by UpdateFrame. All zero, as
+  // before the first frame, they cull nothing.
+  Vec4 viewFrustum[6];
 };
 
 // A frustum every box lies inside: for the draws that must not cull.

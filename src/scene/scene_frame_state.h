@@ -9,6 +9,6 @@ float AdvanceWindPhase(float phase, float dt);
 
 // Gates the decay of the shot cross-fade: the fade holds while timer <= 2.0.
 struct FadePauseTimer {
-    float timer = 0.0f;
-    float period = 2.0f;
+  float timer = 0.0f;
+  float period = 2.0f;
 };

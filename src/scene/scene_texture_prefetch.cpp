@@ -77,7 +77,8 @@ class WarmStart {
     files_.clear();
   }
 
-  bool TakeFile(const MediaPack& pack, const char* name, std::uint8_t** data, std::uint32_t* length) {
+  bool TakeFile(const MediaPack& pack, const char* name, std::uint8_t** data,
+                std::uint32_t* length) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (pack.data == nullptr || pack.data != packData_) return false;
     for (auto file = files_.begin(); file != files_.end(); ++file) {
@@ -117,7 +118,8 @@ class WarmStart {
       }
       std::free(data);
       // One copy of the file, shared by its preparation and the loader's hand-over.
-      const std::uint64_t ticket = bytes ? D3DXPrefetchTextureFromSharedFile(bytes, image.format) : 0;
+      const std::uint64_t ticket =
+          bytes ? D3DXPrefetchTextureFromSharedFile(bytes, image.format) : 0;
       std::lock_guard<std::mutex> lock(mutex_);
       if (ticket != 0) tickets_.push_back(ticket);
       // Kept for the loader, which then need not extract the file again.

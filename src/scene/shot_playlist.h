@@ -11,14 +11,14 @@ enum ShotKind : int32_t { TrackShot = 0, CreatureShot = 1 };
 constexpr int kMaxShots = 100;
 
 struct ShotEntry {
-    int32_t index;  // a track number for a TrackShot, a map entry number for a CreatureShot
-    int32_t kind;
+  int32_t index;  // a track number for a TrackShot, a map entry number for a CreatureShot
+  int32_t kind;
 };
 
 struct ShotPlaylist {
-    int32_t count;
-    ShotEntry entries[kMaxShots];
-    int32_t position;
+  int32_t count;
+  ShotEntry entries[kMaxShots];
+  int32_t position;
 };
 
 // Rebuilds the list from every travellable track not excluded from shots and every watched

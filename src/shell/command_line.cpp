@@ -43,18 +43,10 @@ RunMode ParseCommandLine(const char* commandLine, HWND* hostWindow) {
   char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
   const char* rest = *p ? p + 1 : p;
   switch (letter) {
-    case 'a':
-      *hostWindow = ReadHandle(rest);
-      return RunMode::ChangePassword;
-    case 'c':
-      *hostWindow = ReadHandle(rest);
-      return RunMode::Configure;
-    case 'p':
-      *hostWindow = ReadHandle(rest);
-      return RunMode::Preview;
-    case 't':
-      return RunMode::Test;
-    default:
-      return RunMode::Saver;
+    case 'a': *hostWindow = ReadHandle(rest); return RunMode::ChangePassword;
+    case 'c': *hostWindow = ReadHandle(rest); return RunMode::Configure;
+    case 'p': *hostWindow = ReadHandle(rest); return RunMode::Preview;
+    case 't': return RunMode::Test;
+    default: return RunMode::Saver;
   }
 }

@@ -26,10 +26,9 @@ void CopyChosenModeToSettings(CSaverApp& app) {
 }
 
 void ChooseModeFromSettings(CSaverApp& app) {
-  app.deviceList.SelectDisplayMode(static_cast<DWORD>(app.settings.Width),
-                                   static_cast<DWORD>(app.settings.Height),
-                                   static_cast<DWORD>(app.settings.BitCount),
-                                   static_cast<DWORD>(app.settings.FSAA));
+  app.deviceList.SelectDisplayMode(
+      static_cast<DWORD>(app.settings.Width), static_cast<DWORD>(app.settings.Height),
+      static_cast<DWORD>(app.settings.BitCount), static_cast<DWORD>(app.settings.FSAA));
   CopyChosenModeToSettings(app);
 }
 
@@ -105,7 +104,8 @@ void OnRestoreDefaults(CSaverApp& app, HWND dialog) {
 // A list's CBN_SELENDOK: false when no item is selected (the notification is then ignored).
 bool OnListSelection(CSaverApp& app, HWND dialog, int list) {
   LRESULT selection = SendDlgItemMessageA(dialog, list, CB_GETCURSEL, 0, 0);
-  LRESULT data = SendDlgItemMessageA(dialog, list, CB_GETITEMDATA, static_cast<WPARAM>(selection), 0);
+  LRESULT data =
+      SendDlgItemMessageA(dialog, list, CB_GETITEMDATA, static_cast<WPARAM>(selection), 0);
   if (selection == CB_ERR) return false;
 
   DeviceInfo* device = app.deviceList.CurrentDevice();
@@ -188,7 +188,8 @@ bool OnCommand(CSaverApp& app, HWND dialog, WPARAM wParam) {
     OnRestoreDefaults(app, dialog);
   }
   if (id == kVisitButton) {
-    HINSTANCE opened = ShellExecuteA(dialog, "open", QUELLORIN_HOMEPAGE, nullptr, nullptr, SW_SHOWNORMAL);
+    HINSTANCE opened =
+        ShellExecuteA(dialog, "open", QUELLORIN_HOMEPAGE, nullptr, nullptr, SW_SHOWNORMAL);
     if (reinterpret_cast<std::uintptr_t>(opened) <= 32) ShowHomePageAddress(dialog);
   }
   if (id == IDOK) {
@@ -260,17 +261,12 @@ void ShowSettingsInDialog(CSaverApp& app, HWND dialog) {
 INT_PTR HandleConfigDialogMessage(CSaverApp& app, HWND dialog, UINT message, WPARAM wParam,
                                   LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG:
-      OnInitDialog(app, dialog);
-      break;
-    case WM_HSCROLL:
-      OnScroll(app, dialog);
-      break;
+    case WM_INITDIALOG: OnInitDialog(app, dialog); break;
+    case WM_HSCROLL: OnScroll(app, dialog); break;
     case WM_COMMAND:
       if (OnCommand(app, dialog, wParam)) return TRUE;
       break;
-    default:
-      break;
+    default: break;
   }
   return app.OnExtraCommand(dialog, message, wParam, lParam);
 }

@@ -91,9 +91,7 @@ void CSaverApp::StartPacing() {
   switch (g_frameRateTarget.kind) {
     case FrameRateTarget::Kind::Unlimited:
       return;  // the clock is not even read: a frame whenever the queue is empty
-    case FrameRateTarget::Kind::Fixed:
-      frameClock.pacer.SetTargetFps(g_frameRateTarget.fps);
-      break;
+    case FrameRateTarget::Kind::Fixed: frameClock.pacer.SetTargetFps(g_frameRateTarget.fps); break;
     case FrameRateTarget::Kind::Automatic:
       frameClock.trialRefreshHz = g_swapPacingProbe ? g_swapPacingProbe() : 0.0;
       if (frameClock.trialRefreshHz > 0.0) {
@@ -134,7 +132,8 @@ void CSaverApp::NotePacedFrame() {
   const double spent = PacingClockMs();
   if (spent < kPacingTrialMs) return;
   frameClock.pacingTrial = false;
-  frameClock.pacer.SetTargetFps(AutomaticTargetFps(frameClock.trialRefreshHz, frameClock.trialFrames * 1000.0 / spent));
+  frameClock.pacer.SetTargetFps(
+      AutomaticTargetFps(frameClock.trialRefreshHz, frameClock.trialFrames * 1000.0 / spent));
 }
 
 int CSaverApp::FrameStep() {

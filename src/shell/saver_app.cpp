@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "gfx/loading_screen.h"
-#include "shell/command_line.h"
 #include "math/view_matrix.h"
+#include "shell/command_line.h"
 
 namespace {
 CSaverApp* g_saverApp = nullptr;

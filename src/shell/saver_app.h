@@ -10,9 +10,9 @@
 #include "gfx/overlay.h"
 #include "gfx/render_device.h"
 #include "gfx/texture_store.h"
+#include "log/event_log.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/os/win_api.h"
-#include "log/event_log.h"
 #include "shell/app_graphics.h"
 #include "shell/frame_pacer.h"
 #include "shell/monitor_table.h"
@@ -76,23 +76,23 @@ class CSaverApp : public DeviceStartHooks {
   CSaverApp& operator=(const CSaverApp&) = delete;
 
   // The virtual slots, in order.
-  virtual void SetDefaults();                                                      // 1
-  virtual void ReadExtraSettings();                                                // 2
-  virtual bool WriteExtraSettings();  // false when not stored                       // 3
-  virtual void ResetExtraSettings();                                               // 4
-  virtual void InitExtraControls(HWND dialog);                                     // 5
-  virtual int OnExtraCommand(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // 6
+  virtual void SetDefaults();                   // 1
+  virtual void ReadExtraSettings();             // 2
+  virtual bool WriteExtraSettings();            // false when not stored                       // 3
+  virtual void ResetExtraSettings();            // 4
+  virtual void InitExtraControls(HWND dialog);  // 5
+  virtual int OnExtraCommand(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);         // 6
   virtual LRESULT DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);  // 7
-  virtual void InitSound();                                                        // 8
-  virtual void FreeSound();                                                        // 9
-  virtual HRESULT QueryShaderCaps();                                               // 10
-  int SetDeviceStates(IDirect3DDevice8* device) override;                          // 11
-  int ShowLoadingScreen(IDirect3DDevice8* device) override;                        // 12
-  virtual int LoadScene(IDirect3DDevice8* device);                                 // 13
-  virtual int FinishLoading(IDirect3DDevice8* device);                             // 14
-  virtual int UpdateFrame(IDirect3DDevice8* device, float elapsedMs);              // 15
-  virtual int RenderFrame(IDirect3DDevice8* device);                               // 16
-  virtual int FreeScene();                                                         // 17
+  virtual void InitSound();                                                                    // 8
+  virtual void FreeSound();                                                                    // 9
+  virtual HRESULT QueryShaderCaps();                                                           // 10
+  int SetDeviceStates(IDirect3DDevice8* device) override;                                      // 11
+  int ShowLoadingScreen(IDirect3DDevice8* device) override;                                    // 12
+  virtual int LoadScene(IDirect3DDevice8* device);                                             // 13
+  virtual int FinishLoading(IDirect3DDevice8* device);                                         // 14
+  virtual int UpdateFrame(IDirect3DDevice8* device, float elapsedMs);                          // 15
+  virtual int RenderFrame(IDirect3DDevice8* device);                                           // 16
+  virtual int FreeScene();                                                                     // 17
   // Not one of the slots: called just before a device reset, which a strict driver refuses
   // while objects of the default pool live; SetDeviceStates makes them again after it.
   virtual void ReleaseDefaultPoolObjects();

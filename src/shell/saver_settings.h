@@ -36,7 +36,7 @@ void ReadSettings(SaverSettings& settings);
 bool WriteSettings(const SaverSettings& settings);
 
 // The pieces the application's own extra settings are read and written with.
-HKEY OpenSettingsKey(REGSAM access);  // null when the key cannot be opened
+HKEY OpenSettingsKey(REGSAM access);                   // null when the key cannot be opened
 DWORD QuerySettingsValue(HKEY key, const char* name);  // 0 when missing
 void ApplyStoredFlag(DWORD stored, BOOL& field);
 void ApplyStoredFlag(DWORD stored, bool& field);

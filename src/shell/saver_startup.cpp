@@ -2,8 +2,8 @@
 // windows of each mode and the preview's wait for its host; then the run of the chosen mode.
 
 #include "gfx/loading_screen.h"
-#include "shell/saver_app.h"
 #include "shell/command_line.h"
+#include "shell/saver_app.h"
 
 namespace {
 ConfigurationDialogRunner g_dialogRunner = nullptr;
@@ -79,18 +79,20 @@ int CSaverApp::CreateSaverWindows() {
       GetClientRect(windows.hostWindow, &rect);
       DWORD style = WS_CHILD | WS_VISIBLE;
       AdjustWindowRect(&rect, style, FALSE);
-      windows.mainWindow = CreateWindowExA(0, kSaverWindowClass, kSaverWindowTitle, style, rect.left,
-                                   rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                                   windows.hostWindow, nullptr, windows.instance, nullptr);
+      windows.mainWindow =
+          CreateWindowExA(0, kSaverWindowClass, kSaverWindowTitle, style, rect.left, rect.top,
+                          rect.right - rect.left, rect.bottom - rect.top, windows.hostWindow,
+                          nullptr, windows.instance, nullptr);
       break;
     }
     case RunMode::Test: {
       RECT rect{50, 50, 650, 450};
       DWORD style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
       AdjustWindowRect(&rect, style, FALSE);
-      windows.mainWindow = CreateWindowExA(0, kSaverWindowClass, kSaverWindowTitle, style, rect.left,
-                                   rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                                   nullptr, nullptr, windows.instance, nullptr);
+      windows.mainWindow =
+          CreateWindowExA(0, kSaverWindowClass, kSaverWindowTitle, style, rect.left, rect.top,
+                          rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
+                          windows.instance, nullptr);
       break;
     }
     case RunMode::Saver: {
@@ -101,8 +103,8 @@ int CSaverApp::CreateSaverWindows() {
         HWND window = CreateWindowExA(WS_EX_TOPMOST, kSaverWindowClass, kSaverWindowTitle,
                                       WS_POPUP | WS_VISIBLE, monitor.rect.left, monitor.rect.top,
                                       monitor.rect.right - monitor.rect.left,
-                                      monitor.rect.bottom - monitor.rect.top, windows.mainWindow, nullptr,
-                                      windows.instance, nullptr);
+                                      monitor.rect.bottom - monitor.rect.top, windows.mainWindow,
+                                      nullptr, windows.instance, nullptr);
         if (!window) return E_FAIL;
         monitor.window = window;
         if (!windows.mainWindow) windows.mainWindow = window;
@@ -110,8 +112,7 @@ int CSaverApp::CreateSaverWindows() {
       break;
     }
     case RunMode::Configure:
-    case RunMode::ChangePassword:
-      break;
+    case RunMode::ChangePassword: break;
   }
 
   if (!windows.mainWindow) return E_FAIL;
@@ -123,20 +124,18 @@ int CSaverApp::Run() {
   if (!canRun) return 0;
   switch (mode) {
     case RunMode::Configure:
-      if (g_dialogRunner) g_dialogRunner(*this, windows.instance, kConfigurationDialogId, windows.mainWindow);
+      if (g_dialogRunner)
+        g_dialogRunner(*this, windows.instance, kConfigurationDialogId, windows.mainWindow);
       break;
-    case RunMode::ChangePassword:
-      ChangeSaverPassword();
-      break;
+    case RunMode::ChangePassword: ChangeSaverPassword(); break;
     case RunMode::Preview:
     case RunMode::Saver:
     case RunMode::Test: {
       ReadSettings(settings);
       ReadExtraSettings();
-      deviceList.SelectDisplayMode(static_cast<DWORD>(settings.Width),
-                                   static_cast<DWORD>(settings.Height),
-                                   static_cast<DWORD>(settings.BitCount),
-                                   static_cast<DWORD>(settings.FSAA));
+      deviceList.SelectDisplayMode(
+          static_cast<DWORD>(settings.Width), static_cast<DWORD>(settings.Height),
+          static_cast<DWORD>(settings.BitCount), static_cast<DWORD>(settings.FSAA));
       const ChosenMode& chosen = deviceList.chosen;
       settings.Width = static_cast<std::int32_t>(chosen.width);
       settings.Height = static_cast<std::int32_t>(chosen.height);

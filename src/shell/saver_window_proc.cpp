@@ -26,7 +26,8 @@ LRESULT CSaverApp::HandleWindowMessage(HWND window, UINT message, WPARAM wParam,
   switch (message) {
     case WM_CREATE:
       if (mode == RunMode::Preview)
-        windows.previewBitmap = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kPreviewBitmapId));
+        windows.previewBitmap =
+            LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kPreviewBitmapId));
       break;
     case WM_DESTROY:
     case WM_CLOSE:
@@ -74,11 +75,8 @@ LRESULT CSaverApp::HandleWindowMessage(HWND window, UINT message, WPARAM wParam,
     case WM_POWERBROADCAST:
       if (wParam == PBT_APMSUSPEND && !password.verifyPassword) return RequestEnd();
       break;
-    case WM_USER:
-      SetTimer(window, kPreviewWaitTimerId, kPreviewWaitMs, nullptr);
-      break;
-    default:
-      break;
+    case WM_USER: SetTimer(window, kPreviewWaitTimerId, kPreviewWaitMs, nullptr); break;
+    default: break;
   }
   return DefaultWindowProc(window, message, wParam, lParam);
 }

@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
+#include "log/event_log.h"
 #include "math/matrix.h"
 #include "math/vector_types.h"
 #include "platform/os/win_types.h"
-#include "log/event_log.h"
 #include "sound/sound_manager.h"
 
 // Resource ids of the sounds.
@@ -56,7 +56,7 @@ class CSceneSounds {
   int firstStream = -1;   // stream index of "SOUND" 468, -1 when not loaded
   int secondStream = -1;  // stream index of "SOUND" 486
   int effects[kSceneEffectCount] = {-1, -1, -1, -1, -1, -1};  // sample indices, -1 when skipped
-  BOOL music = FALSE;     // the gates as Init found them; Free honours the same ones
+  BOOL music = FALSE;  // the gates as Init found them; Free honours the same ones
   BOOL sfx = FALSE;
 
   // Starts the sounds; window is the saver's window. Always logs "SoundSys Init Comlete.".

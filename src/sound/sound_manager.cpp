@@ -58,7 +58,8 @@ int SoundManager::LoadSampleFromMemory(const void* data, DWORD length, DWORD fla
 
 int SoundManager::LoadStreamFromMemory(const void* data, DWORD length, DWORD flags) {
   StreamRecord record = {};
-  if (Entry().StreamCreateFile) record.stream = Entry().StreamCreateFile(TRUE, data, 0, length, flags);
+  if (Entry().StreamCreateFile)
+    record.stream = Entry().StreamCreateFile(TRUE, data, 0, length, flags);
   std::strcpy(record.name, "Stream");
   record.loaded = record.stream != 0 ? 1 : 0;
   tables.streams.push_back(record);

@@ -11,7 +11,7 @@
 #include "platform/os/win_types.h"
 
 struct SampleRecord {
-  DWORD sample;   // library handle, 0 when loading failed
+  DWORD sample;  // library handle, 0 when loading failed
   char name[128];
   BYTE loaded;    // 1 when sample != 0
   DWORD channel;  // channel of the last playback, 0 before the first
@@ -36,10 +36,10 @@ constexpr DWORD SOUND_LOOP_FLAG = AUDIO_SAMPLE_LOOP;  // 4
 
 class SoundManager {
  public:
-  DWORD enabled = 1;      // cleared when the device cannot be started, and by Shutdown
-  BYTE volume = 100;      // master volume 0-100
-  BYTE savedVolume = 100; // the output volume found when the device started
-  SoundTables tables;     // what was loaded, addressed by the indices the loads returned
+  DWORD enabled = 1;       // cleared when the device cannot be started, and by Shutdown
+  BYTE volume = 100;       // master volume 0-100
+  BYTE savedVolume = 100;  // the output volume found when the device started
+  SoundTables tables;      // what was loaded, addressed by the indices the loads returned
 
   void Init(HWND window);
   void SetVolume(BYTE v);

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <memory>
 
+#include "gfx/buffer_pool.h"
 #include "math/vertex_types.h"
 #include "platform/d3d8/trace/trace_environment.h"
-#include "gfx/buffer_pool.h"
 #include "support/trace_device_fixture.h"
 
 namespace {
@@ -55,8 +55,8 @@ TEST_F(BufferPoolTest, HandlesCountUpSeparatelyForVertexAndIndexBuffers) {
   // 4 x 28 bytes, usage 0, FVF 0x144, managed.
   EXPECT_EQ(std::vector<std::uint64_t>(vbs[0].args.begin(), vbs[0].args.begin() + 4),
             (std::vector<std::uint64_t>{112, 0, 0x144, D3DPOOL_MANAGED}));
-  EXPECT_EQ(vbs[1].Arg(0), 360u);                                   // 10 x 36
-  EXPECT_EQ(vbs[2].Arg(0), 132u);                                   // 3 x 44
+  EXPECT_EQ(vbs[1].Arg(0), 360u);  // 10 x 36
+  EXPECT_EQ(vbs[2].Arg(0), 132u);  // 3 x 44
   EXPECT_EQ(vbs[2].Arg(2), 0x252u);
   const auto ibs = trace.Log().Named("CreateIndexBuffer");
   ASSERT_EQ(ibs.size(), 2u);
@@ -74,7 +74,7 @@ TEST_F(BufferPoolTest, ValidHandleIsReusedAndOthersTakeANewSlot) {
   pool->CreateVB(a, kScreenVertexFormat, 8);  // replaces slot 0's buffer
   EXPECT_EQ(a, 0);
   EXPECT_EQ(pool->vertexBufferCount, 2);
-  EXPECT_EQ(trace.LiveCount(), before);        // the old buffer was released
+  EXPECT_EQ(trace.LiveCount(), before);  // the old buffer was released
   EXPECT_EQ(pool->vertexBuffers[0].stride, 28);
   EXPECT_EQ(pool->vertexBuffers[0].format, kScreenVertexFormat);
 
@@ -116,7 +116,7 @@ TEST_F(BufferPoolTest, WriteScreenQuadCoversThe640x480Viewport) {
     EXPECT_FLOAT_EQ(c[i].u, expected[i][2]) << i;
     EXPECT_FLOAT_EQ(c[i].v, expected[i][3]) << i;
     EXPECT_EQ(c[i].color, 0x80FF0000u);
-    EXPECT_FLOAT_EQ(c[i].z, 0.99f);   // left as the owner wrote them
+    EXPECT_FLOAT_EQ(c[i].z, 0.99f);  // left as the owner wrote them
     EXPECT_FLOAT_EQ(c[i].rhw, 0.5f);
   }
   EXPECT_FALSE(Traced(quad)->IsLocked());

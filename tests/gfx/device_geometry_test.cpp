@@ -62,7 +62,8 @@ TEST_F(DeviceGeometry, ScreenQuadPlacesCornersInViewportPixels) {
   buffer->Unlock();
   // left = 200*0.1 + 10 = 30, right = 200*0.35 + 10 = 80, top = 100*0.5 + 20 = 70,
   // bottom = 100*1.0 + 20 = 120.
-  const float want[4][4] = {{30, 120, 0, 0.9f}, {30, 70, 0, 0.1f}, {80, 120, 1, 0.9f}, {80, 70, 1, 0.1f}};
+  const float want[4][4] = {
+      {30, 120, 0, 0.9f}, {30, 70, 0, 0.1f}, {80, 120, 1, 0.9f}, {80, 70, 1, 0.1f}};
   for (int i = 0; i < 4; ++i) {
     EXPECT_FLOAT_EQ(v[i].x, want[i][0]) << i;
     EXPECT_FLOAT_EQ(v[i].y, want[i][1]) << i;

@@ -115,8 +115,8 @@ TEST_F(DeviceListTest, FailingFormatContributesNoModesDepthOrMultisample) {
     return D3D_OK;
   };
   ASSERT_EQ(list->EnumerateDevices(), 0);
-  EXPECT_EQ(ModeTexts(), (std::vector<std::string>{"640x480/22", "800x600/22", "1024x768/22",
-                                                   "1280x1024/22"}));
+  EXPECT_EQ(ModeTexts(),
+            (std::vector<std::string>{"640x480/22", "800x600/22", "1024x768/22", "1280x1024/22"}));
   EXPECT_FALSE(Device0().supportsD32);
   EXPECT_TRUE(Device0().supportsD24X8);
   EXPECT_TRUE(Device0().supportsD16);

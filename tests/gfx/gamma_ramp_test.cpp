@@ -33,16 +33,15 @@ TEST_P(GammaRampTest, EntriesFollowTheSettingInAllThreeChannels) {
 
 // Darkening: k = 2g + 56, entry i = k * i. Brightening: k = trunc(256 - (g - 100) * 1.5),
 // entry i = 65355 - k * (255 - i).
-INSTANTIATE_TEST_SUITE_P(
-    Settings, GammaRampTest,
-    ::testing::Values(RampCase{10, 0, 19380, 76 * 128},        // k = 76
-                      RampCase{100, 0, 65280, 256 * 128},      // identity
-                      RampCase{101, 585, 65355, 65355 - 254 * 127},
-                      RampCase{150, 19200, 65355, 65355 - 181 * 127},
-                      RampCase{200, 38325, 65355, 65355 - 106 * 127}),
-    [](const ::testing::TestParamInfo<RampCase>& info) {
-      return "Percent" + std::to_string(info.param.percent);
-    });
+INSTANTIATE_TEST_SUITE_P(Settings, GammaRampTest,
+                         ::testing::Values(RampCase{10, 0, 19380, 76 * 128},    // k = 76
+                                           RampCase{100, 0, 65280, 256 * 128},  // identity
+                                           RampCase{101, 585, 65355, 65355 - 254 * 127},
+                                           RampCase{150, 19200, 65355, 65355 - 181 * 127},
+                                           RampCase{200, 38325, 65355, 65355 - 106 * 127}),
+                         [](const ::testing::TestParamInfo<RampCase>& info) {
+                           return "Percent" + std::to_string(info.param.percent);
+                         });
 
 TEST(GammaRamp, IdentityRampIs256PerStep) {
   D3DGAMMARAMP ramp{};

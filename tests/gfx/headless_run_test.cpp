@@ -61,7 +61,8 @@ int RunProgram(const std::vector<std::string>& args, const std::string& logPath)
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -96,11 +97,12 @@ double DifferenceFromStretched(const Picture& frame, const DecodedImage& picture
   for (int gy = 0; gy < 24; ++gy) {
     for (int gx = 0; gx < 32; ++gx) {
       const double fx = (gx + 0.5) / 32, fy = (gy + 0.5) / 24;
-      const std::uint8_t* f = frame.At(static_cast<int>(fx * frame.width),
-                                       static_cast<int>(fy * frame.height));
+      const std::uint8_t* f =
+          frame.At(static_cast<int>(fx * frame.width), static_cast<int>(fy * frame.height));
       const std::uint8_t* p =
           &picture.rgba[(static_cast<std::size_t>(fy * picture.height) * picture.width +
-                         static_cast<std::size_t>(fx * picture.width)) * 4];
+                         static_cast<std::size_t>(fx * picture.width)) *
+                        4];
       for (int c = 0; c < 3; ++c) total += std::abs(int{f[c]} - int{p[c]});
       samples += 3;
     }

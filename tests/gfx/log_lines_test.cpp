@@ -75,16 +75,15 @@ TEST_F(LogLinesTest, FailuresAreLogged) {
   app->deviceList.d3d = nullptr;
   trace.Config().failDeviceTypeFormats = {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5};
   EXPECT_EQ(app->deviceList.EnumerateDevices(), kErrorNoCompatibleDevice);
-  const std::vector<std::string> expected = {
-      "Log started",
-      "\xD1reate D3D complete",
-      "Enumerate Device List complete",
-      "Cant create HAL D3D_Device, try use safe mode.",
-      "Cant create any HAL D3D_Device!",
-      "Cant get Desktop DisplayMode!",
-      "\xD1reate D3D complete",
-      "Cant Enumerate Device List",
-      "Could not find any compatible Direct3D\ndevices."};
+  const std::vector<std::string> expected = {"Log started",
+                                             "\xD1reate D3D complete",
+                                             "Enumerate Device List complete",
+                                             "Cant create HAL D3D_Device, try use safe mode.",
+                                             "Cant create any HAL D3D_Device!",
+                                             "Cant get Desktop DisplayMode!",
+                                             "\xD1reate D3D complete",
+                                             "Cant Enumerate Device List",
+                                             "Could not find any compatible Direct3D\ndevices."};
   EXPECT_EQ(Lines(), expected);
 }
 

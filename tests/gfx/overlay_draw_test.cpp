@@ -24,8 +24,8 @@ class OverlayDrawTest : public SaverFixture {
     for (int g = 0; g < kGlyphCount; ++g) {
       // Mixed letter case in the pack: the lookup ignores it.
       std::string name = std::string(g % 2 ? "DIGITS\\" : "Digits\\") + GlyphFileName(g);
-      files.push_back({name, gfx_test::EncodeSolidJpeg(8, 8, static_cast<std::uint8_t>(g * 10),
-                                                       0, 0)});
+      files.push_back(
+          {name, gfx_test::EncodeSolidJpeg(8, 8, static_cast<std::uint8_t>(g * 10), 0, 0)});
     }
     AddInterfacePack(files);
     CreateDeviceAt(640, 480);
@@ -160,12 +160,13 @@ TEST_F(OverlayDrawTest, BothOffOnlySetsAndRestoresStates) {
     if (c.name != "BeginScene" && c.name != "EndScene") texts.push_back(c.Text());
   }
   const std::uint64_t quadId = static_cast<TraceVertexBuffer*>(
-      app->bufferPool.vertexBuffers[app->overlay.overlayQuad].buffer)->TraceId();
+                                   app->bufferPool.vertexBuffers[app->overlay.overlayQuad].buffer)
+                                   ->TraceId();
   const std::vector<std::string> expected = {
-      "SetRenderState(7, 0)",   "SetRenderState(27, 1)", "SetTexture(0, 0)",
-      "SetRenderState(24, 0)",  "SetVertexShader(324)",
-      "SetStreamSource(0, " + std::to_string(quadId) + ", 28)",
-      "SetRenderState(7, 1)",   "SetRenderState(27, 0)"};
+      "SetRenderState(7, 0)", "SetRenderState(27, 1)",
+      "SetTexture(0, 0)",     "SetRenderState(24, 0)",
+      "SetVertexShader(324)", "SetStreamSource(0, " + std::to_string(quadId) + ", 28)",
+      "SetRenderState(7, 1)", "SetRenderState(27, 0)"};
   EXPECT_EQ(texts, expected);
 }
 

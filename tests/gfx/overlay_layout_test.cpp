@@ -59,22 +59,21 @@ TEST_P(ClockLayoutTest, ShowsTheTimeInItsForm) {
   for (int i = 0; i < count; ++i) EXPECT_FLOAT_EQ(placements[i].y, 0.92f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Times, ClockLayoutTest,
-    ::testing::Values(ClockCase{"00:30:15", false, "12:30:15AM"},
-                      ClockCase{"12:00:00", false, "12:00:00PM"},
-                      ClockCase{"13:07:09", false, " 1:07:09PM"},
-                      ClockCase{"09:05:00", false, " 9:05:00AM"},
-                      ClockCase{"11:59:59", false, "11:59:59AM"},
-                      ClockCase{"23:59:59", true, "23:59:59"},
-                      ClockCase{"00:00:00", true, "00:00:00"}),
-    [](const ::testing::TestParamInfo<ClockCase>& info) {
-      std::string name = info.param.twentyFourHour ? "H24_" : "H12_";
-      for (const char* c = info.param.time; *c; ++c) {
-        if (*c != ':') name += *c;
-      }
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Times, ClockLayoutTest,
+                         ::testing::Values(ClockCase{"00:30:15", false, "12:30:15AM"},
+                                           ClockCase{"12:00:00", false, "12:00:00PM"},
+                                           ClockCase{"13:07:09", false, " 1:07:09PM"},
+                                           ClockCase{"09:05:00", false, " 9:05:00AM"},
+                                           ClockCase{"11:59:59", false, "11:59:59AM"},
+                                           ClockCase{"23:59:59", true, "23:59:59"},
+                                           ClockCase{"00:00:00", true, "00:00:00"}),
+                         [](const ::testing::TestParamInfo<ClockCase>& info) {
+                           std::string name = info.param.twentyFourHour ? "H24_" : "H12_";
+                           for (const char* c = info.param.time; *c; ++c) {
+                             if (*c != ':') name += *c;
+                           }
+                           return name;
+                         });
 
 TEST(ClockLayout, TwentyFourHourClockStartsAtClockX) {
   const OverlayLayout layout = DefaultLayout();

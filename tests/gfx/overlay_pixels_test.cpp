@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/buffer_pool.h"
 #include "gfx/overlay.h"
 #include "gfx/render_device.h"
 #include "gfx/texture_store.h"
@@ -16,7 +17,6 @@
 #include "platform/d3d8/gl/gl_backend.h"
 #include "platform/os/fake/fake_os_host.h"
 #include "platform/os/os_host.h"
-#include "gfx/buffer_pool.h"
 #include "shell/saver_app.h"
 #include "test_pack.h"
 
@@ -67,7 +67,8 @@ class OverlayPixelsTest : public ::testing::Test {
     SetOsHost(&host);
     std::vector<std::pair<std::string, Bytes>> files;
     const Bytes glyph = HalfWhiteGlyph();
-    for (int g = 0; g < kGlyphCount; ++g) files.push_back({std::string("Digits\\") + GlyphFileName(g), glyph});
+    for (int g = 0; g < kGlyphCount; ++g)
+      files.push_back({std::string("Digits\\") + GlyphFileName(g), glyph});
     files.push_back({"Notification\\Loader.jpg", QuadrantJpeg()});
     pack = gfx_test::BuildStoredPack(files);
     host.AddResource(kMediaPackResourceType, kMediaPackInterface, pack.data(), pack.size());
@@ -84,9 +85,9 @@ class OverlayPixelsTest : public ::testing::Test {
     windowClass.lpfnWndProc = SaverWindowProc;
     windowClass.lpszClassName = kSaverWindowClass;
     RegisterClassA(&windowClass);
-    app->windows.mainWindow = CreateWindowExA(0, kSaverWindowClass, kSaverWindowTitle,
-                                      WS_POPUP | WS_VISIBLE, 0, 0, 1000, 800, nullptr, nullptr,
-                                      nullptr, nullptr);
+    app->windows.mainWindow =
+        CreateWindowExA(0, kSaverWindowClass, kSaverWindowTitle, WS_POPUP | WS_VISIBLE, 0, 0, 1000,
+                        800, nullptr, nullptr, nullptr, nullptr);
     app->settings.UseDesktopSettings = TRUE;  // the back buffer is the 1000 x 800 client area
   }
 
@@ -147,9 +148,9 @@ class OverlayPixelsTest : public ::testing::Test {
       std::abs(p[2] - b) <= tolerance) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << "pixel (" << int{p[0]} << ", " << int{p[1]} << ", "
-                                       << int{p[2]} << ") is not near (" << r << ", " << g << ", "
-                                       << b << ")";
+  return ::testing::AssertionFailure()
+         << "pixel (" << int{p[0]} << ", " << int{p[1]} << ", " << int{p[2]} << ") is not near ("
+         << r << ", " << g << ", " << b << ")";
 }
 
 TEST_F(OverlayPixelsTest, LoadingPictureFillsTheScreenUprightTwice) {

@@ -97,8 +97,8 @@ TEST_F(RenderDeviceTest, ChecksAgainstTheBackBufferDropMultisampleAndDepth) {
   ASSERT_EQ(CreateRenderDevice(*app, app->windows.mainWindow), kDeviceCreated);
   const auto made = Creations();
   ASSERT_EQ(made.size(), 1u);
-  EXPECT_EQ(made[0].Arg(8), 0u);                                  // multisample dropped
-  EXPECT_EQ(made[0].Arg(12), static_cast<DWORD>(D3DFMT_D16));     // depth re-checked
+  EXPECT_EQ(made[0].Arg(8), 0u);                               // multisample dropped
+  EXPECT_EQ(made[0].Arg(12), static_cast<DWORD>(D3DFMT_D16));  // depth re-checked
   EXPECT_EQ(app->presentParameters.MultiSampleType, D3DMULTISAMPLE_NONE);
 }
 
@@ -159,15 +159,15 @@ TEST_P(VertexProcessingTest, ChosenByCapsBit0x40AndShaderVersion) {
 
 INSTANTIATE_TEST_SUITE_P(
     Caps, VertexProcessingTest,
-    ::testing::Values(
-        ProcessingCase{0x40, 0xFFFE0100u, D3DCREATE_HARDWARE_VERTEXPROCESSING},
-        ProcessingCase{0x40, 0xFFFE0101u, D3DCREATE_HARDWARE_VERTEXPROCESSING},
-        ProcessingCase{0x40, 0xFFFE0000u, D3DCREATE_SOFTWARE_VERTEXPROCESSING},
-        // Hardware transform and lighting (0x10000) alone does not count.
-        ProcessingCase{0x10000, 0xFFFE0101u, D3DCREATE_SOFTWARE_VERTEXPROCESSING}),
+    ::testing::Values(ProcessingCase{0x40, 0xFFFE0100u, D3DCREATE_HARDWARE_VERTEXPROCESSING},
+                      ProcessingCase{0x40, 0xFFFE0101u, D3DCREATE_HARDWARE_VERTEXPROCESSING},
+                      ProcessingCase{0x40, 0xFFFE0000u, D3DCREATE_SOFTWARE_VERTEXPROCESSING},
+                      // Hardware transform and lighting (0x10000) alone does not count.
+                      ProcessingCase{0x10000, 0xFFFE0101u, D3DCREATE_SOFTWARE_VERTEXPROCESSING}),
     [](const ::testing::TestParamInfo<ProcessingCase>& info) {
       char name[48];
-      std::snprintf(name, sizeof name, "Caps%lX_Shader%lX", static_cast<unsigned long>(info.param.devCaps),
+      std::snprintf(name, sizeof name, "Caps%lX_Shader%lX",
+                    static_cast<unsigned long>(info.param.devCaps),
                     static_cast<unsigned long>(info.param.shaderVersion & 0xFFFF));
       return std::string(name);
     });

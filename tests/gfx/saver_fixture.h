@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "gfx/buffer_pool.h"
 #include "gfx/device_list.h"
 #include "gfx/render_device.h"
 #include "gfx/texture_store.h"
@@ -16,7 +17,6 @@
 #include "platform/d3d8/trace/trace_environment.h"
 #include "platform/os/fake/fake_os_host.h"
 #include "platform/os/os_host.h"
-#include "gfx/buffer_pool.h"
 #include "shell/saver_app.h"
 #include "test_pack.h"
 
@@ -30,9 +30,9 @@ class SaverFixture : public ::testing::Test {
     windowClass.lpfnWndProc = SaverWindowProc;
     windowClass.lpszClassName = kSaverWindowClass;
     RegisterClassA(&windowClass);
-    app->windows.mainWindow = CreateWindowExA(0, kSaverWindowClass, kSaverWindowTitle,
-                                      WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr,
-                                      nullptr, nullptr);
+    app->windows.mainWindow =
+        CreateWindowExA(0, kSaverWindowClass, kSaverWindowTitle, WS_POPUP | WS_VISIBLE, 0, 0, 600,
+                        400, nullptr, nullptr, nullptr, nullptr);
   }
   ~SaverFixture() override {
     app->textureStore.Reset();

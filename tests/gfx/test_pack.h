@@ -39,21 +39,21 @@ inline Bytes BuildStoredPack(const std::vector<std::pair<std::string, Bytes>>& f
   detail::Put16(out, 0);
   detail::Put32(out, 0);
   for (const auto& [name, data] : files) {
-    const auto crc = static_cast<std::uint32_t>(
-        crc32(0L, data.data(), static_cast<uInt>(data.size())));
-    detail::Put16(out, 0);                                          // head CRC, not checked
-    out.push_back(0x74);                                    // file entry
-    detail::Put16(out, 0x8000);                                     // data size present
-    detail::Put16(out, static_cast<unsigned>(32 + name.size()));   // head size
-    detail::Put32(out, static_cast<std::uint32_t>(data.size()));    // pack size
-    detail::Put32(out, static_cast<std::uint32_t>(data.size()));    // unpacked size
-    out.push_back(0);                                       // host OS
+    const auto crc =
+        static_cast<std::uint32_t>(crc32(0L, data.data(), static_cast<uInt>(data.size())));
+    detail::Put16(out, 0);                                        // head CRC, not checked
+    out.push_back(0x74);                                          // file entry
+    detail::Put16(out, 0x8000);                                   // data size present
+    detail::Put16(out, static_cast<unsigned>(32 + name.size()));  // head size
+    detail::Put32(out, static_cast<std::uint32_t>(data.size()));  // pack size
+    detail::Put32(out, static_cast<std::uint32_t>(data.size()));  // unpacked size
+    out.push_back(0);                                             // host OS
     detail::Put32(out, crc);
-    detail::Put32(out, 0);                                          // file time
-    out.push_back(20);                                      // version needed
-    out.push_back(0x30);                                    // stored
+    detail::Put32(out, 0);  // file time
+    out.push_back(20);      // version needed
+    out.push_back(0x30);    // stored
     detail::Put16(out, static_cast<unsigned>(name.size()));
-    detail::Put32(out, 0x20);                                       // attributes
+    detail::Put32(out, 0x20);  // attributes
     out.insert(out.end(), name.begin(), name.end());
     out.insert(out.end(), data.begin(), data.end());
   }
@@ -87,7 +87,8 @@ inline Bytes EncodeRgbJpeg(int width, int height, const std::vector<std::uint8_t
   return out;
 }
 
-inline Bytes EncodeSolidJpeg(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+inline Bytes EncodeSolidJpeg(int width, int height, std::uint8_t r, std::uint8_t g,
+                             std::uint8_t b) {
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
   for (std::size_t i = 0; i < rgb.size(); i += 3) {
     rgb[i] = r;

@@ -66,14 +66,15 @@ Outcome LoadAll(const std::vector<File>& files, bool asBatch) {
   if (asBatch) {
     TextureBatch batch(store);
     for (const File& f : files)
-      batch.Add(MallocCopy(f.bytes), static_cast<std::uint32_t>(f.bytes.size()), f.name, "Texture\\");
+      batch.Add(MallocCopy(f.bytes), static_cast<std::uint32_t>(f.bytes.size()), f.name,
+                "Texture\\");
     for (std::size_t i = 0; i < files.size(); ++i) batch.Load(static_cast<int>(i), &records[i]);
   } else {
     for (std::size_t i = 0; i < files.size(); ++i)
       if (!files[i].bytes.empty())
         records[i] = store.LoadTextureFromMemory(files[i].bytes.data(),
-                                                 static_cast<DWORD>(files[i].bytes.size()), files[i].name,
-                                                 "Texture\\");
+                                                 static_cast<DWORD>(files[i].bytes.size()),
+                                                 files[i].name, "Texture\\");
   }
 
   Outcome outcome;
@@ -96,10 +97,10 @@ TEST(TextureBatch, LoadsWhatLoadingOneByOneLoads) {
   corrupt.resize(40);
   const std::vector<File> files = {
       {"meadow.jpg", gfx_test::EncodeSolidJpeg(64, 32, 200, 100, 50)},  // compressed
-      {"tree00.tga", PatternTga(3)},                                     // keeps its format
+      {"tree00.tga", PatternTga(3)},                                    // keeps its format
       {"missing.jpg", {}},
       {"meadow.jpg", gfx_test::EncodeSolidJpeg(64, 32, 200, 100, 50)},  // the same slot again
-      {"broken.jpg", corrupt},                                           // warned about, slot empty
+      {"broken.jpg", corrupt},                                          // warned about, slot empty
       {"tree01.tga", PatternTga(5)},
   };
   const Outcome single = LoadAll(files, false);

@@ -99,10 +99,13 @@ TEST_F(TextureStoreTest, FormatOfEachFileFollowsItsAlphaAndTheDevice) {
     const char* name;
     D3DFORMAT expected;
   } cases[] = {
-      {{}, "sky.jpg", D3DFMT_DXT1},         {{}, "SKY.JPEG", D3DFMT_DXT1},
-      {{}, "Black.bmp", D3DFMT_DXT5},       {{}, "tree.tga", D3DFMT_UNKNOWN},
+      {{}, "sky.jpg", D3DFMT_DXT1},
+      {{}, "SKY.JPEG", D3DFMT_DXT1},
+      {{}, "Black.bmp", D3DFMT_DXT5},
+      {{}, "tree.tga", D3DFMT_UNKNOWN},
       {{D3DFMT_DXT1}, "sky.jpg", D3DFMT_DXT5},  // no DXT1: the alpha format, as for any file
-      {{D3DFMT_DXT5}, "sky.jpg", D3DFMT_DXT1},  {{D3DFMT_DXT5}, "Black.bmp", D3DFMT_DXT4},
+      {{D3DFMT_DXT5}, "sky.jpg", D3DFMT_DXT1},
+      {{D3DFMT_DXT5}, "Black.bmp", D3DFMT_DXT4},
   };
   for (const Case& c : cases) {
     TraceEnvironment environment;
@@ -110,7 +113,8 @@ TEST_F(TextureStoreTest, FormatOfEachFileFollowsItsAlphaAndTheDevice) {
     IDirect3D8* direct3d = environment.CreateDirect3D();
     TextureStore formats;
     formats.InitTextureStore(direct3d, device, D3DFMT_X8R8G8B8, window);
-    EXPECT_EQ(formats.FormatFor(c.name), c.expected) << c.name << " with " << c.refused.size() << " refused";
+    EXPECT_EQ(formats.FormatFor(c.name), c.expected)
+        << c.name << " with " << c.refused.size() << " refused";
     direct3d->Release();
   }
 }
@@ -130,7 +134,7 @@ TEST_F(TextureStoreTest, SkyFacesAloneAreCompressedWhereOnlyMagnifiedTexturesMay
       {{}, blockFormats, true, "texture/skybox/valley_up.JPG", D3DFMT_DXT1},
       {{}, blockFormats, true, "Texture\\Terra\\meadow.jpg", D3DFMT_UNKNOWN},
       {{}, blockFormats, true, "meadow.jpg", D3DFMT_UNKNOWN},
-      {{}, blockFormats, true, "Texture\\SkyBox", D3DFMT_UNKNOWN},            // the folder alone
+      {{}, blockFormats, true, "Texture\\SkyBox", D3DFMT_UNKNOWN},             // the folder alone
       {{}, blockFormats, true, "Texture\\SkyBox\\cloud.tga", D3DFMT_UNKNOWN},  // keeps its alpha
       {{}, blockFormats, true, "Texture\\SkyBox\\haze.bmp", D3DFMT_UNKNOWN},   // may hold alpha
       {{}, blockFormats, false, "Texture\\SkyBox\\valley_bk.jpg", D3DFMT_UNKNOWN},
@@ -233,16 +237,16 @@ TEST_F(TextureStoreTest, BindTextureChecksStageAndIndex) {
   Init();
   const TextureRecord record = Load(jpeg, "a.jpg");
   const std::size_t mark = trace.Log().Mark();
-  store->BindTexture(8, record);     // no such stage
+  store->BindTexture(8, record);  // no such stage
   TextureRecord outside;
-  outside.index = 5;                 // no such slot
+  outside.index = 5;  // no such slot
   store->BindTexture(0, outside);
   EXPECT_TRUE(trace.Log().Since(mark).empty());
 
   TextureRecord none;
-  store->BindTexture(9, none);       // -1 clears whatever the stage number
+  store->BindTexture(9, none);  // -1 clears whatever the stage number
   store->BindTexture(7, record);
-  store->BindTexture(7, record);     // no cache: every bind reaches the device
+  store->BindTexture(7, record);  // no cache: every bind reaches the device
   const auto calls = trace.Log().Since(mark);
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[0].Text(), "SetTexture(9, 0)");

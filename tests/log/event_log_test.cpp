@@ -44,8 +44,7 @@ TEST_F(EventLogTest, WritesExactBytesWithCrLfAndFlushesEachLine) {
   log.Line("");
   log.Close();
   EXPECT_FALSE(log.isOpen);
-  EXPECT_EQ(ReadAll(path),
-            "Log started\r\n\xD1reate D3D complete\r\n\r\n\r\nLog finished\r\n");
+  EXPECT_EQ(ReadAll(path), "Log started\r\n\xD1reate D3D complete\r\n\r\n\r\nLog finished\r\n");
   log.Line("after close");
   EXPECT_EQ(ReadAll(path).find("after close"), std::string::npos);
   EXPECT_TRUE(host.Boxes().empty());

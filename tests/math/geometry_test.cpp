@@ -154,7 +154,9 @@ TEST(Determinant3, UsesOnlyTheUpperLeftBlock) {
   const float block[3][3] = {{2, -1, 0}, {1, 3, 4}, {0, 5, -2}};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) m.m[i][j] = block[i][j];
-  m.m[3][0] = 99; m.m[0][3] = -77; m.m[3][3] = 12;
+  m.m[3][0] = 99;
+  m.m[0][3] = -77;
+  m.m[3][3] = 12;
   // 2(3*-2 - 4*5) - (-1)(1*-2 - 0) + 0 = -52 - 2 = -54
   EXPECT_FLOAT_EQ(Determinant3(m), -54.0f);
   EXPECT_FLOAT_EQ(Determinant3(Mat4Identity()), 1.0f);
@@ -234,8 +236,8 @@ TEST(CubicBezierPoint, RunsFromTheLastControlPointToTheFirst) {
   ExpectNear(p, curve[0], 0);
   CubicBezierPoint(p, 0.25f, curve);
   // t = 0.25: weights 1/64, 9/64, 27/64, 27/64.
-  ExpectNear(p, Vec3((1 - 36 + 189 + 0) / 64.0f, (2 + 45 - 27 + 243) / 64.0f,
-                     (3 + 0 + 54 - 162) / 64.0f));
+  ExpectNear(
+      p, Vec3((1 - 36 + 189 + 0) / 64.0f, (2 + 45 - 27 + 243) / 64.0f, (3 + 0 + 54 - 162) / 64.0f));
 }
 
 TEST(SignOf, ZeroOfEitherSignIsZeroAndNaNIsNegative) {

@@ -36,7 +36,9 @@ TEST(HuffmanCodeTest, CodesAreCompleteEvenForOneOrNoSymbol) {
     std::vector<std::uint8_t> lengths = BuildCodeLengths(c.freq);
     EXPECT_EQ(KraftSum(lengths), 1u << 15);
     for (std::size_t i = 0; i < c.freq.size(); ++i)
-      if (c.freq[i]) { EXPECT_GT(lengths[i], 0) << i; }
+      if (c.freq[i]) {
+        EXPECT_GT(lengths[i], 0) << i;
+      }
   }
 }
 

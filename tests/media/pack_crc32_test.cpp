@@ -13,7 +13,8 @@ using namespace media_test;
 std::uint32_t ByteByByte(std::uint32_t value, const std::uint8_t* bytes, std::size_t length) {
   PackCrc32Table t;
   PackCrc32BuildTable(&t);
-  for (std::size_t i = 0; i < length; ++i) value = t.entries[(value ^ bytes[i]) & 0xFF] ^ (value >> 8);
+  for (std::size_t i = 0; i < length; ++i)
+    value = t.entries[(value ^ bytes[i]) & 0xFF] ^ (value >> 8);
   return value;
 }
 
@@ -33,7 +34,7 @@ TEST(PackCrc32Test, EveryPathGivesTheByteByByteValue) {
   const Bytes data = RandomBytes(70000, 5);
   PackCrc32Table t;
   PackCrc32BuildTable(&t);
-  const std::size_t lengths[] = {0,  1,  15, 16, 17,  31,  48,  63,   64,   65,    79,
+  const std::size_t lengths[] = {0,  1,   15,  16,  17,  31,  48,  63,  64,   65,   79,
                                  80, 127, 128, 129, 191, 192, 255, 256, 1000, 4099, 65536};
   const std::uint32_t starts[] = {0xFFFFFFFFu, 0, 0x12345678u};
   const bool carryless = PackCrc32HasCarrylessMultiply();
@@ -45,7 +46,9 @@ TEST(PackCrc32Test, EveryPathGivesTheByteByByteValue) {
         SCOPED_TRACE("length " + std::to_string(length) + " offset " + std::to_string(offset));
         EXPECT_EQ(PackCrc32UpdatePortable(start, p, length), want);
         EXPECT_EQ(PackCrc32Update(&t, start, p, length), want);
-        if (carryless) { EXPECT_EQ(PackCrc32UpdateCarryless(start, p, length), want); }
+        if (carryless) {
+          EXPECT_EQ(PackCrc32UpdateCarryless(start, p, length), want);
+        }
       }
   if (!carryless) GTEST_SKIP() << "no carry-less multiply on this processor: portable path only";
 }

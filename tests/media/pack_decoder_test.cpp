@@ -6,9 +6,9 @@
 #include <random>
 #include <string>
 
+#include "huffman_code.h"
 #include "media/pack_decoder.h"
 #include "media_test_support.h"
-#include "huffman_code.h"
 #include "stream_encoder.h"
 
 namespace {
@@ -41,8 +41,8 @@ TEST(PackDecoderTest, DistanceOneLengthTenRepeatsTheLastByte) {
   // Literal 'A', then a long match: symbol 277 (length 7 + 3 = 10), distance code 0 (1).
   PackStreamEncoder enc;
   enc.BeginEntry(false);
-  std::vector<std::uint8_t> l = LzLengths({{'A', 2}, {'B', 2}, {277, 2}, {269, 2},
-                                           {298 + 0, 1}, {298 + 1, 1}, {346, 1}, {347, 1}});
+  std::vector<std::uint8_t> l = LzLengths(
+      {{'A', 2}, {'B', 2}, {277, 2}, {269, 2}, {298 + 0, 1}, {298 + 1, 1}, {346, 1}, {347, 1}});
   enc.WriteLzTables(l, false);
   enc.WriteLzSymbol('B');
   enc.WriteLzSymbol('A');
@@ -61,15 +61,21 @@ TEST(PackDecoderTest, MatchAtTheFullWindowDistanceRepeatsTheBytesOneWindowBack) 
   // at distance 0x100000: source and target are the same window bytes.
   PackStreamEncoder enc;
   enc.BeginEntry(false);
-  enc.WriteLzTables(LzLengths({{'a', 2}, {'b', 2}, {297, 2}, {269, 2}, {298 + 1, 1}, {298 + 47, 1},
-                               {346, 1}, {347, 1}}),
+  enc.WriteLzTables(LzLengths({{'a', 2},
+                               {'b', 2},
+                               {297, 2},
+                               {269, 2},
+                               {298 + 1, 1},
+                               {298 + 47, 1},
+                               {346, 1},
+                               {347, 1}}),
                     false);
   enc.WriteLzSymbol('a');
   enc.WriteLzSymbol('b');
   std::size_t size = 2;
   while (size <= 0x100000) {
     enc.WriteLzSymbol(297);
-    enc.WriteBits(31, 5);  // length 224 + 31 + 3 = 258
+    enc.WriteBits(31, 5);        // length 224 + 31 + 3 = 258
     enc.WriteDistanceSymbol(1);  // distance 2
     size += 258;
   }
@@ -90,17 +96,30 @@ TEST(PackDecoderTest, RepeatCodesUseTheDistanceCache) {
   // symbol 257 reuses distance 4 with a repeat-length code of 0 (length 2).
   PackStreamEncoder enc;
   enc.BeginEntry(false);
-  std::vector<std::uint8_t> l = LzLengths({{'a', 3}, {'b', 3}, {'c', 3}, {'d', 3}, {256, 3},
-                                           {257, 3}, {271, 3}, {269, 3}, {298 + 3, 1}, {298 + 4, 1},
-                                           {346, 1}, {347, 1}});
+  std::vector<std::uint8_t> l = LzLengths({{'a', 3},
+                                           {'b', 3},
+                                           {'c', 3},
+                                           {'d', 3},
+                                           {256, 3},
+                                           {257, 3},
+                                           {271, 3},
+                                           {269, 3},
+                                           {298 + 3, 1},
+                                           {298 + 4, 1},
+                                           {346, 1},
+                                           {347, 1}});
   enc.WriteLzTables(l, false);
   for (char c : std::string("abcd")) enc.WriteLzSymbol(static_cast<std::uint8_t>(c));
-  enc.WriteLzSymbol(271);  // length 1 + 3 = 4
+  enc.WriteLzSymbol(271);      // length 1 + 3 = 4
   enc.WriteDistanceSymbol(3);  // distance 3 + 1 = 4
   enc.WriteLzSymbol(256);
   enc.WriteLzSymbol(257);
   enc.WriteRepeatSymbol(0);
-  std::string text = "abcd" "abcd" "abcd" "ab";
+  std::string text =
+      "abcd"
+      "abcd"
+      "abcd"
+      "ab";
   Bytes expected(text.begin(), text.end());
   EXPECT_EQ(ExtractEntry(ArchiveOfStream(enc.FinishEntry(), expected), "x.bin").bytes, expected);
 }
@@ -228,8 +247,8 @@ TEST(PackDecoderTest, MultimediaRunsMatchTheBytewisePredictor) {
 
 // Writes a match of any length (2..260) and distance with the codes the decoder reads.
 void WriteMatch(PackStreamEncoder& enc, std::uint32_t length, std::uint32_t distance) {
-  static const std::uint32_t lengthBase[28] = {0,  1,  2,  3,  4,  5,  6,   7,   8,   10,
-                                               12, 14, 16, 20, 24, 28, 32,  40,  48,  56,
+  static const std::uint32_t lengthBase[28] = {0,  1,  2,  3,   4,   5,   6,   7,  8,  10,
+                                               12, 14, 16, 20,  24,  28,  32,  40, 48, 56,
                                                64, 80, 96, 112, 128, 160, 192, 224};
   static const std::uint32_t lengthBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,
                                                2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
@@ -264,7 +283,8 @@ std::vector<std::uint8_t> AllLzLengths() {
   std::vector<std::uint8_t> l(kPackLzTableSize, 0);
   for (std::uint32_t i = 0; i < kPackLiteralSymbols; ++i) l[i] = 9;
   for (std::uint32_t i = 0; i < kPackDistanceSymbols; ++i) l[kPackLiteralSymbols + i] = 6;
-  for (std::uint32_t i = 0; i < kPackRepeatSymbols; ++i) l[kPackLiteralSymbols + kPackDistanceSymbols + i] = 5;
+  for (std::uint32_t i = 0; i < kPackRepeatSymbols; ++i)
+    l[kPackLiteralSymbols + kPackDistanceSymbols + i] = 5;
   return l;
 }
 
@@ -344,7 +364,8 @@ TEST(PackDecoderTest, IndexBeyondTheSymbolCountDecodesAsTheFirstSymbol) {
 }
 
 // The limit search a decode falls back on, written out from its definition.
-void SearchByLimits(const DecodeTable& t, std::uint32_t b, std::uint32_t* length, std::uint32_t* symbol) {
+void SearchByLimits(const DecodeTable& t, std::uint32_t b, std::uint32_t* length,
+                    std::uint32_t* symbol) {
   std::uint32_t L = 15;
   for (std::uint32_t k = 1; k < 15; ++k)
     if (b < t.limits[k]) {
@@ -364,7 +385,8 @@ TEST(PackDecoderTest, DirectLookupAgreesWithTheLimitSearch) {
     std::uint32_t n = 2 + rng() % 297;
     std::vector<std::uint8_t> lengths(n);
     int maxLength = 1 + rng() % 15;
-    for (auto& l : lengths) l = static_cast<std::uint8_t>(rng() % 3 == 0 ? 0 : 1 + rng() % maxLength);
+    for (auto& l : lengths)
+      l = static_cast<std::uint8_t>(rng() % 3 == 0 ? 0 : 1 + rng() % maxLength);
     if (round % 3 == 0) {
       // A real code from frequencies.
       std::vector<std::uint64_t> freq(n);
@@ -378,7 +400,8 @@ TEST(PackDecoderTest, DirectLookupAgreesWithTheLimitSearch) {
       if (q == 0) continue;
       std::uint32_t length, symbol;
       SearchByLimits(t, b, &length, &symbol);
-      ASSERT_EQ(q & ((1u << kPackQuickLengthBits) - 1), length) << "round " << round << " value " << b;
+      ASSERT_EQ(q & ((1u << kPackQuickLengthBits) - 1), length)
+          << "round " << round << " value " << b;
       ASSERT_EQ(q >> kPackQuickLengthBits, symbol) << "round " << round << " value " << b;
     }
   }
@@ -389,7 +412,8 @@ TEST(PackDecoderTest, StreamsThatRunPastTheirDataFail) {
   // data ends instead of running on over stale input.
   PackStreamEncoder enc;
   enc.BeginEntry(false);
-  std::vector<std::uint8_t> l = LzLengths({{269, 1}, {'a', 1}, {298, 1}, {299, 1}, {346, 1}, {347, 1}});
+  std::vector<std::uint8_t> l =
+      LzLengths({{269, 1}, {'a', 1}, {298, 1}, {299, 1}, {346, 1}, {347, 1}});
   enc.WriteLzTables(l, false);
   for (int i = 0; i < 3; ++i) {
     enc.WriteLzSymbol(269);

@@ -19,18 +19,17 @@ TEST_P(PackNamesEqualTest, MatchesAsTheSceneSpellsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PackNamesEqualTest,
-    ::testing::Values(NameCase{"Data/Land.eld", "Data\\Land.eld", true},
-                      NameCase{"Texture\\grass5.tga", "texture\\Grass5.tga", true},
-                      NameCase{"DATA/LAND.ELD", "data\\land.eld", true},
-                      NameCase{"Data_Land.eld", "Data\\Land.eld", true},   // '_' reads as a separator
-                      NameCase{"Data/Land.eld", "Data_Land.eld", true},
-                      NameCase{"Data/Land.eld", "Data\\Land.eld2", false},  // a prefix is not a match
-                      NameCase{"Data/Land.eld2", "Data\\Land.eld", false},
-                      NameCase{"Data/Land.eld", "Data\\Lund.eld", false},
-                      NameCase{"", "", true},
-                      NameCase{"a", "", false},
-                      // Only ASCII letters fold: other bytes must be equal.
-                      NameCase{"caf\xe9", "CAF\xc9", false},
-                      NameCase{"[x]", "{X}", false}));
+    ::testing::Values(
+        NameCase{"Data/Land.eld", "Data\\Land.eld", true},
+        NameCase{"Texture\\grass5.tga", "texture\\Grass5.tga", true},
+        NameCase{"DATA/LAND.ELD", "data\\land.eld", true},
+        NameCase{"Data_Land.eld", "Data\\Land.eld", true},  // '_' reads as a separator
+        NameCase{"Data/Land.eld", "Data_Land.eld", true},
+        NameCase{"Data/Land.eld", "Data\\Land.eld2", false},  // a prefix is not a match
+        NameCase{"Data/Land.eld2", "Data\\Land.eld", false},
+        NameCase{"Data/Land.eld", "Data\\Lund.eld", false}, NameCase{"", "", true},
+        NameCase{"a", "", false},
+        // Only ASCII letters fold: other bytes must be equal.
+        NameCase{"caf\xe9", "CAF\xc9", false}, NameCase{"[x]", "{X}", false}));
 
 }  // namespace

@@ -58,18 +58,20 @@ TEST_P(PackPeersTest, SevenZipUnarAndOurReaderAgree) {
   const std::string tag = std::to_string(std::hash<std::string>{}(GetParam()));
   const fs::path archive = dir / ("pack" + tag + ".rar");
   CommandResult made = RunCommand(Quote(kRarpack.string()) + " create " + Quote(archive.string()) +
-                           " --root " + Quote((dir / "in").string()) + " " + GetParam() +
-                           " text audio bin empty.txt big many pics");
+                                  " --root " + Quote((dir / "in").string()) + " " + GetParam() +
+                                  " text audio bin empty.txt big many pics");
   ASSERT_EQ(made.exitCode, 0) << made.output;
 
   ASSERT_TRUE(fs::exists(kSevenZip)) << "7-Zip peer missing: run scripts/install-deps.sh";
   const fs::path seven = dir / ("7z" + tag), unar = dir / ("unar" + tag);
   fs::create_directories(seven);
   // The 7-Zip build sees the host file system relative to its working directory.
-  CommandResult x7 = RunCommand("cd " + Quote(seven.string()) + " && node " + Quote(kSevenZip.string()) +
-                         " x -y ../" + archive.filename().string());
+  CommandResult x7 =
+      RunCommand("cd " + Quote(seven.string()) + " && node " + Quote(kSevenZip.string()) +
+                 " x -y ../" + archive.filename().string());
   ASSERT_EQ(x7.exitCode, 0) << x7.output;
-  CommandResult xu = RunCommand("unar -q -f -D -o " + Quote(unar.string()) + " " + Quote(archive.string()));
+  CommandResult xu =
+      RunCommand("unar -q -f -D -o " + Quote(unar.string()) + " " + Quote(archive.string()));
   ASSERT_EQ(xu.exitCode, 0) << xu.output;
 
   Bytes packed = ReadBytes(archive);
@@ -84,6 +86,7 @@ TEST_P(PackPeersTest, SevenZipUnarAndOurReaderAgree) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, PackPeersTest,
                          ::testing::Values("", "--solid", "--audio", "--lz", "--store",
-                                           "--solid --audio --store-ext jpg", "--store-ext JPG,raw"));
+                                           "--solid --audio --store-ext jpg",
+                                           "--store-ext JPG,raw"));
 
 }  // namespace

@@ -143,7 +143,8 @@ TEST_F(PackReaderTest, EntryNamesListTheHeadersUpToWhereTheWalkWouldEnd) {
       {"no pack", empty, {}},
   };
   for (const Case& c : cases) {
-    MediaPack pack{c.bytes.empty() ? nullptr : c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size()), 7};
+    MediaPack pack{c.bytes.empty() ? nullptr : c.bytes.data(),
+                   static_cast<std::uint32_t>(c.bytes.size()), 7};
     EXPECT_EQ(PackEntryNames(pack), c.expected) << c.what;
     EXPECT_EQ(pack.cursor, 7u) << c.what;
   }
@@ -244,7 +245,8 @@ TEST_F(PackReaderTest, EveryFailureSaysWhy) {
     change(b);
     return b;
   };
-  auto storedAt = std::search(archive.begin(), archive.end(), grass.begin(), grass.end()) - archive.begin();
+  auto storedAt =
+      std::search(archive.begin(), archive.end(), grass.begin(), grass.end()) - archive.begin();
   Bytes endBlock = archive;  // the format's 7-byte end-of-archive block after the last entry
   endBlock.insert(endBlock.end(), {0x3D, 0xC4, 0x7B, 0x00, 0x40, 0x07, 0x00});
   struct Case {
@@ -257,34 +259,38 @@ TEST_F(PackReaderTest, EveryFailureSaysWhy) {
       {"found", archive, "Data/Land.eld", PackRefusal::kNone},
       {"missing name", archive, "Data/None.eld", PackRefusal::kNotFound},
       {"missing before an end block", endBlock, "Data/None.eld", PackRefusal::kNotFound},
-      {"older signature", changed([](Bytes& b) { std::copy_n("RE~^", 4, b.begin()); }), "Data/Land.eld",
+      {"older signature", changed([](Bytes& b) { std::copy_n("RE~^", 4, b.begin()); }),
+       "Data/Land.eld", PackRefusal::kNotAPack},
+      {"archive header cut", Bytes(archive.begin(), archive.begin() + 12), "Data/Land.eld",
        PackRefusal::kNotAPack},
-      {"archive header cut", Bytes(archive.begin(), archive.begin() + 12), "Data/Land.eld", PackRefusal::kNotAPack},
-      {"head size below 7", changed([&](Bytes& b) { Put16(b, kFirstEntry + kHeadSize, 6); }), "Data/Land.eld",
-       PackRefusal::kDamagedHeader},
-      {"a header cut short", Bytes(archive.begin(), archive.begin() + landHeader + 20), "Data/Land.eld",
-       PackRefusal::kDamagedHeader},
-      {"file CRC field altered", changed([&](Bytes& b) { b[landHeader + kFileCrc] ^= 1; }), "Data/Land.eld",
-       PackRefusal::kDamagedHeader},
-      {"sub-block in front", WithBlockInFront(archive, 0x77, 40), "Data/Land.eld", PackRefusal::kSubBlock},
+      {"head size below 7", changed([&](Bytes& b) { Put16(b, kFirstEntry + kHeadSize, 6); }),
+       "Data/Land.eld", PackRefusal::kDamagedHeader},
+      {"a header cut short", Bytes(archive.begin(), archive.begin() + landHeader + 20),
+       "Data/Land.eld", PackRefusal::kDamagedHeader},
+      {"file CRC field altered", changed([&](Bytes& b) { b[landHeader + kFileCrc] ^= 1; }),
+       "Data/Land.eld", PackRefusal::kDamagedHeader},
+      {"sub-block in front", WithBlockInFront(archive, 0x77, 40), "Data/Land.eld",
+       PackRefusal::kSubBlock},
       {"encrypted", changed([&](Bytes& b) { b[landHeader + kFlags] |= 0x04; }), "Data/Land.eld",
        PackRefusal::kEncrypted},
       {"version 12", changed([&](Bytes& b) { b[landHeader + kVersion] = 12; }), "Data/Land.eld",
        PackRefusal::kOlderMethod},
       {"version 29", changed([&](Bytes& b) { b[landHeader + kVersion] = 29; }), "Data/Land.eld",
        PackRefusal::kNewerMethod},
-      {"continued from the previous volume", changed([&](Bytes& b) { b[landHeader + kFlags] |= 0x01; }),
-       "Data/Land.eld", PackRefusal::kOtherVolume},
+      {"continued from the previous volume",
+       changed([&](Bytes& b) { b[landHeader + kFlags] |= 0x01; }), "Data/Land.eld",
+       PackRefusal::kOtherVolume},
       {"continued in the next volume", changed([&](Bytes& b) { b[landHeader + kFlags] |= 0x02; }),
        "Data/Land.eld", PackRefusal::kOtherVolume},
-      {"stored data altered", changed([&](Bytes& b) { b[storedAt + 100] ^= 1; }), "texture/Grass5.tga",
-       PackRefusal::kChecksumMismatch},
-      {"stored data cut", Bytes(archive.begin(), archive.begin() + storedAt + 100), "texture/Grass5.tga",
-       PackRefusal::kDamagedData},
+      {"stored data altered", changed([&](Bytes& b) { b[storedAt + 100] ^= 1; }),
+       "texture/Grass5.tga", PackRefusal::kChecksumMismatch},
+      {"stored data cut", Bytes(archive.begin(), archive.begin() + storedAt + 100),
+       "texture/Grass5.tga", PackRefusal::kDamagedData},
   };
   for (const Case& c : cases) {
     Extraction x = ExtractEntry(c.bytes, c.name);
-    EXPECT_EQ(static_cast<int>(c.expected), static_cast<int>(x.refusal)) << c.what << ": " << PackRefusalText(x.refusal);
+    EXPECT_EQ(static_cast<int>(c.expected), static_cast<int>(x.refusal))
+        << c.what << ": " << PackRefusalText(x.refusal);
     EXPECT_EQ(c.expected == PackRefusal::kNone ? 1 : 0, x.result) << c.what;
   }
 }
@@ -314,10 +320,10 @@ TEST(PackReaderOrderTest, TheFirstMatchingEntryWins) {
 }
 
 TEST(PackReaderSolidTest, EveryEntryOfASolidArchiveDecodes) {
-  std::vector<PackInputEntry> entries = {Directory("Data"), File("Data\\one.txt", TextBytes(70000, 8)),
-                                         File("Data\\two.txt", TextBytes(50000, 8)),
-                                         File("Data\\tone.raw", AudioBytes(30000, 2, 9)),
-                                         File("Data\\three.txt", TextBytes(40000, 10))};
+  std::vector<PackInputEntry> entries = {
+      Directory("Data"), File("Data\\one.txt", TextBytes(70000, 8)),
+      File("Data\\two.txt", TextBytes(50000, 8)), File("Data\\tone.raw", AudioBytes(30000, 2, 9)),
+      File("Data\\three.txt", TextBytes(40000, 10))};
   Bytes b = MakeArchive(entries, /*solid=*/true);
   for (const PackInputEntry& e : entries) {
     if (e.isDirectory) continue;

@@ -16,27 +16,30 @@ TEST(RarpackCliTest, CreatesListsAndExtracts) {
   WriteBytes(dir.path() / "in/texture/Terra/Photo.JPG", photo);
   std::string archive = Quote((dir.path() / "p.rar").string());
   CommandResult made = RunCommand(kRarpack + " create " + archive + " --root " +
-                           Quote((dir.path() / "in").string()) +
-                           " --store-ext jpg Data/Land.eld texture\\\\Terra\\\\Photo.JPG");
+                                  Quote((dir.path() / "in").string()) +
+                                  " --store-ext jpg Data/Land.eld texture\\\\Terra\\\\Photo.JPG");
   ASSERT_EQ(made.exitCode, 0) << made.output;
 
   CommandResult listed = RunCommand(kRarpack + " list " + archive);
   ASSERT_EQ(listed.exitCode, 0) << listed.output;
-  for (const char* expected : {"Data ", "Data\\Land.eld", "texture ", "texture\\Terra ",
-                               "texture\\Terra\\Photo.JPG"})
+  for (const char* expected :
+       {"Data ", "Data\\Land.eld", "texture ", "texture\\Terra ", "texture\\Terra\\Photo.JPG"})
     EXPECT_NE(listed.output.find(expected), std::string::npos) << expected << "\n" << listed.output;
   // The JPEG is stored, the text compressed.
   EXPECT_NE(listed.output.find("5000       5000   0x30"), std::string::npos) << listed.output;
   EXPECT_NE(listed.output.find("0x33"), std::string::npos) << listed.output;
 
   fs::path out = dir.path() / "out.bin";
-  CommandResult got = RunCommand(kRarpack + " extract " + archive + " data/land.eld " + Quote(out.string()));
+  CommandResult got =
+      RunCommand(kRarpack + " extract " + archive + " data/land.eld " + Quote(out.string()));
   EXPECT_EQ(got.exitCode, 0) << got.output;
   EXPECT_EQ(ReadBytes(out), land);
 
-  CommandResult missing = RunCommand(kRarpack + " extract " + archive + " Data/None.eld " + Quote(out.string()));
+  CommandResult missing =
+      RunCommand(kRarpack + " extract " + archive + " Data/None.eld " + Quote(out.string()));
   EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_NE(missing.output.find("cannot extract Data/None.eld"), std::string::npos) << missing.output;
+  EXPECT_NE(missing.output.find("cannot extract Data/None.eld"), std::string::npos)
+      << missing.output;
 }
 
 // Every command under a time limit, so an input read forever fails the test instead of
@@ -81,8 +84,9 @@ TEST(RarpackCliTest, FailedWritesLeaveNothingUnderTheFinalName) {
   const Bytes text = TextBytes(200000, 41);
   WriteBytes(dir.path() / "in/big.txt", text);
   const std::string archive = (dir.path() / "p.rar").string();
-  ASSERT_EQ(0, RunRarpack("create " + Quote(archive) + " --root " + Quote((dir.path() / "in").string()) +
-                          " --store big.txt").exitCode);
+  ASSERT_EQ(0, RunRarpack("create " + Quote(archive) + " --root " +
+                          Quote((dir.path() / "in").string()) + " --store big.txt")
+                   .exitCode);
   const std::string tiny = "trap '' XFSZ; ulimit -f 16; ";  // 16 KiB per file
   const fs::path fresh = dir.path() / "out/fresh.bin", old = dir.path() / "out/old.bin";
   WriteBytes(old, {'o', 'l', 'd'});
@@ -93,12 +97,15 @@ TEST(RarpackCliTest, FailedWritesLeaveNothingUnderTheFinalName) {
     fs::path target;
     const char* says;
   } cases[] = {
-      {"extract, full", "extract " + Quote(archive) + " big.txt " + Quote(fresh.string()), tiny, fresh,
+      {"extract, full", "extract " + Quote(archive) + " big.txt " + Quote(fresh.string()), tiny,
+       fresh, "File too large"},
+      {"extract over an old file, full",
+       "extract " + Quote(archive) + " big.txt " + Quote(old.string()), tiny, old,
        "File too large"},
-      {"extract over an old file, full", "extract " + Quote(archive) + " big.txt " + Quote(old.string()), tiny,
-       old, "File too large"},
-      {"create, full", "create " + Quote(fresh.string()) + " --root " + Quote((dir.path() / "in").string()) +
-       " --store big.txt", tiny, fresh, "File too large"},
+      {"create, full",
+       "create " + Quote(fresh.string()) + " --root " + Quote((dir.path() / "in").string()) +
+           " --store big.txt",
+       tiny, fresh, "File too large"},
       {"extract to /dev/full", "extract " + Quote(archive) + " big.txt /dev/full", "", "/dev/full",
        "No space left on device"},
   };
@@ -110,11 +117,13 @@ TEST(RarpackCliTest, FailedWritesLeaveNothingUnderTheFinalName) {
   EXPECT_FALSE(fs::exists(fresh));
   EXPECT_EQ((Bytes{'o', 'l', 'd'}), ReadBytes(old));
   std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(dir.path() / "out")) left.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(dir.path() / "out"))
+    left.push_back(entry.path().filename());
   EXPECT_EQ(std::vector<std::string>{"old.bin"}, left);
 
   // Without the limit the same commands write the whole file.
-  ASSERT_EQ(0, RunRarpack("extract " + Quote(archive) + " big.txt " + Quote(fresh.string())).exitCode);
+  ASSERT_EQ(0,
+            RunRarpack("extract " + Quote(archive) + " big.txt " + Quote(fresh.string())).exitCode);
   EXPECT_EQ(text, ReadBytes(fresh));
 }
 
@@ -165,7 +174,7 @@ TEST(RarpackCliTest, RefusesBadUsageAndMissingInput) {
   EXPECT_EQ(RunCommand(kRarpack + " frobnicate").exitCode, 2);
   EXPECT_EQ(RunCommand(kRarpack + " create x.rar a.txt").exitCode, 2);  // no --root
   CommandResult absent = RunCommand(kRarpack + " create " + Quote((dir.path() / "x.rar").string()) +
-                             " --root " + Quote(dir.path().string()) + " nothing.txt");
+                                    " --root " + Quote(dir.path().string()) + " nothing.txt");
   EXPECT_EQ(absent.exitCode, 1);
   EXPECT_NE(absent.output.find("no such file"), std::string::npos);
   CommandResult help = RunCommand(kRarpack + " --help");

@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 inline std::string ProgramPath() { return std::string(QUELLORIN_BUILD_DIR) + "/quellorin"; }
 
 inline bool Exists(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
 }
 
@@ -46,7 +46,8 @@ class ScratchFolder {
   }
   ~ScratchFolder() {
     if (path_.empty()) return;
-    const std::string command = "chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
+    const std::string command =
+        "chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
     if (std::system(command.c_str()) != 0) {
     }
   }
@@ -61,14 +62,15 @@ struct ChildOptions {
   std::vector<std::string> remove;  // NAMEs not passed on
   std::string folder;               // working folder; empty: the test's own
   std::string out, err;             // files for standard output and error; empty: /dev/null
-  bool asNobody = false;            // drop to user and group 65534 (for permission faults under root)
+  bool asNobody = false;  // drop to user and group 65534 (for permission faults under root)
 };
 
 class Child {
  public:
   Child(std::vector<std::string> args, const ChildOptions& options) {
     if (options.asNobody && ::geteuid() == 0)
-      args.insert(args.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+      args.insert(args.begin(),
+                  {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -89,11 +91,14 @@ class Child {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, options.out.empty() ? "/dev/null" : options.out.c_str(),
+    posix_spawn_file_actions_addopen(&actions, 1,
+                                     options.out.empty() ? "/dev/null" : options.out.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, options.err.empty() ? "/dev/null" : options.err.c_str(),
+    posix_spawn_file_actions_addopen(&actions, 2,
+                                     options.err.empty() ? "/dev/null" : options.err.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (!options.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
+    if (!options.folder.empty())
+      posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
     // The child gets default signal handling whatever the test runner inherited.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -104,7 +109,8 @@ class Child {
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    if (posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) pid_ = -1;
+    if (posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0)
+      pid_ = -1;
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
   }

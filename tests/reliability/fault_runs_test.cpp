@@ -27,7 +27,8 @@ class FaultRunTest : public ::testing::Test {
   // A run on the test's X server in the /t window, with settings under XDG_CONFIG_HOME=config.
   ChildOptions OnDesktop(const std::string& display, bool asNobody = false) const {
     ChildOptions options;
-    options.set = {"DISPLAY=" + display, "XDG_CONFIG_HOME=" + Path("config"), "ALSOFT_DRIVERS=null"};
+    options.set = {"DISPLAY=" + display, "XDG_CONFIG_HOME=" + Path("config"),
+                   "ALSOFT_DRIVERS=null"};
     options.remove = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     options.folder = scratch_.path();
     options.out = Path("out.txt");
@@ -87,10 +88,10 @@ TEST_F(FaultRunTest, BrokenSettingsStoreLeavesTheRunOnDefaultsAndTheFileAlone) {
   if (display.empty()) GTEST_SKIP() << "no Xvfb";
   struct Case {
     const char* what;
-    const char* text;       // the settings file's text; null: a folder in its place
-    mode_t fileMode;        // of the file (or folder)
-    mode_t folderMode;      // of config/orvandel
-    bool asNobody;          // permissions only bind a user that is not root
+    const char* text;   // the settings file's text; null: a folder in its place
+    mode_t fileMode;    // of the file (or folder)
+    mode_t folderMode;  // of config/orvandel
+    bool asNobody;      // permissions only bind a user that is not root
   } cases[] = {
       {"corrupt text", "garbage [[[\n\x01\xff\n[Quellorin]\nMusic=loud\n", 0644, 0755, false},
       {"folder in place of the file", nullptr, 0755, 0755, false},
@@ -117,7 +118,7 @@ TEST_F(FaultRunTest, BrokenSettingsStoreLeavesTheRunOnDefaultsAndTheFileAlone) {
 
     RunWindowThenTerminate(OnDesktop(display, c.asNobody), 5, c.what);
 
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(0, ::stat(file.c_str(), &info)) << c.what;
     if (c.text) {
       EXPECT_TRUE(S_ISREG(info.st_mode)) << c.what;
@@ -156,19 +157,21 @@ TEST_F(FaultRunTest, TerminateAndInterruptEndAHeadlessRunAfterItsCurrentFrame) {
     options.folder = scratch_.path();
     options.out = Path("out.txt");
     options.err = Path("err.txt");
-    Child child({ProgramPath(), "--headless", "--frames", "100000", "--size", "160x90", "--save-every", "20",
-                 "--out", frames},
+    Child child({ProgramPath(), "--headless", "--frames", "100000", "--size", "160x90",
+                 "--save-every", "20", "--out", frames},
                 options);
     ASSERT_TRUE(child.Started());
     // Wait until the scene runs (its 20th frame is on disk), then signal.
     for (int i = 0; i < 1800 && !Exists(frames + "/frame_00020.png") && child.Running(); ++i)
       std::this_thread::sleep_for(100ms);
-    ASSERT_TRUE(Exists(frames + "/frame_00020.png")) << strsignal(signal) << ": " << ReadText(options.err);
+    ASSERT_TRUE(Exists(frames + "/frame_00020.png"))
+        << strsignal(signal) << ": " << ReadText(options.err);
     child.Signal(signal);
     EXPECT_EQ(0, child.WaitFor(30s)) << strsignal(signal) << ": " << ReadText(options.err);
     const std::string out = ReadText(options.out);
     long count = 0;
-    EXPECT_EQ(1, std::sscanf(out.c_str(), "frames=%ld", &count)) << strsignal(signal) << ": " << out;
+    EXPECT_EQ(1, std::sscanf(out.c_str(), "frames=%ld", &count))
+        << strsignal(signal) << ": " << out;
     EXPECT_GE(count, 20) << strsignal(signal);
     EXPECT_LT(count, 100000) << strsignal(signal);
   }

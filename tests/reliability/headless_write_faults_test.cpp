@@ -3,8 +3,8 @@
 // (the signal it raises is ignored, so the write itself fails, as it does on a full disk);
 // /dev/full is a device that is always full.
 
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -55,9 +55,10 @@ class HeadlessWriteFaults : public ::testing::Test {
     options.folder = scratch_.path();
     options.out = Path("stdout.txt");
     options.err = Path("stderr.txt");
-    Child child({"bash", "-c", limits + "exec '" + ProgramPath() + "' --headless --frames 8 --size 320x240 " +
-                                   arguments},
-                options);
+    Child child(
+        {"bash", "-c",
+         limits + "exec '" + ProgramPath() + "' --headless --frames 8 --size 320x240 " + arguments},
+        options);
     EXPECT_TRUE(child.Started());
     const int code = child.WaitFor(120s);
     *err = ReadText(Path("stderr.txt"));
@@ -77,11 +78,14 @@ TEST_F(HeadlessWriteFaults, AFailedWriteEndsTheRunWithAMessageAndNoPartialFile) 
   } cases[] = {
       {"missing folder", "--save-every 1 --out /nonexistent/a/b", "",
        "cannot write to /nonexistent/a/b: No such file or directory"},
-      {"folder under a regular file", "--save-every 1 --out " + Path("plain/frames"), "", "Not a directory"},
+      {"folder under a regular file", "--save-every 1 --out " + Path("plain/frames"), "",
+       "Not a directory"},
       {"pictures on a full disk", "--save-every 1 --out " + Path("out"), full, "File too large"},
-      {"sound to /dev/full", "--audio-out /dev/full", "", "cannot write /dev/full: No space left on device"},
+      {"sound to /dev/full", "--audio-out /dev/full", "",
+       "cannot write /dev/full: No space left on device"},
       {"sound on a full disk", "--audio-out " + Path("out/mix.wav"), full, "File too large"},
-      {"sound into a missing folder", "--audio-out /nonexistent/mix.wav", "", "No such file or directory"},
+      {"sound into a missing folder", "--audio-out /nonexistent/mix.wav", "",
+       "No such file or directory"},
   };
   for (const Case& c : cases) {
     std::string err;
@@ -89,10 +93,12 @@ TEST_F(HeadlessWriteFaults, AFailedWriteEndsTheRunWithAMessageAndNoPartialFile) 
     EXPECT_NE(std::string::npos, err.find(c.says)) << c.what << "; stderr: " << err;
     // One message of ours, none of the picture library's.
     EXPECT_EQ(std::string::npos, err.find("libpng")) << c.what << "; stderr: " << err;
-    EXPECT_EQ(err.find("quellorin: cannot write"), err.rfind("quellorin: cannot write")) << c.what << "; stderr: " << err;
+    EXPECT_EQ(err.find("quellorin: cannot write"), err.rfind("quellorin: cannot write"))
+        << c.what << "; stderr: " << err;
     // What a run leaves under a final name is whole; nothing else stays beside it.
     for (const std::string& name : FilesIn(Path("out"))) {
-      EXPECT_TRUE(name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) << c.what << ": " << name;
+      EXPECT_TRUE(name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0)
+          << c.what << ": " << name;
       EXPECT_TRUE(WholePng(Path("out/" + name))) << c.what << ": " << name;
     }
   }
@@ -100,12 +106,16 @@ TEST_F(HeadlessWriteFaults, AFailedWriteEndsTheRunWithAMessageAndNoPartialFile) 
 
 TEST_F(HeadlessWriteFaults, TheSameRunsWithoutTheFaultWriteEverything) {
   std::string err;
-  ASSERT_EQ(0, Run("--save-every 4 --out " + Path("out") + " --audio-out " + Path("out/mix.wav"), "", &err)) << err;
+  ASSERT_EQ(0, Run("--save-every 4 --out " + Path("out") + " --audio-out " + Path("out/mix.wav"),
+                   "", &err))
+      << err;
   const std::vector<std::string> names = FilesIn(Path("out"));
   for (const char* wanted : {"frame_00004.png", "frame_00008.png", "loading_01.png", "mix.wav"})
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), wanted)) << wanted;
   for (const std::string& name : names)
-    if (name != "mix.wav") { EXPECT_TRUE(WholePng(Path("out/" + name))) << name; }
+    if (name != "mix.wav") {
+      EXPECT_TRUE(WholePng(Path("out/" + name))) << name;
+    }
   EXPECT_EQ(0u, ReadText(Path("out/mix.wav")).compare(0, 4, "RIFF"));
   EXPECT_GT(ReadText(Path("out/mix.wav")).size(), 44u);
 }

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <limits>
 
+#include "scene/device_matrix.h"
 #include "scene/elements/mesh_model.h"
 #include "scene/elements/model_file_builder.h"
 #include "scene/elements/scene_map.h"
-#include "scene/device_matrix.h"
 #include "scene/scene_context.h"
 
 namespace {
@@ -49,7 +49,8 @@ TEST_F(LoaderFindingsTest, MapFogWithNaNEndTakesTheNearFogColour) {
     map.DrawMap(device_, scene_);
     std::vector<DWORD> colours;
     for (const TraceCall& call : Log().Since(mark))
-      if (call.name == "SetRenderState" && call.Arg(0) == static_cast<DWORD>(D3DRS_FOGCOLOR)) colours.push_back(call.Arg(1));
+      if (call.name == "SetRenderState" && call.Arg(0) == static_cast<DWORD>(D3DRS_FOGCOLOR))
+        colours.push_back(call.Arg(1));
     ASSERT_FALSE(colours.empty()) << c.what;
     EXPECT_EQ(c.colour, colours.front()) << c.what;  // the entry's own fog; the far fog follows
   }
@@ -68,7 +69,8 @@ TEST_F(LoaderFindingsTest, AnimationKeysFarApartInTimeInterpolateBetweenThem) {
   CMeshModel mesh;
   ASSERT_EQ(S_OK, mesh.LoadModel(buffers_, "fish.EMD", OwnedCopy(model), model.size()));
   // Keys at the most negative time and at 40: their distance does not fit 32 bits.
-  FileImage animation = AnimationFile(400, 40, 1, {{INT_MIN, {0, 0, 0}, {0, 0, 0, 1}}, {40, {10, 0, 0}, {0, 0, 0, 1}}});
+  FileImage animation = AnimationFile(
+      400, 40, 1, {{INT_MIN, {0, 0, 0}, {0, 0, 0, 1}}, {40, {10, 0, 0}, {0, 0, 0, 1}}});
   ASSERT_EQ(S_OK, mesh.LoadAnimation("fish.ESA", OwnedCopy(animation), animation.size()));
   mesh.AnimateModel(buffers_, 20.0f);
   const float expected = 10.0f * static_cast<float>((20.0 - INT_MIN) / (40.0 - INT_MIN));
@@ -88,10 +90,14 @@ TEST_F(LoaderFindingsTest, AnimationStepFarBelowTheLengthPicksTheLastKeys) {
   CMeshModel mesh;
   ASSERT_EQ(S_OK, mesh.LoadModel(buffers_, "fish.EMD", OwnedCopy(model), model.size()));
   // A step of 1 over the longest length: the key index of a late time passes 32 bits.
-  FileImage animation = AnimationFile(INT_MAX, 1, 1, {{0, {0, 0, 0}, {0, 0, 0, 1}}, {1, {1, 0, 0}, {0, 0, 0, 1}},
-                                                      {INT_MAX, {3, 0, 0}, {0, 0, 0, 1}}});
+  FileImage animation = AnimationFile(INT_MAX, 1, 1,
+                                      {{0, {0, 0, 0}, {0, 0, 0, 1}},
+                                       {1, {1, 0, 0}, {0, 0, 0, 1}},
+                                       {INT_MAX, {3, 0, 0}, {0, 0, 0, 1}}});
   ASSERT_EQ(S_OK, mesh.LoadAnimation("fish.ESA", OwnedCopy(animation), animation.size()));
-  mesh.AnimateModel(buffers_, 2147483648.0f);  // exactly the length (INT_MAX as a float): kept, past every int32_t
+  mesh.AnimateModel(
+      buffers_,
+      2147483648.0f);  // exactly the length (INT_MAX as a float): kept, past every int32_t
   EXPECT_TRUE(std::isfinite(mesh.bones[0].full.m[3][0]));
   EXPECT_NEAR(3.0f, mesh.bones[0].full.m[3][0], 2.0f);  // between the last two keys
 }

@@ -14,7 +14,9 @@
 
 namespace {
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Vec3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 TEST(VariedFrameSteps, PositionsStayFiniteAndShotsChange) {
   std::vector<uint8_t> pack = EmbeddedPack(453);
@@ -28,13 +30,16 @@ TEST(VariedFrameSteps, PositionsStayFiniteAndShotsChange) {
 
   // A repeating pattern with every kind of step next to every other: stalls after no time, no
   // time after stalls, single milliseconds between ordinary frames.
-  const float pattern[] = {33, 33, 0, 33, 1, 5000, 0, 1, 33, 33, 5000, 5000, 33, 0, 0, 1, 1, 33, 33, 33};
+  const float pattern[] = {33,   33,   0,  33, 1, 5000, 0, 1,  33, 33,
+                           5000, 5000, 33, 0,  0, 1,    1, 33, 33, 33};
   int shotChanges = 0;
   int lastPosition = s.director.playlist.position;
   for (int frame = 0; frame < 3000; ++frame) {
     const float step = pattern[frame % (sizeof pattern / sizeof pattern[0])];
     ASSERT_EQ(0, s.UpdateFrame(rig.device, step)) << "frame " << frame;
-    if (frame % 25 == 0) { ASSERT_EQ(0, s.RenderFrame(rig.device)) << "frame " << frame; }
+    if (frame % 25 == 0) {
+      ASSERT_EQ(0, s.RenderFrame(rig.device)) << "frame " << frame;
+    }
     rig.Log().Clear();
     rig.Trace()->ClearDraws();
     const CameraView& v = s.director.view;

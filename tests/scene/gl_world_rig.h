@@ -10,17 +10,18 @@
 #include <memory>
 #include <vector>
 
+#include "gfx/buffer_pool.h"
 #include "gfx/texture_store.h"
 #include "platform/d3d8/gl/gl_backend.h"
 #include "platform/os/embedded_resources.h"
 #include "platform/os/fake/fake_os_host.h"
 #include "platform/os/os_host.h"
-#include "gfx/buffer_pool.h"
 #include "scene/nature_saver.h"
 #include "shell/saver_entry.h"
 
 struct GlWorldRig {
-  void Start(UINT width, UINT height, bool discardNoOpFragments = GlBackendOptions{}.discardNoOpFragments) {
+  void Start(UINT width, UINT height,
+             bool discardNoOpFragments = GlBackendOptions{}.discardNoOpFragments) {
     if (const EmbeddedResource* pack = FindEmbeddedResource("MEDIADATA", 453))
       host.AddResource("MEDIADATA", 453, pack->data, pack->size);
     SetOsHost(&host);
@@ -30,7 +31,9 @@ struct GlWorldRig {
     options.vsync = false;
     options.discardNoOpFragments = discardNoOpFragments;
     options.windowOf = [](HWND) { return static_cast<SDL_Window*>(nullptr); };
-    options.presentObserver = [this](const GlPresentedFrame& frame) { presented = frame.ReadRgba(); };
+    options.presentObserver = [this](const GlPresentedFrame& frame) {
+      presented = frame.ReadRgba();
+    };
     d3d = CreateGlDirect3D(options);
     if (!d3d) return;
     saver = std::make_unique<CNatureSaver>();

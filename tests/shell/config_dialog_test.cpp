@@ -267,9 +267,15 @@ INSTANTIATE_TEST_SUITE_P(
                       SoundCase{"EffectsOff", {kEnableSfxBox}, true, false, true},
                       SoundCase{"BothOff", {kEnableMusicBox, kEnableSfxBox}, false, false, false},
                       SoundCase{"BothOffThenMusic",
-                                {kEnableMusicBox, kEnableSfxBox, kEnableMusicBox}, true, false, true},
+                                {kEnableMusicBox, kEnableSfxBox, kEnableMusicBox},
+                                true,
+                                false,
+                                true},
                       SoundCase{"BothOffThenEffects",
-                                {kEnableSfxBox, kEnableMusicBox, kEnableSfxBox}, false, true, true}),
+                                {kEnableSfxBox, kEnableMusicBox, kEnableSfxBox},
+                                false,
+                                true,
+                                true}),
     [](const ::testing::TestParamInfo<SoundCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ConfigDialogTest, StoredSoundOffStartsWithTheVolumeDisabled) {
@@ -344,7 +350,8 @@ INSTANTIATE_TEST_SUITE_P(
         ToggleCase{"ShowFPS", kShowFpsBox, [](const SaverSettings& s) { return s.ShowFPS != 0; },
                    "ShowFPS"},
         ToggleCase{"ExitOnMouseMove", kExitOnMouseMoveBox,
-                   [](const SaverSettings& s) { return s.ExitOnMouseMove != 0; }, "ExitOnMouseMove"},
+                   [](const SaverSettings& s) { return s.ExitOnMouseMove != 0; },
+                   "ExitOnMouseMove"},
         ToggleCase{"ShowTime", kShowTimeBox, [](const SaverSettings& s) { return s.ShowTime != 0; },
                    "ShowTime"},
         ToggleCase{"Music", kEnableMusicBox, [](const SaverSettings& s) { return s.Music != 0; },
@@ -370,8 +377,8 @@ TEST_F(ConfigDialogTest, ComboItemsCarryTheModeIndexAndTheSupportedOrdinal) {
   Open();
   const FakeControl& modes = C(kVideoModeList);
   ASSERT_EQ(modes.items.size(), 8u);
-  const char* texts[] = {"640 x 480 32 bits",  "640 x 480 16 bits",   "800 x 600 32 bits",
-                         "800 x 600 16 bits",  "1024 x 768 32 bits",  "1024 x 768 16 bits",
+  const char* texts[] = {"640 x 480 32 bits",   "640 x 480 16 bits",  "800 x 600 32 bits",
+                         "800 x 600 16 bits",   "1024 x 768 32 bits", "1024 x 768 16 bits",
                          "1280 x 1024 32 bits", "1280 x 1024 16 bits"};
   for (int j = 0; j < 8; ++j) {
     EXPECT_EQ(modes.items[j].text, texts[j]);
@@ -465,7 +472,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ConfigDialogTest, AScrollOfOneTrackbarKeepsTheOthersValue) {
   Open();
-  dialog->Scroll(kGammaTrackbar, TB_LINEDOWN);  // 101
+  dialog->Scroll(kGammaTrackbar, TB_LINEDOWN);   // 101
   dialog->Scroll(kVolumeTrackbar, TB_PAGEDOWN);  // 31 + 10
   EXPECT_EQ(app.settings.MusicVolume, 41);
   EXPECT_EQ(app.settings.GmCntrl, 101);

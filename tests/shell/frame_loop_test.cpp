@@ -65,9 +65,9 @@ TEST_F(FrameLoopTest, ElapsedTimeIsTheClockDifferenceWrapGivesZeroAndNothingClam
     DWORD last, now;
     float expected;
   };
-  for (Step s : {Step{1000, 1033, 33.0f}, Step{0, 100000, 100000.0f},
-                 Step{0xFFFFFFF0u, 0x10u, 0.0f}, Step{50000000, 50000001, 1.0f},
-                 Step{0xFFFFFF00u, 0xFFFFFFFFu, 255.0f}}) {
+  for (Step s :
+       {Step{1000, 1033, 33.0f}, Step{0, 100000, 100000.0f}, Step{0xFFFFFFF0u, 0x10u, 0.0f},
+        Step{50000000, 50000001, 1.0f}, Step{0xFFFFFF00u, 0xFFFFFFFFu, 255.0f}}) {
     app.elapsed.clear();
     app.frameClock.lastFrameTick = s.last;
     host.SetTime(s.now);
@@ -153,9 +153,10 @@ TEST_F(FrameLoopTest, ShutdownRunsInOrderAndReleasesEverything) {
   app.calls.clear();
   EXPECT_EQ(app.RequestEnd(), 1);
   EXPECT_EQ(app.calls, (std::vector<std::string>{"FreeSound", "FreeScene"}));
-  EXPECT_EQ(app.gammaSetsAtFreeSound, gammaBefore);     // sound stops before the ramp
-  EXPECT_EQ(app.gammaSetsAtFreeScene, gammaBefore + 1); // the ramp is restored before the scene goes
-  EXPECT_TRUE(app.deviceAliveAtFreeScene);              // the device goes after the scene
+  EXPECT_EQ(app.gammaSetsAtFreeSound, gammaBefore);  // sound stops before the ramp
+  EXPECT_EQ(app.gammaSetsAtFreeScene,
+            gammaBefore + 1);               // the ramp is restored before the scene goes
+  EXPECT_TRUE(app.deviceAliveAtFreeScene);  // the device goes after the scene
   std::vector<TraceCall> ramps = trace.Log().Named("SetGammaRamp");
   ASSERT_FALSE(ramps.empty());
   EXPECT_EQ(ramps.back().Arg(0), D3DSGR_CALIBRATE);
@@ -169,13 +170,14 @@ TEST_F(FrameLoopTest, ShutdownRunsInOrderAndReleasesEverything) {
 TEST_F(FrameLoopTest, TestModeRunLoadsInOrderCountsFramesPerSecondAndEndsOnSuspend) {
   host.SetIdleStep(10);
   app.onFrame = [&] {
-    if (app.elapsed.size() == 150) PostMessageA(app.windows.mainWindow, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+    if (app.elapsed.size() == 150)
+      PostMessageA(app.windows.mainWindow, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
   };
   StartTestMode();
   app.calls.clear();
   EXPECT_EQ(app.Run(), 0);
-  std::vector<std::string> expected = {"SetDeviceStates", "LoadScene", "FinishLoading", "InitSound",
-                                       "FreeSound", "FreeScene"};
+  std::vector<std::string> expected = {"SetDeviceStates", "LoadScene", "FinishLoading",
+                                       "InitSound",       "FreeSound", "FreeScene"};
   EXPECT_EQ(app.calls, expected);
   EXPECT_EQ(app.elapsed.size(), 150u);
   // 10 ms per frame: timer 7 saw exactly 100 frames in its first second.
@@ -199,7 +201,7 @@ TEST_F(FrameLoopTest, DeviceThatCannotBeCreatedEndsTheRunWithABox) {
   EXPECT_EQ(host.Boxes()[0].type, MB_ICONERROR);
   EXPECT_EQ(host.Boxes()[0].owner, app.windows.mainWindow);
   EXPECT_TRUE(app.calls.empty());  // nothing loaded
-  EXPECT_TRUE(app.startFailed);  // the process ends with status 1
+  EXPECT_TRUE(app.startFailed);    // the process ends with status 1
 }
 
 TEST_F(FrameLoopTest, CloseEndsTheLoopWithoutShutdown) {

@@ -84,9 +84,9 @@ TEST_F(FramePacingTest, TheAutomaticTargetTrustsTheSwapOnlyWhenThePresentsKeptTo
     float pacedMs;     // the frames' time once the trial second is over
   };
   const Case cases[] = {
-      {60.0, 2, 33.0f},    // the swap claims to wait but presents 500 a second: paced to 30
-      {60.0, 17, 17.0f},   // the presents keep to the refresh: the swap paces them
-      {0.0, 2, 33.0f},     // no claim: paced to 30 from the first frame
+      {60.0, 2, 33.0f},   // the swap claims to wait but presents 500 a second: paced to 30
+      {60.0, 17, 17.0f},  // the presents keep to the refresh: the swap paces them
+      {0.0, 2, 33.0f},    // no claim: paced to 30 from the first frame
   };
   for (const Case& c : cases) {
     FakeOsHost fresh;
@@ -107,7 +107,8 @@ TEST_F(FramePacingTest, TheAutomaticTargetTrustsTheSwapOnlyWhenThePresentsKeptTo
     // Thirty frames a second on a millisecond clock whose idle looks cost a frame time each:
     // about 33 ms a frame, and 1000 ms every 30 frames.
     const float last = run.elapsed[690];
-    EXPECT_NEAR(last, c.pacedMs, 1.01f + static_cast<float>(c.frameMs)) << c.refreshHz << " Hz, " << c.frameMs << " ms";
+    EXPECT_NEAR(last, c.pacedMs, 1.01f + static_cast<float>(c.frameMs))
+        << c.refreshHz << " Hz, " << c.frameMs << " ms";
     if (c.pacedMs != static_cast<float>(c.frameMs)) {
       float thirty = 0.0f;
       for (std::size_t i = 670; i < 700; ++i) thirty += run.elapsed[i];

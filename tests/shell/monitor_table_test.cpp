@@ -20,10 +20,10 @@ constexpr DWORD kPrimary = DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | DISPLAY_DEVICE_P
 using MonitorTest = ShellTest;
 
 TEST_F(MonitorTest, MirrorsAreSkippedDetachedDevicesKeepANullHandle) {
-  host.SetDisplayDevices({Device(1, kPrimary, {0, 0, 1920, 1080}),
-                          Device(2, DISPLAY_DEVICE_MIRRORING_DRIVER | kAttached, {0, 0, 1920, 1080}),
-                          Device(3, 0, {0, 0, 0, 0}),
-                          Device(4, kAttached, {1920, 0, 3200, 1024})});
+  host.SetDisplayDevices(
+      {Device(1, kPrimary, {0, 0, 1920, 1080}),
+       Device(2, DISPLAY_DEVICE_MIRRORING_DRIVER | kAttached, {0, 0, 1920, 1080}),
+       Device(3, 0, {0, 0, 0, 0}), Device(4, kAttached, {1920, 0, 3200, 1024})});
   MonitorRecord table[kMaxMonitors];
   ASSERT_EQ(EnumerateMonitors(table), 3);
   EXPECT_NE(table[0].monitorHandle, nullptr);
@@ -49,7 +49,8 @@ TEST_F(MonitorTest, PrimaryStartsAtTheOriginWhateverItsPosition) {
 TEST_F(MonitorTest, ATenthDeviceIsNotListed) {
   std::vector<DisplayDevice> devices;
   for (int i = 0; i < 12; ++i)
-    devices.push_back(Device(i + 1, i == 0 ? kPrimary : kAttached, {i * 100, 0, i * 100 + 100, 100}));
+    devices.push_back(
+        Device(i + 1, i == 0 ? kPrimary : kAttached, {i * 100, 0, i * 100 + 100, 100}));
   host.SetDisplayDevices(devices);
   MonitorRecord table[kMaxMonitors + 1] = {};
   table[kMaxMonitors].window = reinterpret_cast<HWND>(0x55);

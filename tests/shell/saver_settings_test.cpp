@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         // flags: 2 true, 1 false, anything else leaves the default
         ReadCase{"ShowFPS", 2, ShowFps, 1}, ReadCase{"ShowFPS", 1, ShowFps, 0},
         ReadCase{"ShowFPS", 0, ShowFps, 0}, ReadCase{"ShowFPS", 3, ShowFps, 0},
-        ReadCase{"ExitOnMouseMove", 1, ExitOnMove, 0}, ReadCase{"ExitOnMouseMove", 0, ExitOnMove, 1},
+        ReadCase{"ExitOnMouseMove", 1, ExitOnMove, 0},
+        ReadCase{"ExitOnMouseMove", 0, ExitOnMove, 1},
         ReadCase{"ExitOnMouseMove", 3, ExitOnMove, 1}, ReadCase{"DigClock_24H", 2, Clock24, 1},
         ReadCase{"DigClock_24H", 3, Clock24, 0},
         // numbers: 0 leaves the default
@@ -99,9 +100,11 @@ TEST_F(SettingsTest, WriteStoresEveryValueInOrderAndReadsBack) {
   s.FSAA = 4;
   s.Music = FALSE;
   WriteSettings(s);
-  std::vector<std::string> expected = {"ShowFPS", "DigClock_24H", "ShowTime", "ExitOnMouseMove",
-                                       "SFX", "Music", "UseDesktopSettings", "GmCntrl", "Height",
-                                       "Width", "BitCount", "FSAA", "MusicVolume"};
+  std::vector<std::string> expected = {
+      "ShowFPS",    "DigClock_24H", "ShowTime",           "ExitOnMouseMove",
+      "SFX",        "Music",        "UseDesktopSettings", "GmCntrl",
+      "Height",     "Width",        "BitCount",           "FSAA",
+      "MusicVolume"};
   EXPECT_EQ(host.SetOrder(), expected);
   const RegistryValues& stored = *host.RegistryKey(kKey);
   EXPECT_EQ(stored.at("ShowFPS"), 2u);

@@ -43,8 +43,8 @@ TEST_P(EndRules, MessageEndsRunOnlyInItsModes) {
   const EndCase& c = GetParam();
   HWND window = Start(c.mode);
   LRESULT result = SendMessageA(window, c.message, c.wParam, 0);
-  EXPECT_EQ(app.Ended(), c.ends) << "message " << c.message << " wParam " << c.wParam
-                                 << " mode " << static_cast<int>(c.mode);
+  EXPECT_EQ(app.Ended(), c.ends) << "message " << c.message << " wParam " << c.wParam << " mode "
+                                 << static_cast<int>(c.mode);
   if (c.ends) {
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(app.quitRequested);
@@ -63,12 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{WM_KEYDOWN, 'A', P, false}, EndCase{WM_KEYDOWN, 'A', C, false},
         EndCase{WM_LBUTTONDOWN, 0, S, true}, EndCase{WM_RBUTTONDOWN, 0, S, true},
         EndCase{WM_MBUTTONDOWN, 0, S, true}, EndCase{WM_LBUTTONDOWN, 0, T, false},
-        EndCase{WM_LBUTTONDOWN, 0, P, false},
-        EndCase{WM_ACTIVATEAPP, 0, S, true}, EndCase{WM_ACTIVATEAPP, 1, S, false},
-        EndCase{WM_ACTIVATEAPP, 0, T, false}, EndCase{WM_ACTIVATEAPP, 0, P, false},
-        EndCase{WM_SYSCOMMAND, SC_SCREENSAVE, S, true}, EndCase{WM_SYSCOMMAND, SC_CLOSE, S, true},
-        EndCase{WM_SYSCOMMAND, SC_NEXTWINDOW, S, true}, EndCase{WM_SYSCOMMAND, SC_PREVWINDOW, S, true},
-        EndCase{WM_SYSCOMMAND, 0xF020, S, false}, EndCase{WM_SYSCOMMAND, SC_CLOSE, T, false},
+        EndCase{WM_LBUTTONDOWN, 0, P, false}, EndCase{WM_ACTIVATEAPP, 0, S, true},
+        EndCase{WM_ACTIVATEAPP, 1, S, false}, EndCase{WM_ACTIVATEAPP, 0, T, false},
+        EndCase{WM_ACTIVATEAPP, 0, P, false}, EndCase{WM_SYSCOMMAND, SC_SCREENSAVE, S, true},
+        EndCase{WM_SYSCOMMAND, SC_CLOSE, S, true}, EndCase{WM_SYSCOMMAND, SC_NEXTWINDOW, S, true},
+        EndCase{WM_SYSCOMMAND, SC_PREVWINDOW, S, true}, EndCase{WM_SYSCOMMAND, 0xF020, S, false},
+        EndCase{WM_SYSCOMMAND, SC_CLOSE, T, false},
         EndCase{WM_POWERBROADCAST, PBT_APMSUSPEND, S, true},
         EndCase{WM_POWERBROADCAST, PBT_APMSUSPEND, T, true},
         EndCase{WM_POWERBROADCAST, PBT_APMSUSPEND, P, false},

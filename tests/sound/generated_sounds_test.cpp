@@ -40,14 +40,17 @@ void ExpectSeamless(const std::vector<int>& x, int rate, const std::string& what
   ASSERT_GT(x.size(), 2 * window);
   int local = 0;
   for (std::size_t i = 1; i < window; ++i) local = std::max(local, std::abs(x[i] - x[i - 1]));
-  for (std::size_t i = x.size() - window; i < x.size(); ++i) local = std::max(local, std::abs(x[i] - x[i - 1]));
+  for (std::size_t i = x.size() - window; i < x.size(); ++i)
+    local = std::max(local, std::abs(x[i] - x[i - 1]));
   int seam = std::abs(x.front() - x.back());
-  EXPECT_LE(seam, local) << what << ": step " << seam << " at the loop point, at most " << local << " near it";
+  EXPECT_LE(seam, local) << what << ": step " << seam << " at the loop point, at most " << local
+                         << " near it";
 }
 
 // Level in dB of each window of `window` samples, the first one starting at `offset` and the
 // windows running round the loop.
-std::vector<double> WindowLevels(const std::vector<int>& x, std::size_t window, std::size_t offset) {
+std::vector<double> WindowLevels(const std::vector<int>& x, std::size_t window,
+                                 std::size_t offset) {
   std::vector<double> levels;
   for (std::size_t start = 0; start + window <= x.size(); start += window) {
     double s = 0;
@@ -95,8 +98,11 @@ TEST_P(GeneratedEffectTest, IsMonoSixteenBitAtItsLengthAudibleUnclippedAndSeamle
   ExpectSeamless(x, GetParam().rate, "WAVE " + std::to_string(GetParam().id));
 }
 
-INSTANTIATE_TEST_SUITE_P(Effects, GeneratedEffectTest, ::testing::Values(kRiver, kBirds, kWaterfall),
-                         [](const ::testing::TestParamInfo<Effect>& i) { return "Wave" + std::to_string(i.param.id); });
+INSTANTIATE_TEST_SUITE_P(Effects, GeneratedEffectTest,
+                         ::testing::Values(kRiver, kBirds, kWaterfall),
+                         [](const ::testing::TestParamInfo<Effect>& i) {
+                           return "Wave" + std::to_string(i.param.id);
+                         });
 
 // The water plays for minutes on end: a level plot across its loop point must look like one
 // across any other instant. Levels are taken in 100 ms windows of the signal's sample-to-sample
@@ -127,17 +133,21 @@ TEST_P(WaterLoopTest, LevelRunsOnAcrossTheLoopPoint) {
 
   level = WindowLevels(d, window, x.size() - window / 2);
   std::vector<double> bumps;
-  for (std::size_t i = 1; i < n; ++i) bumps.push_back(std::fabs(level[i] - 0.5 * (level[i - 1] + level[(i + 1) % n])));
+  for (std::size_t i = 1; i < n; ++i)
+    bumps.push_back(std::fabs(level[i] - 0.5 * (level[i - 1] + level[(i + 1) % n])));
   const double seamBump = std::fabs(level[0] - 0.5 * (level[n - 1] + level[1]));
 
-  std::printf("WAVE %d at the loop point: step %.2f dB (99%% of others up to %.2f), bump %.2f dB (%.2f)\n",
-              GetParam().id, seamStep, NearlyAll(steps), seamBump, NearlyAll(bumps));
+  std::printf(
+      "WAVE %d at the loop point: step %.2f dB (99%% of others up to %.2f), bump %.2f dB (%.2f)\n",
+      GetParam().id, seamStep, NearlyAll(steps), seamBump, NearlyAll(bumps));
   EXPECT_LE(seamStep, NearlyAll(steps));
   EXPECT_LE(seamBump, NearlyAll(bumps));
 }
 
 INSTANTIATE_TEST_SUITE_P(Water, WaterLoopTest, ::testing::Values(kRiver, kWaterfall),
-                         [](const ::testing::TestParamInfo<Effect>& i) { return "Wave" + std::to_string(i.param.id); });
+                         [](const ::testing::TestParamInfo<Effect>& i) {
+                           return "Wave" + std::to_string(i.param.id);
+                         });
 
 // The birdsong loops for as long as the saver runs: a phrase that came back within the loop
 // would be heard repeating. The level envelope (10 ms windows) compared with itself shifted by
@@ -146,7 +156,8 @@ TEST(GeneratedBirdsongTest, NoStretchRepeatsWithinTheLoop) {
   std::vector<int> x = LoadEffect(kBirds);
   ASSERT_FALSE(x.empty());
   std::vector<double> env;
-  for (double db : WindowLevels(x, static_cast<std::size_t>(kBirds.rate / 100), 0)) env.push_back(std::pow(10.0, db / 20.0));
+  for (double db : WindowLevels(x, static_cast<std::size_t>(kBirds.rate / 100), 0))
+    env.push_back(std::pow(10.0, db / 20.0));
   double mean = 0;
   for (double v : env) mean += v;
   mean /= env.size();
@@ -193,18 +204,23 @@ TEST_P(GeneratedMusicTest, IsStereoVorbisAtItsLengthAudibleUnclippedAndSeamless)
   std::vector<std::int16_t> pcm;
   std::vector<std::int16_t> block(8192 * 2);
   long n;
-  while ((n = decoder.Read(block.data(), 8192)) > 0) pcm.insert(pcm.end(), block.begin(), block.begin() + n * 2);
+  while ((n = decoder.Read(block.data(), 8192)) > 0)
+    pcm.insert(pcm.end(), block.begin(), block.begin() + n * 2);
   ASSERT_EQ(n, 0);
   EXPECT_EQ(pcm.size() / 2, static_cast<std::size_t>(std::lround(GetParam().seconds * 44100)));
   for (int c = 0; c < 2; ++c) {
     std::vector<int> x = Channel(pcm, 2, c);
     EXPECT_LT(PeakDb(x), -1.0);
     EXPECT_GT(RmsDb(x), -24.0);
-    ExpectSeamless(x, 44100, "SOUND " + std::to_string(GetParam().id) + " channel " + std::to_string(c));
+    ExpectSeamless(x, 44100,
+                   "SOUND " + std::to_string(GetParam().id) + " channel " + std::to_string(c));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Music, GeneratedMusicTest, ::testing::Values(Effect{468, 96.0, 44100}, Effect{486, 60.0, 44100}),
-                         [](const ::testing::TestParamInfo<Effect>& i) { return "Sound" + std::to_string(i.param.id); });
+INSTANTIATE_TEST_SUITE_P(Music, GeneratedMusicTest,
+                         ::testing::Values(Effect{468, 96.0, 44100}, Effect{486, 60.0, 44100}),
+                         [](const ::testing::TestParamInfo<Effect>& i) {
+                           return "Sound" + std::to_string(i.param.id);
+                         });
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "../platform/audio/audio_fixtures.h"
 #include "math/view_matrix.h"
 #include "platform/audio/openal/openal_audio.h"
 #include "platform/os/embedded_resources.h"
@@ -13,7 +14,6 @@
 #include "platform/os/os_host.h"
 #include "shell/saver_settings.h"
 #include "sound/scene_sounds.h"
-#include "../platform/audio/audio_fixtures.h"
 
 namespace {
 
@@ -62,10 +62,14 @@ class SceneSoundsLoopbackTest : public ::testing::Test {
   // The camera `distance` units west of a point, looking east at it.
   static Mat4 ViewOf(const Vec3& target, float distance) {
     Mat4 view;
-    EXPECT_EQ(ViewMatrixLookAt(view, Vec3(target.x - distance, target.y, target.z), target, Vec3(0, 1, 0)), S_OK);
+    EXPECT_EQ(ViewMatrixLookAt(view, Vec3(target.x - distance, target.y, target.z), target,
+                               Vec3(0, 1, 0)),
+              S_OK);
     return view;
   }
-  DWORD ChannelOfEffect(int slot) { return sounds.manager.tables.samples[sounds.effects[slot]].channel; }
+  DWORD ChannelOfEffect(int slot) {
+    return sounds.manager.tables.samples[sounds.effects[slot]].channel;
+  }
 
   FakeOsHost host;
   CSceneSounds sounds;
@@ -88,7 +92,8 @@ TEST_F(SceneSoundsLoopbackTest, TheMusicIsAudibleAtTheDefaultVolume) {
 
 TEST_F(SceneSoundsLoopbackTest, AnEffectStraightAheadAtTenSitsAtZeroZeroTenInTheListenersFrame) {
   sounds.Init(Settings(FALSE, TRUE, 100), nullptr, nullptr);
-  for (int slot = 0; slot < kSceneEffectCount; ++slot) ASSERT_TRUE(sounds.manager.ValidSample(sounds.effects[slot]));
+  for (int slot = 0; slot < kSceneEffectCount; ++slot)
+    ASSERT_TRUE(sounds.manager.ValidSample(sounds.effects[slot]));
   sounds.Place(ViewOf(kSceneEffects[3].position, 10.0f));
   OpenAlSourceState s{};
   ASSERT_TRUE(QueryOpenAlSource(ChannelOfEffect(3), &s));
@@ -105,14 +110,15 @@ TEST_F(SceneSoundsLoopbackTest, TheWaterfallFadesAsTheCameraMovesAwayAndStaysCen
   // Leave the waterfall alone in the mix.
   const AudioEntryPoints& al = OpenAlAudioEntryPoints();
   al.StreamFree(sounds.manager.tables.streams[sounds.secondStream].stream);
-  for (int slot : {0, 1, 2, 4, 5}) al.SampleStop(sounds.manager.tables.samples[sounds.effects[slot]].sample);
+  for (int slot : {0, 1, 2, 4, 5})
+    al.SampleStop(sounds.manager.tables.samples[sounds.effects[slot]].sample);
   ASSERT_EQ(al.ChannelIsActive(ChannelOfEffect(3)), AUDIO_ACTIVE_PLAYING);
 
   const float distances[] = {35.0f, 70.0f, 140.0f};
   double level[3];
   for (int i = 0; i < 3; ++i) {
     sounds.Place(ViewOf(kSceneEffects[3].position, distances[i]));
-    Render(0.9);  // past the glide from the last place
+    Render(0.9);                     // past the glide from the last place
     Levels l = RmsOf(Render(16.0));  // one whole trip round the loop
     EXPECT_NEAR(l.left / l.right, 1.0, 0.02) << "straight ahead is centred";
     level[i] = (l.left + l.right) / 2;
@@ -135,10 +141,13 @@ TEST_F(SceneSoundsLoopbackTest, EveryEffectLoopsOnAndTheMixStaysAudiblePastTheSe
   }
   const AudioEntryPoints& al = OpenAlAudioEntryPoints();
   for (int slot = 0; slot < kSceneEffectCount; ++slot) {
-    EXPECT_EQ(al.ChannelIsActive(ChannelOfEffect(slot)), AUDIO_ACTIVE_PLAYING) << "effect " << slot + 1;
+    EXPECT_EQ(al.ChannelIsActive(ChannelOfEffect(slot)), AUDIO_ACTIVE_PLAYING)
+        << "effect " << slot + 1;
   }
-  EXPECT_EQ(al.ChannelIsActive(sounds.manager.tables.streams[sounds.firstStream].stream), AUDIO_ACTIVE_PLAYING);
-  EXPECT_EQ(al.ChannelIsActive(sounds.manager.tables.streams[sounds.secondStream].stream), AUDIO_ACTIVE_PLAYING);
+  EXPECT_EQ(al.ChannelIsActive(sounds.manager.tables.streams[sounds.firstStream].stream),
+            AUDIO_ACTIVE_PLAYING);
+  EXPECT_EQ(al.ChannelIsActive(sounds.manager.tables.streams[sounds.secondStream].stream),
+            AUDIO_ACTIVE_PLAYING);
 }
 
 }  // namespace

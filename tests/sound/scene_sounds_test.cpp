@@ -53,7 +53,9 @@ class SceneSoundsTest : public ::testing::Test {
   static std::string SampleLoadOf(DWORD size) {
     return "SampleLoad(1,0," + std::to_string(size) + ",1,0x30008)";
   }
-  static std::string StreamOf(DWORD size) { return "StreamCreateFile(1,0," + std::to_string(size) + ",0x0)"; }
+  static std::string StreamOf(DWORD size) {
+    return "StreamCreateFile(1,0," + std::to_string(size) + ",0x0)";
+  }
 
   FakeOsHost host;
   std::vector<unsigned char> bytes;
@@ -66,14 +68,19 @@ TEST_F(SceneSoundsTest, BothOnPlaysBothStreamsAndTheSixEffectsWithTheirAttribute
   sounds.Init(Settings(TRUE, TRUE), nullptr, nullptr);
   EXPECT_EQ(fake.CallsTo("SetVolume"), Calls{"SetVolume(31)"});
   EXPECT_EQ(fake.CallsTo("StreamCreateFile"), (Calls{StreamOf(kSize468), StreamOf(kSize486)}));
-  EXPECT_EQ(fake.CallsTo("SampleLoad"), (Calls{SampleLoadOf(kSize483), SampleLoadOf(kSize483), SampleLoadOf(kSize483),
-                                               SampleLoadOf(kSize484), SampleLoadOf(kSize482), SampleLoadOf(kSize482)}));
+  EXPECT_EQ(fake.CallsTo("SampleLoad"),
+            (Calls{SampleLoadOf(kSize483), SampleLoadOf(kSize483), SampleLoadOf(kSize483),
+                   SampleLoadOf(kSize484), SampleLoadOf(kSize482), SampleLoadOf(kSize482)}));
   EXPECT_EQ(fake.CallsTo("ChannelSet3DAttributes"),
-            (Calls{"ChannelSet3DAttributes(0x200,0,15,0,360,360,0)", "ChannelSet3DAttributes(0x201,0,15,0,360,360,0)",
-                   "ChannelSet3DAttributes(0x202,0,15,0,360,360,0)", "ChannelSet3DAttributes(0x203,0,35,0,360,360,35)",
-                   "ChannelSet3DAttributes(0x204,0,20,0,360,360,20)", "ChannelSet3DAttributes(0x205,0,20,0,360,360,20)"}));
+            (Calls{"ChannelSet3DAttributes(0x200,0,15,0,360,360,0)",
+                   "ChannelSet3DAttributes(0x201,0,15,0,360,360,0)",
+                   "ChannelSet3DAttributes(0x202,0,15,0,360,360,0)",
+                   "ChannelSet3DAttributes(0x203,0,35,0,360,360,35)",
+                   "ChannelSet3DAttributes(0x204,0,20,0,360,360,20)",
+                   "ChannelSet3DAttributes(0x205,0,20,0,360,360,20)"}));
   // Streams and effects all loop.
-  for (const std::string& call : fake.CallsTo("ChannelSetFlags")) EXPECT_NE(call.find(",4)"), std::string::npos) << call;
+  for (const std::string& call : fake.CallsTo("ChannelSetFlags"))
+    EXPECT_NE(call.find(",4)"), std::string::npos) << call;
   EXPECT_EQ(fake.CountOf("ChannelSetFlags"), 8);
   EXPECT_EQ(sounds.firstStream, 0);
   EXPECT_EQ(sounds.secondStream, 1);
@@ -128,7 +135,8 @@ TEST_F(SceneSoundsTest, AMissingOrEmptyResourceSkipsOnlyThatSound) {
   CSceneSounds sounds;
   sounds.Init(Settings(TRUE, TRUE), nullptr, nullptr);
   EXPECT_EQ(fake.CallsTo("StreamCreateFile"), Calls{StreamOf(kSize486)});
-  EXPECT_EQ(fake.CallsTo("SampleLoad"), (Calls{SampleLoadOf(kSize484), SampleLoadOf(kSize482), SampleLoadOf(kSize482)}));
+  EXPECT_EQ(fake.CallsTo("SampleLoad"),
+            (Calls{SampleLoadOf(kSize484), SampleLoadOf(kSize482), SampleLoadOf(kSize482)}));
   EXPECT_EQ(sounds.firstStream, -1);
   EXPECT_EQ(sounds.effects[0], -1);
   EXPECT_EQ(sounds.effects[3], 0);
@@ -153,12 +161,13 @@ TEST_F(SceneSoundsTest, PlaceMovesTheEffectsInOrderFourToSixThenOneToThree) {
   fake.calls.clear();
   sounds.Place(Mat4Identity());
   // Channels 0x200..0x205 belong to effects 1..6; with the identity view, world = listener frame.
-  EXPECT_EQ(fake.calls, (Calls{"ChannelSet3DPosition(0x203,(31.1,1.25,-2.58),null,(0,0,0))", "Apply3D()",
-                               "ChannelSet3DPosition(0x204,(-33,0,-3),null,(0,0,0))", "Apply3D()",
-                               "ChannelSet3DPosition(0x205,(-10,0,-3),null,(0,0,0))", "Apply3D()",
-                               "ChannelSet3DPosition(0x200,(-5.29,3.5,-74.21),null,(0,0,0))", "Apply3D()",
-                               "ChannelSet3DPosition(0x201,(-29.89,9,58.39),null,(0,0,0))", "Apply3D()",
-                               "ChannelSet3DPosition(0x202,(-48.45,6.15,-50.41),null,(0,0,0))", "Apply3D()"}));
+  EXPECT_EQ(fake.calls,
+            (Calls{"ChannelSet3DPosition(0x203,(31.1,1.25,-2.58),null,(0,0,0))", "Apply3D()",
+                   "ChannelSet3DPosition(0x204,(-33,0,-3),null,(0,0,0))", "Apply3D()",
+                   "ChannelSet3DPosition(0x205,(-10,0,-3),null,(0,0,0))", "Apply3D()",
+                   "ChannelSet3DPosition(0x200,(-5.29,3.5,-74.21),null,(0,0,0))", "Apply3D()",
+                   "ChannelSet3DPosition(0x201,(-29.89,9,58.39),null,(0,0,0))", "Apply3D()",
+                   "ChannelSet3DPosition(0x202,(-48.45,6.15,-50.41),null,(0,0,0))", "Apply3D()"}));
 }
 
 TEST_F(SceneSoundsTest, AnEffectStraightAheadAtDistanceTenSitsAtZeroZeroTen) {
@@ -168,7 +177,8 @@ TEST_F(SceneSoundsTest, AnEffectStraightAheadAtDistanceTenSitsAtZeroZeroTen) {
   // The camera 10 units west of the river's first sound, looking east at it.
   const Vec3 river = kSceneEffects[4].position;
   Mat4 view;
-  ASSERT_EQ(ViewMatrixLookAt(view, Vec3(river.x - 10.0f, river.y, river.z), river, Vec3(0, 1, 0)), S_OK);
+  ASSERT_EQ(ViewMatrixLookAt(view, Vec3(river.x - 10.0f, river.y, river.z), river, Vec3(0, 1, 0)),
+            S_OK);
   sounds.Place(view);
   const SampleRecord& r = sounds.manager.tables.samples[sounds.effects[4]];
   EXPECT_NEAR(r.position.x, 0.0f, 1e-5f);

@@ -51,7 +51,8 @@ TEST_P(SoundManagerInitFailureTest, DecidesWhetherTheManagerStaysEnabled) {
   fake.initError = GetParam().code;
   SoundManager m;
   m.Init(nullptr);
-  EXPECT_EQ(fake.calls, (Calls{"Init(1,44100,4)", "ErrorGetCode()", "Set3DFactors(-1,1,-1)", "Apply3D()"}));
+  EXPECT_EQ(fake.calls,
+            (Calls{"Init(1,44100,4)", "ErrorGetCode()", "Set3DFactors(-1,1,-1)", "Apply3D()"}));
   EXPECT_EQ(m.enabled, GetParam().enabledAfter);
 
   fake.calls.clear();
@@ -65,7 +66,8 @@ TEST_P(SoundManagerInitFailureTest, DecidesWhetherTheManagerStaysEnabled) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, SoundManagerInitFailureTest,
-                         ::testing::Values(InitFailure{AUDIO_ERROR_NO_3D, 1}, InitFailure{AUDIO_ERROR_DEVICE, 0},
+                         ::testing::Values(InitFailure{AUDIO_ERROR_NO_3D, 1},
+                                           InitFailure{AUDIO_ERROR_DEVICE, 0},
                                            InitFailure{AUDIO_ERROR_ALREADY, 0}, InitFailure{22, 0},
                                            InitFailure{AUDIO_OK, 0}));
 
@@ -140,9 +142,10 @@ TEST_F(SoundManagerTest, PlaySampleTakesAChannelPlaysItAndSetsTheLoopFlag) {
   fake.calls.clear();
   m.PlaySample(looped, TRUE);
   m.PlaySample(once, FALSE);
-  EXPECT_EQ(fake.calls, (Calls{"ChannelIsActive(0x0)", "SampleGetChannel(0x100,0)", "ChannelPlay(0x200,1)",
-                               "ChannelSetFlags(0x200,4)", "ChannelIsActive(0x0)", "SampleGetChannel(0x101,0)",
-                               "ChannelPlay(0x201,1)", "ChannelSetFlags(0x201,0)"}));
+  EXPECT_EQ(fake.calls,
+            (Calls{"ChannelIsActive(0x0)", "SampleGetChannel(0x100,0)", "ChannelPlay(0x200,1)",
+                   "ChannelSetFlags(0x200,4)", "ChannelIsActive(0x0)", "SampleGetChannel(0x101,0)",
+                   "ChannelPlay(0x201,1)", "ChannelSetFlags(0x201,0)"}));
   EXPECT_EQ(m.tables.samples[looped].channel, 0x200u);
 }
 
@@ -159,8 +162,8 @@ TEST_P(PlaySampleWhileSoundingTest, RestartsNothingThatIsStillSounding) {
   fake.calls.clear();
   m.PlaySample(index, TRUE);
   if (GetParam() == AUDIO_ACTIVE_STOPPED) {
-    EXPECT_EQ(fake.calls, (Calls{"ChannelIsActive(0x200)", "SampleGetChannel(0x100,0)", "ChannelPlay(0x201,1)",
-                                 "ChannelSetFlags(0x201,4)"}));
+    EXPECT_EQ(fake.calls, (Calls{"ChannelIsActive(0x200)", "SampleGetChannel(0x100,0)",
+                                 "ChannelPlay(0x201,1)", "ChannelSetFlags(0x201,4)"}));
   } else {
     EXPECT_EQ(fake.calls, (Calls{"ChannelIsActive(0x200)"}));
     EXPECT_EQ(m.tables.samples[index].channel, 0x200u);
@@ -168,8 +171,8 @@ TEST_P(PlaySampleWhileSoundingTest, RestartsNothingThatIsStillSounding) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, PlaySampleWhileSoundingTest,
-                         ::testing::Values(AUDIO_ACTIVE_STOPPED, AUDIO_ACTIVE_PLAYING, AUDIO_ACTIVE_STALLED,
-                                           AUDIO_ACTIVE_PAUSED));
+                         ::testing::Values(AUDIO_ACTIVE_STOPPED, AUDIO_ACTIVE_PLAYING,
+                                           AUDIO_ACTIVE_STALLED, AUDIO_ACTIVE_PAUSED));
 
 TEST_F(SoundManagerTest, ThreeDCallsActOnTheLastChannelAndApplyAtOnce) {
   SoundManager m;
@@ -179,8 +182,9 @@ TEST_F(SoundManagerTest, ThreeDCallsActOnTheLastChannelAndApplyAtOnce) {
   fake.calls.clear();
   m.SetSample3DAttributes(index, 35.0f, 0.0f, 360, 360, 35);
   m.SetSample3DPosition(index, Vec3(1.5f, -2.0f, 10.0f), Vec3(0.25f, 0, 0));
-  EXPECT_EQ(fake.calls, (Calls{"ChannelSet3DAttributes(0x200,0,35,0,360,360,35)", "Apply3D()",
-                               "ChannelSet3DPosition(0x200,(1.5,-2,10),null,(0.25,0,0))", "Apply3D()"}));
+  EXPECT_EQ(fake.calls,
+            (Calls{"ChannelSet3DAttributes(0x200,0,35,0,360,360,35)", "Apply3D()",
+                   "ChannelSet3DPosition(0x200,(1.5,-2,10),null,(0.25,0,0))", "Apply3D()"}));
   const SampleRecord& r = m.tables.samples[index];
   EXPECT_FLOAT_EQ(r.position.z, 10.0f);
   EXPECT_FLOAT_EQ(r.velocity.x, 0.25f);
@@ -193,8 +197,8 @@ TEST_F(SoundManagerTest, PlayStreamRestartsAndSetsTheLoopFlag) {
   fake.calls.clear();
   m.PlayStream(index, TRUE);
   m.PlayStream(index, FALSE);
-  EXPECT_EQ(fake.calls, (Calls{"ChannelPlay(0x300,1)", "ChannelSetFlags(0x300,4)", "ChannelPlay(0x300,1)",
-                               "ChannelSetFlags(0x300,0)"}));
+  EXPECT_EQ(fake.calls, (Calls{"ChannelPlay(0x300,1)", "ChannelSetFlags(0x300,4)",
+                               "ChannelPlay(0x300,1)", "ChannelSetFlags(0x300,0)"}));
 }
 
 TEST_F(SoundManagerTest, ShutdownRestoresTheVolumeFreesInTableOrderAndUnbinds) {
@@ -209,9 +213,10 @@ TEST_F(SoundManagerTest, ShutdownRestoresTheVolumeFreesInTableOrderAndUnbinds) {
   m.LoadStreamFromMemory(data, sizeof data, 0);
   fake.calls.clear();
   m.Shutdown();
-  EXPECT_EQ(fake.calls, (Calls{"SetVolume(57)", "SampleStop(0x100)", "SampleFree(0x100)", "SampleStop(0x0)",
-                               "SampleFree(0x0)", "SampleStop(0x101)", "SampleFree(0x101)", "StreamFree(0x300)",
-                               "StreamFree(0x301)", "Stop()", "Free()"}));
+  EXPECT_EQ(fake.calls,
+            (Calls{"SetVolume(57)", "SampleStop(0x100)", "SampleFree(0x100)", "SampleStop(0x0)",
+                   "SampleFree(0x0)", "SampleStop(0x101)", "SampleFree(0x101)", "StreamFree(0x300)",
+                   "StreamFree(0x301)", "Stop()", "Free()"}));
   EXPECT_EQ(m.enabled, 0u);
   EXPECT_EQ(g_audioLibrary.module, nullptr);
 
@@ -251,9 +256,10 @@ TEST_F(SoundManagerTest, SkipsEntriesThatCouldNotBeBound) {
   int index = m.LoadSampleFromMemory(data, sizeof data, 0);
   m.PlaySample(index, TRUE);
   m.SetSample3DPosition(index, Vec3(0, 0, 1), Vec3());
-  EXPECT_EQ(fake.calls, (Calls{"Init(1,44100,4)", "Start()", "SetVolume(100)", "Set3DFactors(-1,1,-1)",
-                               "SampleLoad(1,0,16,1,0x0)", "SampleGetChannel(0x100,0)", "ChannelPlay(0x200,1)",
-                               "ChannelSet3DPosition(0x200,(0,0,1),null,(0,0,0))"}));
+  EXPECT_EQ(fake.calls,
+            (Calls{"Init(1,44100,4)", "Start()", "SetVolume(100)", "Set3DFactors(-1,1,-1)",
+                   "SampleLoad(1,0,16,1,0x0)", "SampleGetChannel(0x100,0)", "ChannelPlay(0x200,1)",
+                   "ChannelSet3DPosition(0x200,(0,0,1),null,(0,0,0))"}));
   EXPECT_EQ(m.savedVolume, 100);
 }
 

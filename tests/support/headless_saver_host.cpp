@@ -1,7 +1,7 @@
 #include "support/headless_saver_host.h"
 
-#include "shell/saver_app.h"
 #include "platform/os/embedded_resources_host.h"
+#include "shell/saver_app.h"
 
 bool StartHeadlessSaverHost(HeadlessOsHost& host, int width, int height, const char* commandLine) {
   if (!host.Start(kSaverWindowClass)) return false;

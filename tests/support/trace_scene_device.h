@@ -7,11 +7,11 @@
 
 #include <memory>
 
+#include "gfx/buffer_pool.h"
 #include "gfx/texture_store.h"
 #include "platform/d3d8/trace/trace_device.h"
 #include "platform/d3d8/trace/trace_direct3d.h"
 #include "platform/os/fake/fake_os_host.h"
-#include "gfx/buffer_pool.h"
 #include "support/trace_device_fixture.h"
 
 class TraceSceneDeviceTest : public ::testing::Test {

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr float kStepUnits = 0.33f;   // a 33 ms frame in the scene's time units
+constexpr float kStepUnits = 0.33f;  // a 33 ms frame in the scene's time units
 constexpr double kDegrees = 3.14159265358979 / 180;
 constexpr double kModelClearance = 1.0;
 constexpr double kEyeHeightMin = 1.2, kEyeHeightMax = 3.0;
@@ -39,8 +39,9 @@ struct PlayedShot {
   std::vector<double> spotSeconds;  // how long the eye stood at each spot, in order
   double modelClearance = 1e9;      // least over the shot's frames
   double floorClearance = 1e9;
-  double highestEye = -1e9;          // above the ground, for watching shots
-  int frames = 0, fallsFrames = 0;   // frames shown, and those with the fall in the middle of the view
+  double highestEye = -1e9;  // above the ground, for watching shots
+  int frames = 0,
+      fallsFrames = 0;  // frames shown, and those with the fall in the middle of the view
 };
 
 struct OrientedBox {
@@ -61,7 +62,8 @@ class CameraShotsTest : public SceneDeviceTest {
     strips_ = worldtest::ParseRiver(worldtest::Pack(453).Extract("Data/Road.erd"), ok);
     ASSERT_TRUE(ok);
     std::vector<std::uint8_t> boards = worldtest::Pack(453).Extract("Data/Billboard.ebl");
-    billboards_.LoadBillboards(device_, "Data/Billboard.ebl", boards.data(), static_cast<std::uint32_t>(boards.size()));
+    billboards_.LoadBillboards(device_, "Data/Billboard.ebl", boards.data(),
+                               static_cast<std::uint32_t>(boards.size()));
     ASSERT_GT(billboards_.table.count, 0);
     tracks_ = worldtest::Pack(453).Extract("Data/Cam_Tracks.evd");
     map_ = worldtest::Pack(453).Extract("Data/Map.emp");
@@ -75,17 +77,21 @@ class CameraShotsTest : public SceneDeviceTest {
       if (e.track != -1) continue;
       const CMeshModel& m = map.models[e.model].model;
       const float s = e.height / (m.boxMax.y - m.boxMin.y);
-      const Vec3 c((m.boxMin.x + m.boxMax.x) / 2, (m.boxMin.y + m.boxMax.y) / 2, (m.boxMin.z + m.boxMax.z) / 2);
+      const Vec3 c((m.boxMin.x + m.boxMax.x) / 2, (m.boxMin.y + m.boxMax.y) / 2,
+                   (m.boxMin.z + m.boxMax.z) / 2);
       for (const ModelMesh& mesh : m.meshes) {
         if (mesh.positions.empty()) continue;
         OrientedBox b{};
         b.centre = e.position;
-        const float local[3] = {((mesh.boxMin.x + mesh.boxMax.x) / 2 - c.x) * s, ((mesh.boxMin.y + mesh.boxMax.y) / 2 - c.y) * s,
+        const float local[3] = {((mesh.boxMin.x + mesh.boxMax.x) / 2 - c.x) * s,
+                                ((mesh.boxMin.y + mesh.boxMax.y) / 2 - c.y) * s,
                                 ((mesh.boxMin.z + mesh.boxMax.z) / 2 - c.z) * s};
-        const float extent[3] = {mesh.boxMax.x - mesh.boxMin.x, mesh.boxMax.y - mesh.boxMin.y, mesh.boxMax.z - mesh.boxMin.z};
+        const float extent[3] = {mesh.boxMax.x - mesh.boxMin.x, mesh.boxMax.y - mesh.boxMin.y,
+                                 mesh.boxMax.z - mesh.boxMin.z};
         for (int k = 0; k < 3; ++k) {
           const Vec3 row(e.rotation.m[k][0], e.rotation.m[k][1], e.rotation.m[k][2]);
-          b.centre = Vec3(b.centre.x + local[k] * row.x, b.centre.y + local[k] * row.y, b.centre.z + local[k] * row.z);
+          b.centre = Vec3(b.centre.x + local[k] * row.x, b.centre.y + local[k] * row.y,
+                          b.centre.z + local[k] * row.z);
           b.axis[k] = row;
           b.half[k] = extent[k] / 2 * s;
         }
@@ -98,7 +104,8 @@ class CameraShotsTest : public SceneDeviceTest {
   // A freshly loaded map (large: kept on the heap, alive until the test ends).
   SceneMap* NewMap() {
     maps_.push_back(std::make_unique<SceneMap>());
-    maps_.back()->LoadMap(buffers_, textures_, "Data/Map.emp", map_.data(), static_cast<std::uint32_t>(map_.size()));
+    maps_.back()->LoadMap(buffers_, textures_, "Data/Map.emp", map_.data(),
+                          static_cast<std::uint32_t>(map_.size()));
     return maps_.back().get();
   }
 
@@ -117,7 +124,8 @@ class CameraShotsTest : public SceneDeviceTest {
     }
     for (int i = 0; i < billboards_.table.count; ++i) {
       const BillboardRecord& r = billboards_.table.records[i];
-      const double radial = std::max(0.0, static_cast<double>(std::hypot(p.x - r.position.x, p.z - r.position.z) - r.scale));
+      const double radial = std::max(
+          0.0, static_cast<double>(std::hypot(p.x - r.position.x, p.z - r.position.z) - r.scale));
       const double top = r.position.y + 0.5 * r.scale, bottom = r.position.y - 1.5 * r.scale;
       const double vertical = p.y > top ? p.y - top : (p.y < bottom ? bottom - p.y : 0.0);
       best = std::min(best, std::hypot(radial, vertical));
@@ -157,7 +165,8 @@ class CameraShotsTest : public SceneDeviceTest {
   // director's step, as the frame's update runs them.
   std::vector<PlayedShot> Play(unsigned seed, double minutes) {
     auto follower = std::make_unique<TrackFollower>();
-    follower->LoadTracks("Data/Cam_Tracks.evd", tracks_.data(), static_cast<std::uint32_t>(tracks_.size()));
+    follower->LoadTracks("Data/Cam_Tracks.evd", tracks_.data(),
+                         static_cast<std::uint32_t>(tracks_.size()));
     SceneMap& map = *NewMap();
     map.follower = follower.get();
     map.displaySwitch = 0;
@@ -205,7 +214,8 @@ class CameraShotsTest : public SceneDeviceTest {
       map.UpdateMap(kStepUnits);
       director->Step(kStepUnits);
       const ShotEntry& e = director->playlist.entries[director->playlist.position];
-      if (director->playlist.position != position || e.kind != entry.kind || e.index != entry.index) {
+      if (director->playlist.position != position || e.kind != entry.kind ||
+          e.index != entry.index) {
         shots.back().seconds = now - shotStart;
         if (shots.back().watching) shots.back().spotSeconds.push_back(now - spotStart);
         begin();
@@ -228,9 +238,11 @@ class CameraShotsTest : public SceneDeviceTest {
       shot.floorClearance = std::min(shot.floorClearance, eye.y - Floor(eye.x, eye.z));
       if (shot.watching) shot.highestEye = std::max(shot.highestEye, eye.y - Ground(eye.x, eye.z));
       const double yaw = director->view.yaw * kDegrees, pitch = director->view.pitch * kDegrees;
-      const double look[3] = {std::cos(yaw) * std::cos(pitch), std::sin(pitch), std::sin(yaw) * std::cos(pitch)};
+      const double look[3] = {std::cos(yaw) * std::cos(pitch), std::sin(pitch),
+                              std::sin(yaw) * std::cos(pitch)};
       const double to[3] = {kFalls.x - eye.x, kFalls.y - eye.y, kFalls.z - eye.z};
-      const double cosine = (look[0] * to[0] + look[1] * to[1] + look[2] * to[2]) / std::hypot(to[0], to[1], to[2]);
+      const double cosine =
+          (look[0] * to[0] + look[1] * to[1] + look[2] * to[2]) / std::hypot(to[0], to[1], to[2]);
       ++shot.frames;
       if (cosine > std::cos(kSubjectDegrees * kDegrees)) ++shot.fallsFrames;
     }
@@ -261,7 +273,8 @@ TEST_F(CameraShotsTest, EveryCameraKeepsAMetreFromEveryModelAndStaysAboveGroundA
     ASSERT_GE(shots.size(), 30u);
     for (std::size_t i = 0; i < shots.size(); ++i) {
       const PlayedShot& s = shots[i];
-      SCOPED_TRACE("seed " + std::to_string(seed) + " shot " + std::to_string(i) + " track " + std::to_string(s.track));
+      SCOPED_TRACE("seed " + std::to_string(seed) + " shot " + std::to_string(i) + " track " +
+                   std::to_string(s.track));
       EXPECT_GE(s.modelClearance, kModelClearance);
       EXPECT_GE(s.floorClearance, kEyeHeightMin);
       // A camera standing on the ground to watch holds its eye at a person's height.

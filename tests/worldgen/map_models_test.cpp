@@ -7,8 +7,8 @@
 
 #include "platform/d3dx8/decoded_image.h"
 #include "scene/elements/scene_map.h"
-#include "scene/track_follower.h"
 #include "scene/elements/terrain.h"
+#include "scene/track_follower.h"
 #include "scene_device_fixture.h"
 
 namespace {
@@ -21,7 +21,8 @@ class GeneratedMapTest : public SceneDeviceTest {
     std::vector<std::uint8_t> file = worldtest::Pack(453).Extract("Data/Map.emp");
     ASSERT_FALSE(file.empty());
     map = std::make_unique<SceneMap>();
-    map->LoadMap(buffers_, textures_, "Data/Map.emp", file.data(), static_cast<std::uint32_t>(file.size()));
+    map->LoadMap(buffers_, textures_, "Data/Map.emp", file.data(),
+                 static_cast<std::uint32_t>(file.size()));
   }
   std::unique_ptr<SceneMap> map;
 };
@@ -48,7 +49,8 @@ TEST_F(GeneratedMapTest, EveryModelLoadsWithItsTexturesAndAnimation) {
 TEST_F(GeneratedMapTest, CreaturesFollowShotFreeTracksAndMayBeWatched) {
   TrackFollower follower;
   std::vector<std::uint8_t> tracks = worldtest::Pack(453).Extract("Data/Cam_Tracks.evd");
-  follower.LoadTracks("Data/Cam_Tracks.evd", tracks.data(), static_cast<std::uint32_t>(tracks.size()));
+  follower.LoadTracks("Data/Cam_Tracks.evd", tracks.data(),
+                      static_cast<std::uint32_t>(tracks.size()));
   int watched = 0;
   std::set<int> creatureModels;
   for (int i = 0; i < map->entryCount; ++i) {
@@ -76,8 +78,10 @@ TEST_F(GeneratedMapTest, PosesStayFiniteThroughAWholeCycle) {
       model.AnimateModel(buffers_, 0.0f);
       for (const ModelMesh& mesh : model.meshes)
         for (const SceneVertex2& v : mesh.unique) {
-          ASSERT_TRUE(std::isfinite(v.position.x) && std::isfinite(v.position.y) && std::isfinite(v.position.z));
-          ASSERT_LT(std::fabs(v.position.x) + std::fabs(v.position.y) + std::fabs(v.position.z), 10.0f);
+          ASSERT_TRUE(std::isfinite(v.position.x) && std::isfinite(v.position.y) &&
+                      std::isfinite(v.position.z));
+          ASSERT_LT(std::fabs(v.position.x) + std::fabs(v.position.y) + std::fabs(v.position.z),
+                    10.0f);
         }
     }
   }
@@ -122,7 +126,8 @@ TEST_F(GeneratedMapTest, TreeTrunksFlareIntoTheGroundOverTheBarksCollar) {
       for (const SceneVertex2& v : trunk.unique)
         if (v.position.y >= lo && v.position.y <= hi) cx += v.position.x, cz += v.position.z, ++n;
       for (const SceneVertex2& v : trunk.unique)
-        if (v.position.y >= lo && v.position.y <= hi) r = std::max(r, std::hypot(v.position.x - cx / n, v.position.z - cz / n));
+        if (v.position.y >= lo && v.position.y <= hi)
+          r = std::max(r, std::hypot(v.position.x - cx / n, v.position.z - cz / n));
       return n > 0 ? r : 0.0;
     };
     const double foot = widest(-0.05f, 0.15f), stem = widest(1.8f, 3.5f);
@@ -131,8 +136,12 @@ TEST_F(GeneratedMapTest, TreeTrunksFlareIntoTheGroundOverTheBarksCollar) {
     float lowest = 0;
     for (const SceneVertex2& v : trunk.unique) {
       lowest = std::min(lowest, v.position.y);
-      if (v.position.y < 0.2f) { EXPECT_GE(v.v0, 0.75f) << "at y " << v.position.y; }
-      if (v.position.y > 2.0f) { EXPECT_LE(v.v0, 0.75f) << "at y " << v.position.y; }
+      if (v.position.y < 0.2f) {
+        EXPECT_GE(v.v0, 0.75f) << "at y " << v.position.y;
+      }
+      if (v.position.y > 2.0f) {
+        EXPECT_LE(v.v0, 0.75f) << "at y " << v.position.y;
+      }
     }
     EXPECT_LT(lowest, -0.3f) << "the trunk must reach into the ground on a slope";
   }
@@ -166,15 +175,21 @@ TEST_F(GeneratedMapTest, ButterfliesHaveASlenderOpaqueBodyAndBeatBothWingsTogeth
     ASSERT_TRUE(DecodeImage(bytes.data(), bytes.size(), texture));
     float lo = 1e9f, hi = -1e9f, wide = 0, wingSpan = 0;
     for (const SceneVertex2& v : body->unique) {
-      const int x = std::clamp(static_cast<int>(v.u0 * texture.width), 0, static_cast<int>(texture.width) - 1);
-      const int y = std::clamp(static_cast<int>(v.v0 * texture.height), 0, static_cast<int>(texture.height) - 1);
-      ASSERT_GE(texture.rgba[(static_cast<std::size_t>(y) * texture.width + x) * 4 + 3], 250) << "body uv " << v.u0 << ", " << v.v0;
+      const int x = std::clamp(static_cast<int>(v.u0 * texture.width), 0,
+                               static_cast<int>(texture.width) - 1);
+      const int y = std::clamp(static_cast<int>(v.v0 * texture.height), 0,
+                               static_cast<int>(texture.height) - 1);
+      ASSERT_GE(texture.rgba[(static_cast<std::size_t>(y) * texture.width + x) * 4 + 3], 250)
+          << "body uv " << v.u0 << ", " << v.v0;
       lo = std::min(lo, v.position.x), hi = std::max(hi, v.position.x);
     }
     for (const SceneVertex2& v : body->unique)
-      if (v.position.x < hi - 0.3f) wide = std::max(wide, std::fabs(v.position.z));  // behind the antennae
-    for (const SceneVertex2& v : wings->unique) wingSpan = std::max(wingSpan, std::fabs(v.position.z));
-    EXPECT_GT(hi - lo, 0.8f * wingSpan) << "the body with its antennae should span most of a wing's length";
+      if (v.position.x < hi - 0.3f)
+        wide = std::max(wide, std::fabs(v.position.z));  // behind the antennae
+    for (const SceneVertex2& v : wings->unique)
+      wingSpan = std::max(wingSpan, std::fabs(v.position.z));
+    EXPECT_GT(hi - lo, 0.8f * wingSpan)
+        << "the body with its antennae should span most of a wing's length";
     EXPECT_LT(2 * wide, 0.2f * (hi - lo)) << "the body should be slender";
     // Through one cycle: the wing tips (the wing vertices farthest out) on both sides.
     float tipLow = 1e9f, tipHigh = -1e9f, bodyLow = 1e9f, bodyHigh = -1e9f;
@@ -205,7 +220,8 @@ TEST_F(GeneratedMapTest, ButterfliesHaveASlenderOpaqueBodyAndBeatBothWingsTogeth
 TEST_F(GeneratedMapTest, FishSwimsUnderTheSurfaceAndAboveTheBed) {
   TrackFollower follower;
   std::vector<std::uint8_t> tracks = worldtest::Pack(453).Extract("Data/Cam_Tracks.evd");
-  follower.LoadTracks("Data/Cam_Tracks.evd", tracks.data(), static_cast<std::uint32_t>(tracks.size()));
+  follower.LoadTracks("Data/Cam_Tracks.evd", tracks.data(),
+                      static_cast<std::uint32_t>(tracks.size()));
   Terrain terrain;
   LoadGeneratedTerrain(terrain);
   int fish = 0;
@@ -217,12 +233,14 @@ TEST_F(GeneratedMapTest, FishSwimsUnderTheSurfaceAndAboveTheBed) {
     CMeshModel& model = map->models[e.model].model;
     const float s = model.ScaleModelToHeight(e.height);
     EXPECT_NEAR((model.boxMax.x - model.boxMin.x) * s, 2.0f, 0.05f);
-    const float above = (model.boxMax.y - model.boxMin.y) * 0.5f * s;  // the entry centres the box on the path
+    const float above =
+        (model.boxMax.y - model.boxMin.y) * 0.5f * s;  // the entry centres the box on the path
     const CameraTrack& track = follower.tracks[e.track];
     for (int seg = 0; seg < track.segmentCount; ++seg)
       for (int j = 0; j <= 20; ++j) {
         const Vec3 p = TrackSegmentPoint(track, seg, j / 20.0f);
-        EXPECT_LT(p.y + above, -0.08f) << "the fish's top breaks the surface at " << p.x << ", " << p.z;
+        EXPECT_LT(p.y + above, -0.08f)
+            << "the fish's top breaks the surface at " << p.x << ", " << p.z;
         double ground = 0;
         ASSERT_TRUE(MeshHeight(terrain, p.x, p.z, ground));
         // The body's middle stays well above the bed (a belly fin may brush it at the shallowest).

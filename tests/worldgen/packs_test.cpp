@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
-#include <sstream>
 #include <map>
+#include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "world_pack_fixture.h"
 
@@ -59,7 +59,8 @@ TEST(WorldPacks, EveryGeneratedFileIsInItsPackUnchanged) {
     const std::string folder = BuildPath("resources/world/pack" + std::to_string(id));
     std::vector<ListedFile> files = Listing(folder + ".list");
     ASSERT_FALSE(files.empty());
-    std::map<std::string, std::string> methods = ListedMethods(BuildPath("resources/pack" + std::to_string(id) + ".rar"));
+    std::map<std::string, std::string> methods =
+        ListedMethods(BuildPath("resources/pack" + std::to_string(id) + ".rar"));
     for (const ListedFile& f : files) {
       SCOPED_TRACE(f.path);
       std::vector<std::uint8_t> disk = ReadWholeFile(folder + "/" + f.path);
@@ -67,7 +68,8 @@ TEST(WorldPacks, EveryGeneratedFileIsInItsPackUnchanged) {
       EXPECT_EQ(disk, Pack(id).Extract(Backslashed(f.path)));
       ASSERT_EQ(1u, methods.count(Backslashed(f.path))) << "not listed with backslashes";
       const std::string& method = methods[Backslashed(f.path)];
-      bool jpeg = f.path.size() > 4 && (f.path.substr(f.path.size() - 4) == ".jpg" || f.path.substr(f.path.size() - 4) == ".JPG");
+      bool jpeg = f.path.size() > 4 && (f.path.substr(f.path.size() - 4) == ".jpg" ||
+                                        f.path.substr(f.path.size() - 4) == ".JPG");
       if (id == 452 || jpeg) {
         EXPECT_EQ("0x30", method);  // stored
       } else if (disk.size() > 1024) {
@@ -78,10 +80,11 @@ TEST(WorldPacks, EveryGeneratedFileIsInItsPackUnchanged) {
 }
 
 TEST(WorldPacks, BothPacksHoldWhatTheLoadersAskFor) {
-  for (const char* name : {"Data/Cam_Tracks.evd", "Data/Road.erd", "Data/Land.eld", "Data/grass.egr",
-                           "Data/Billboard.ebl", "Data/SkyBox.esb", "shaders\\BillBoard.vsh", "shaders\\WaterFall.vsh",
-                           "shaders\\River.vsh", "shaders\\grass.vsh", "Texture\\grass5.tga", "Texture\\smoke.tga",
-                           "Texture\\corona.tga", "Texture\\coronacircle.tga", "Texture\\coronaringa.tga"})
+  for (const char* name :
+       {"Data/Cam_Tracks.evd", "Data/Road.erd", "Data/Land.eld", "Data/grass.egr",
+        "Data/Billboard.ebl", "Data/SkyBox.esb", "shaders\\BillBoard.vsh", "shaders\\WaterFall.vsh",
+        "shaders\\River.vsh", "shaders\\grass.vsh", "Texture\\grass5.tga", "Texture\\smoke.tga",
+        "Texture\\corona.tga", "Texture\\coronacircle.tga", "Texture\\coronaringa.tga"})
     EXPECT_FALSE(Pack(453).Extract(name).empty()) << name;
   for (int k = 0; k < 10; ++k)
     EXPECT_FALSE(Pack(453).Extract("Texture\\tree0" + std::to_string(k) + ".tga").empty()) << k;
@@ -92,10 +95,13 @@ TEST(WorldPacks, BothPacksHoldWhatTheLoadersAskFor) {
 // everything with the build's output.
 TEST(WorldPacks, GenerationAndPackingAreReproducible) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("worldgen_repeat_" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("worldgen_repeat_" + std::to_string(::getpid()));
   fs::remove_all(dir);
-  ASSERT_TRUE(worldtest::Run(BuildPath("worldgen") + " --packs " + dir.string() + "/world --bitmaps " + dir.string() + "/bitmaps"));
-  const std::string script = std::string(QUELLORIN_SOURCE_DIR) + "/tools/worldgen/pack_listing.cmake";
+  ASSERT_TRUE(worldtest::Run(BuildPath("worldgen") + " --packs " + dir.string() +
+                             "/world --bitmaps " + dir.string() + "/bitmaps"));
+  const std::string script =
+      std::string(QUELLORIN_SOURCE_DIR) + "/tools/worldgen/pack_listing.cmake";
   for (int id : {452, 453}) {
     const std::string pack = "pack" + std::to_string(id);
     const std::string list = (dir / "world" / (pack + ".list")).string();
@@ -105,9 +111,9 @@ TEST(WorldPacks, GenerationAndPackingAreReproducible) {
                 ReadWholeFile((dir / "world" / pack / f.path).string()))
           << f.path;
     const std::string out = (dir / (pack + ".rar")).string();
-    ASSERT_TRUE(worldtest::Run("cmake -DRARPACK=" + BuildPath("rarpack") + " -DLISTING=" + list + " -DROOT=" +
-                               (dir / "world" / pack).string() + " -DOUT=" + out + " -DMODE=" +
-                               (id == 452 ? "store" : "compress") + " -P " + script));
+    ASSERT_TRUE(worldtest::Run("cmake -DRARPACK=" + BuildPath("rarpack") + " -DLISTING=" + list +
+                               " -DROOT=" + (dir / "world" / pack).string() + " -DOUT=" + out +
+                               " -DMODE=" + (id == 452 ? "store" : "compress") + " -P " + script));
     EXPECT_EQ(ReadWholeFile(BuildPath("resources/" + pack + ".rar")), ReadWholeFile(out)) << pack;
   }
   for (const char* b : {"bitmap_432.bmp", "bitmap_434.bmp", "bitmap_437.bmp", "icon_224.ico"})

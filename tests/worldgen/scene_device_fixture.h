@@ -14,15 +14,18 @@ class SceneDeviceTest : public TraceSceneDeviceTest {
  protected:
   void SetUp() override {
     TraceSceneDeviceTest::SetUp();
-    host_.AddResource("MEDIADATA", 452, worldtest::Pack(452).bytes.data(), worldtest::Pack(452).bytes.size());
-    host_.AddResource("MEDIADATA", 453, worldtest::Pack(453).bytes.data(), worldtest::Pack(453).bytes.size());
+    host_.AddResource("MEDIADATA", 452, worldtest::Pack(452).bytes.data(),
+                      worldtest::Pack(452).bytes.size());
+    host_.AddResource("MEDIADATA", 453, worldtest::Pack(453).bytes.data(),
+                      worldtest::Pack(453).bytes.size());
   }
 
   // Loads the generated terrain into `terrain` with the program's loader.
   void LoadGeneratedTerrain(Terrain& terrain) {
     std::vector<std::uint8_t> land = worldtest::Pack(453).Extract("Data/Land.eld");
     ASSERT_FALSE(land.empty());
-    terrain.LoadTerrain(device_, "Data/Land.eld", land.data(), static_cast<std::uint32_t>(land.size()));
+    terrain.LoadTerrain(device_, "Data/Land.eld", land.data(),
+                        static_cast<std::uint32_t>(land.size()));
     ASSERT_NE(nullptr, terrain.cells);
   }
 };
@@ -35,18 +38,22 @@ inline bool MeshHeight(const Terrain& t, double x, double z, double& y) {
       auto at = [&](int cc, int rr) { return t.cells[rr * t.columns + cc]; };
       const TerrainCell& a = at(c, r);
       const TerrainCell& d = at(c + 1, r + 1);
-      if (x < std::min(a.x, at(c, r + 1).x) - 0.01 || x > std::max(at(c + 1, r).x, d.x) + 0.01) continue;
+      if (x < std::min(a.x, at(c, r + 1).x) - 0.01 || x > std::max(at(c + 1, r).x, d.x) + 0.01)
+        continue;
       if (z > a.z + 0.01 || z < d.z - 0.01) continue;
       int tri[2][3][2];
       if ((c + r) % 2 == 1) {
-        int v[2][3][2] = {{{c, r + 1}, {c, r}, {c + 1, r}}, {{c, r + 1}, {c + 1, r}, {c + 1, r + 1}}};
+        int v[2][3][2] = {{{c, r + 1}, {c, r}, {c + 1, r}},
+                          {{c, r + 1}, {c + 1, r}, {c + 1, r + 1}}};
         std::memcpy(tri, v, sizeof tri);
       } else {
-        int v[2][3][2] = {{{c, r}, {c + 1, r}, {c + 1, r + 1}}, {{c, r + 1}, {c, r}, {c + 1, r + 1}}};
+        int v[2][3][2] = {{{c, r}, {c + 1, r}, {c + 1, r + 1}},
+                          {{c, r + 1}, {c, r}, {c + 1, r + 1}}};
         std::memcpy(tri, v, sizeof tri);
       }
       for (auto& k : tri) {
-        const TerrainCell &p = at(k[0][0], k[0][1]), &q = at(k[1][0], k[1][1]), &s = at(k[2][0], k[2][1]);
+        const TerrainCell &p = at(k[0][0], k[0][1]), &q = at(k[1][0], k[1][1]),
+                          &s = at(k[2][0], k[2][1]);
         double det = (q.z - s.z) * (p.x - s.x) + (s.x - q.x) * (p.z - s.z);
         if (std::fabs(det) < 1e-9) continue;
         double l1 = ((q.z - s.z) * (x - s.x) + (s.x - q.x) * (z - s.z)) / det;

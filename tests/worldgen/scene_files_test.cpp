@@ -19,8 +19,10 @@ using worldtest::Pack;
 // Point of a segment with the program's parameter direction: t = 1 at P0, t = 0 at P3.
 Vec3 Bezier(const Vec3* p, float t) {
   const float s = 1 - t;  // 0 at P0
-  float a = (1 - s) * (1 - s) * (1 - s), b = 3 * (1 - s) * (1 - s) * s, c = 3 * (1 - s) * s * s, d = s * s * s;
-  return {a * p[0].x + b * p[1].x + c * p[2].x + d * p[3].x, a * p[0].y + b * p[1].y + c * p[2].y + d * p[3].y,
+  float a = (1 - s) * (1 - s) * (1 - s), b = 3 * (1 - s) * (1 - s) * s, c = 3 * (1 - s) * s * s,
+        d = s * s * s;
+  return {a * p[0].x + b * p[1].x + c * p[2].x + d * p[3].x,
+          a * p[0].y + b * p[1].y + c * p[2].y + d * p[3].y,
           a * p[0].z + b * p[1].z + c * p[2].z + d * p[3].z};
 }
 
@@ -29,7 +31,8 @@ double DistanceToStrip(const worldtest::StripData& s, double x, double z, double
   const int segments = (static_cast<int>(s.points.size()) - 1) / 3;
   for (int g = 0; g < segments; ++g) {
     Vec3 p[4];
-    for (int k = 0; k < 4; ++k) p[k] = {s.points[3 * g + k][0], s.points[3 * g + k][1], s.points[3 * g + k][2]};
+    for (int k = 0; k < 4; ++k)
+      p[k] = {s.points[3 * g + k][0], s.points[3 * g + k][1], s.points[3 * g + k][2]};
     for (int j = 0; j <= 60; ++j) {
       float t = 1 - j / 60.0f;
       Vec3 q = Bezier(p, t);
@@ -87,7 +90,9 @@ TEST_F(SceneFilesTest, TracksAreTravellableAndCarryTheTargetsTheirUseNeeds) {
     for (int s = 0; s < t.segmentCount; ++s) EXPECT_GT(t.segmentLength[s], 0.5f);
     bool needsTargets = t.fixedCamera || t.excludedFromShots;
     for (int k = 0; k < t.keyCount; k += 3) {
-      if (needsTargets) { EXPECT_TRUE(t.keys[k].hasTarget) << "anchor " << k; }
+      if (needsTargets) {
+        EXPECT_TRUE(t.keys[k].hasTarget) << "anchor " << k;
+      }
       EXPECT_GE(t.keys[k].speed, 0.05f);
       EXPECT_LE(t.keys[k].speed, 0.6f) << "calm speeds";
       if (t.keys[k].hasTarget) {
@@ -97,10 +102,15 @@ TEST_F(SceneFilesTest, TracksAreTravellableAndCarryTheTargetsTheirUseNeeds) {
         EXPECT_LT(e.x, 75);
         EXPECT_GT(e.z, -100);
         EXPECT_LT(e.z, 100);
-        if (needsTargets) { EXPECT_GT(e.y, Ground(e.x, e.z) + 1.0) << "target of anchor " << k; }
+        if (needsTargets) {
+          EXPECT_GT(e.y, Ground(e.x, e.z) + 1.0) << "target of anchor " << k;
+        }
       }
     }
-    if (t.excludedFromShots) ++creatures; else ++shots;
+    if (t.excludedFromShots)
+      ++creatures;
+    else
+      ++shots;
     if (t.fixedCamera) ++fixed;
   }
   EXPECT_GE(shots, 4);
@@ -124,7 +134,9 @@ TEST_F(SceneFilesTest, RidingCamerasStayInsideTheValleyAndAboveTheGround) {
         ASSERT_GT(p.z, -98);
         ASSERT_LT(p.z, 98);
         EXPECT_GT(p.y, Ground(p.x, p.z) + 1.0) << "track " << i << " segment " << s;
-        if (InWater(strips_, p.x, p.z, 0)) { EXPECT_GT(p.y, 1.5) << "track " << i << " skims the water"; }
+        if (InWater(strips_, p.x, p.z, 0)) {
+          EXPECT_GT(p.y, 1.5) << "track " << i << " skims the water";
+        }
       }
   }
 }
@@ -140,7 +152,8 @@ TEST_F(SceneFilesTest, CreaturePathsSwimInTheRiverAndFlyOverTheMeadows) {
   for (int s = 0; s < fish.segmentCount; ++s)
     for (int j = 0; j <= 30; ++j) {
       Vec3 p = TrackSegmentPoint(fish, s, 1 - j / 30.0f);
-      EXPECT_TRUE(InWater(strips_, p.x, p.z, 0)) << "fish out of the water at " << p.x << ", " << p.z;
+      EXPECT_TRUE(InWater(strips_, p.x, p.z, 0))
+          << "fish out of the water at " << p.x << ", " << p.z;
       EXPECT_LT(p.y, 0.0f);
       EXPECT_GT(p.y, Ground(p.x, p.z)) << "fish under the river bed at " << p.x << ", " << p.z;
     }
@@ -170,11 +183,13 @@ TEST_F(SceneFilesTest, RiverStripsLieOverTheBedAndPassTheRiverSounds) {
     const int segments = (static_cast<int>(s.points.size()) - 1) / 3;
     for (int g = 0; g < segments; ++g) {
       Vec3 p[4];
-      for (int k = 0; k < 4; ++k) p[k] = {s.points[3 * g + k][0], s.points[3 * g + k][1], s.points[3 * g + k][2]};
+      for (int k = 0; k < 4; ++k)
+        p[k] = {s.points[3 * g + k][0], s.points[3 * g + k][1], s.points[3 * g + k][2]};
       for (int j = 0; j <= 20; ++j) {
         Vec3 q = Bezier(p, 1 - j / 20.0f);
         if (q.x <= -75 || q.x >= 75) continue;  // a strip may run out past the edge
-        EXPECT_GT(q.y, Ground(q.x, q.z) + 0.25) << "water below the ground at " << q.x << ", " << q.z;
+        EXPECT_GT(q.y, Ground(q.x, q.z) + 0.25)
+            << "water below the ground at " << q.x << ", " << q.z;
       }
     }
   }
@@ -193,7 +208,8 @@ TEST_F(SceneFilesTest, CamerasLookOverTheGrass) {
   for (int i = 0; i < follower.trackCount; ++i) {
     const CameraTrack& t = follower.tracks[i];
     for (int k = 0; k < t.keyCount; k += 3)
-      if (t.keys[k].hasTarget && (t.fixedCamera || t.excludedFromShots)) eyes.push_back(t.keys[k].target);
+      if (t.keys[k].hasTarget && (t.fixedCamera || t.excludedFromShots))
+        eyes.push_back(t.keys[k].target);
     if (t.excludedFromShots || t.fixedCamera) continue;
     for (int s = 0; s < t.segmentCount; ++s)
       for (int j = 0; j <= 40; ++j) eyes.push_back(TrackSegmentPoint(t, s, 1 - j / 40.0f));
@@ -204,14 +220,17 @@ TEST_F(SceneFilesTest, CamerasLookOverTheGrass) {
     float x = r.F32(), y = r.F32(), z = r.F32();
     r.I32();
     for (const Vec3& e : eyes)
-      if (std::hypot(e.x - x, e.z - z) < 4.5) { EXPECT_GT(e.y, y + 3.8) << "eye in the grass at " << e.x << ", " << e.z; }
+      if (std::hypot(e.x - x, e.z - z) < 4.5) {
+        EXPECT_GT(e.y, y + 3.8) << "eye in the grass at " << e.x << ", " << e.z;
+      }
   }
 }
 
 TEST_F(SceneFilesTest, NoCameraPassesThroughATree) {
   std::vector<std::uint8_t> boards = Pack(453).Extract("Data/Billboard.ebl");
   Billboards billboards;
-  billboards.LoadBillboards(device_, "Data/Billboard.ebl", boards.data(), static_cast<std::uint32_t>(boards.size()));
+  billboards.LoadBillboards(device_, "Data/Billboard.ebl", boards.data(),
+                            static_cast<std::uint32_t>(boards.size()));
   std::vector<std::uint8_t> file = Pack(453).Extract("Data/Cam_Tracks.evd");
   static TrackFollower follower;
   follower.LoadTracks("Data/Cam_Tracks.evd", file.data(), static_cast<std::uint32_t>(file.size()));
@@ -241,7 +260,8 @@ TEST_F(SceneFilesTest, GrassPatchesSitOnDryGround) {
   std::vector<std::uint8_t> file = Pack(453).Extract("Data/grass.egr");
   ASSERT_FALSE(file.empty());
   Grass grass;
-  grass.LoadGrassPatches(device_, "Data/grass.egr", file.data(), static_cast<std::uint32_t>(file.size()));
+  grass.LoadGrassPatches(device_, "Data/grass.egr", file.data(),
+                         static_cast<std::uint32_t>(file.size()));
   worldtest::Reader r{file};
   int count = r.I32();
   ASSERT_GT(count, 0);
@@ -261,7 +281,8 @@ TEST_F(SceneFilesTest, BillboardsStandOnTheGroundOutOfTheWater) {
   std::vector<std::uint8_t> file = Pack(453).Extract("Data/Billboard.ebl");
   ASSERT_FALSE(file.empty());
   Billboards billboards;
-  billboards.LoadBillboards(device_, "Data/Billboard.ebl", file.data(), static_cast<std::uint32_t>(file.size()));
+  billboards.LoadBillboards(device_, "Data/Billboard.ebl", file.data(),
+                            static_cast<std::uint32_t>(file.size()));
   ASSERT_GE(billboards.table.count, 200);
   ASSERT_LE(billboards.table.count, 1000);
   ASSERT_EQ(4u + 20u * billboards.table.count, file.size());
@@ -278,7 +299,8 @@ TEST_F(SceneFilesTest, BillboardsStandOnTheGroundOutOfTheWater) {
     double g = Ground(b.position.x, b.position.z);
     EXPECT_LT(foot, g + 0.05) << "floating billboard " << i;
     EXPECT_GT(foot, g - 0.6) << "buried billboard " << i;
-    EXPECT_FALSE(InWater(strips_, b.position.x, b.position.z, b.kind >= 3 ? 1.0 : 0.3)) << "billboard " << i;
+    EXPECT_FALSE(InWater(strips_, b.position.x, b.position.z, b.kind >= 3 ? 1.0 : 0.3))
+        << "billboard " << i;
   }
   for (int k = 0; k < 10; ++k) EXPECT_GT(perKind[k], 0) << "kind " << k << " unused";
 }
@@ -288,7 +310,8 @@ TEST_F(SceneFilesTest, WillowsAreSmallEnoughToSwayInTheWind) {
   // strands have to move, so every willow (kind 9) stays below it.
   std::vector<std::uint8_t> file = Pack(453).Extract("Data/Billboard.ebl");
   Billboards billboards;
-  billboards.LoadBillboards(device_, "Data/Billboard.ebl", file.data(), static_cast<std::uint32_t>(file.size()));
+  billboards.LoadBillboards(device_, "Data/Billboard.ebl", file.data(),
+                            static_cast<std::uint32_t>(file.size()));
   int willows = 0;
   for (int i = 0; i < billboards.table.count; ++i) {
     const BillboardRecord& b = billboards.table.records[i];

@@ -22,17 +22,24 @@ class ShaderTest : public ::testing::Test {
     std::vector<std::uint8_t> text = worldtest::Pack(453).Extract(name);
     ASSERT_FALSE(text.empty()) << name;
     std::string error;
-    ASSERT_EQ(S_OK, Vs11Assemble(reinterpret_cast<const char*>(text.data()), text.size(), tokens_, error))
+    ASSERT_EQ(S_OK,
+              Vs11Assemble(reinterpret_cast<const char*>(text.data()), text.size(), tokens_, error))
         << name << ": " << error;
     ASSERT_EQ(S_OK, Vs11Decode(tokens_.data(), tokens_.size(), program_));
   }
   void Set(int reg, float x, float y, float z, float w) {
     float* c = m_.constant[reg];
-    c[0] = x; c[1] = y; c[2] = z; c[3] = w;
+    c[0] = x;
+    c[1] = y;
+    c[2] = z;
+    c[3] = w;
   }
   void Input(int reg, float x, float y, float z, float w = 1) {
     float* v = m_.input[reg];
-    v[0] = x; v[1] = y; v[2] = z; v[3] = w;
+    v[0] = x;
+    v[1] = y;
+    v[2] = z;
+    v[3] = w;
   }
   // c[first..first+3] as the identity: the transform leaves positions as they are.
   void Identity(int first) {
@@ -58,12 +65,14 @@ class WaterfallShaderTest : public ShaderTest {
     Identity(4);
     Identity(26);
   }
-  void Particle(float scenePhase, float particlePhase, float size, float cornerX = 1, float cornerY = 1) {
+  void Particle(float scenePhase, float particlePhase, float size, float cornerX = 1,
+                float cornerY = 1) {
     Set(1, scenePhase, 0, 0, 0);
     Input(0, cornerX, cornerY, 0);
     Input(3, 33, 28, -4.5f);   // particle start
     Input(5, 1, 1, 1, 0.18f);  // colour
-    Input(7, (cornerX + 1) / 2, (1 - cornerY) / 2, 0, 1);  // the square's uv, as the program writes it
+    Input(7, (cornerX + 1) / 2, (1 - cornerY) / 2, 0,
+          1);  // the square's uv, as the program writes it
     Input(8, size, particlePhase, 0, 1);
     Run();
   }
@@ -186,7 +195,8 @@ TEST_F(WaterfallShaderTest, CornersSpreadInTheCameraPlane) {
       Particle(0, 0, 1.0f, c[0], c[1]);
       const float r[3] = {m_.position[0] - 33, m_.position[1] - 28, m_.position[2] + 4.5f};
       float view[3];
-      for (int j = 0; j < 3; ++j) view[j] = r[0] * rows[0][j] + r[1] * rows[1][j] + r[2] * rows[2][j];
+      for (int j = 0; j < 3; ++j)
+        view[j] = r[0] * rows[0][j] + r[1] * rows[1][j] + r[2] * rows[2][j];
       EXPECT_NEAR(0, view[2], 1e-4);
       EXPECT_LE(view[1], 1e-4);
       width = std::max(width, std::fabs(view[0]));
@@ -248,14 +258,16 @@ class GrassShaderTest : public ShaderTest {
   }
   // The waves' sines at a build-space point and time, as the shader's series gives them.
   static void Sines(float x, float y, float time, float out[4]) {
-    const float dx[4] = {-0.006f, -0.012f, 0.024f, 0.048f}, dy[4] = {-0.003f, -0.006f, -0.012f, -0.048f};
+    const float dx[4] = {-0.006f, -0.012f, 0.024f, 0.048f},
+                dy[4] = {-0.003f, -0.006f, -0.012f, -0.048f};
     const float sp[4] = {0.105f, 0.21f, 0.245f, 0.35f};
     for (int i = 0; i < 4; ++i) {
       float p = x * dx[i] + y * dy[i] + time * sp[i] + 0.5f;
       float f = p - std::floor(p);
       float t = (f - 0.5f) * 1.07f * 2 * kPi;
       float t2 = t * t;
-      out[i] = t * (1 + t2 * (-0.16161616f + t2 * (0.0083333f + t2 * (-0.00019841f + t2 * 0.0000027557310f))));
+      out[i] = t * (1 + t2 * (-0.16161616f +
+                              t2 * (0.0083333f + t2 * (-0.00019841f + t2 * 0.0000027557310f))));
     }
   }
 };
@@ -344,7 +356,8 @@ TEST_F(BillboardShaderTest, SwayTurnsTheCornerAboutTheViewAxis) {
   // Half a period later the argument wraps to -pi and the series of c20 turns the other way.
   Board(-10 + kPi, 10, 2.0f, sway, 1, 0.5f);
   const float p2 = kPi * kPi;
-  const float reversed = (1 - 0.5f * p2 + 0.041f * p2 * p2 - 0.001388f * p2 * p2 * p2) * 0.15f * sway;
+  const float reversed =
+      (1 - 0.5f * p2 + 0.041f * p2 * p2 - 0.001388f * p2 * p2 * p2) * 0.15f * sway;
   const float xr = 1 * std::cos(reversed) - 0.5f * std::sin(reversed);
   EXPECT_LT(reversed, 0);
   EXPECT_NEAR(10 + 2 * xr, m_.position[0], 2e-3);

@@ -36,7 +36,9 @@ TEST_F(TerrainFileTest, GridCoversTheValleyWithRowsTowardMinusZ) {
       const TerrainCell& a = t.cells[r * t.columns + c];
       const TerrainCell& b = t.cells[r * t.columns + c + 1];
       EXPECT_LT(a.x, b.x) << "row " << r << " column " << c;  // no folded cells
-      if (r + 1 < t.rows) { EXPECT_GT(a.z, t.cells[(r + 1) * t.columns + c].z); }
+      if (r + 1 < t.rows) {
+        EXPECT_GT(a.z, t.cells[(r + 1) * t.columns + c].z);
+      }
     }
   }
 }
@@ -48,7 +50,8 @@ TEST_F(TerrainFileTest, SlotsNameTexturesThatThePackHolds) {
   ASSERT_LE(t.layerCount, 50);  // Black.bmp and at most 49 ground textures
   EXPECT_STREQ("Black.bmp", t.layers[0].name);
   for (int s = 0; s < t.layerCount; ++s)
-    EXPECT_FALSE(worldtest::Pack(453).Extract(std::string("Texture\\Terra\\") + t.layers[s].name).empty())
+    EXPECT_FALSE(
+        worldtest::Pack(453).Extract(std::string("Texture\\Terra\\") + t.layers[s].name).empty())
         << t.layers[s].name;
   std::vector<int> used(t.layerCount, 0);
   for (int i = 0; i < t.columns * t.rows; ++i) {
@@ -56,7 +59,8 @@ TEST_F(TerrainFileTest, SlotsNameTexturesThatThePackHolds) {
     ASSERT_LT(t.cells[i].textureSlot, t.layerCount);
     used[t.cells[i].textureSlot]++;
   }
-  for (int s = 1; s < t.layerCount; ++s) EXPECT_GT(used[s], 0) << t.layers[s].name << " is never used";
+  for (int s = 1; s < t.layerCount; ++s)
+    EXPECT_GT(used[s], 0) << t.layers[s].name << " is never used";
 }
 
 TEST_F(TerrainFileTest, EveryTriangleListFitsItsBufferAndBlendsShow) {
@@ -103,12 +107,16 @@ struct TexelSpan {
   double u, v;
 };
 bool SpanOf(const SceneVertex* t, TexelSpan& span) {
-  const double du1 = t[1].u - t[0].u, dv1 = t[1].v - t[0].v, du2 = t[2].u - t[0].u, dv2 = t[2].v - t[0].v;
+  const double du1 = t[1].u - t[0].u, dv1 = t[1].v - t[0].v, du2 = t[2].u - t[0].u,
+               dv2 = t[2].v - t[0].v;
   const double det = du1 * dv2 - du2 * dv1;
   if (std::fabs(det) < 1e-9) return false;
-  const Vec3 e1 = Vec3Subtract(t[1].position, t[0].position), e2 = Vec3Subtract(t[2].position, t[0].position);
-  const double pu[3] = {(e1.x * dv2 - e2.x * dv1) / det, (e1.y * dv2 - e2.y * dv1) / det, (e1.z * dv2 - e2.z * dv1) / det};
-  const double pv[3] = {(e2.x * du1 - e1.x * du2) / det, (e2.y * du1 - e1.y * du2) / det, (e2.z * du1 - e1.z * du2) / det};
+  const Vec3 e1 = Vec3Subtract(t[1].position, t[0].position),
+             e2 = Vec3Subtract(t[2].position, t[0].position);
+  const double pu[3] = {(e1.x * dv2 - e2.x * dv1) / det, (e1.y * dv2 - e2.y * dv1) / det,
+                        (e1.z * dv2 - e2.z * dv1) / det};
+  const double pv[3] = {(e2.x * du1 - e1.x * du2) / det, (e2.y * du1 - e1.y * du2) / det,
+                        (e2.z * du1 - e1.z * du2) / det};
   span.u = std::sqrt(pu[0] * pu[0] + pu[1] * pu[1] + pu[2] * pu[2]);
   span.v = std::sqrt(pv[0] * pv[0] + pv[1] * pv[1] + pv[2] * pv[2]);
   return true;
@@ -125,19 +133,23 @@ TEST_F(TerrainFileTest, SteepFacesAreNotStretchedByTheirTextureCoordinates) {
   double worst = 0, worstAnisotropy = 0;
   for (int s = 0; s < t.layerCount; ++s)
     for (IDirect3DVertexBuffer8* buffer : {t.layers[s].solidVertices, t.layers[s].blendVertices}) {
-      const int count = buffer == t.layers[s].solidVertices ? t.layers[s].solidCount : t.layers[s].blendCount;
+      const int count =
+          buffer == t.layers[s].solidVertices ? t.layers[s].solidCount : t.layers[s].blendCount;
       const auto& bytes = static_cast<TraceVertexBuffer*>(buffer)->Bytes();
       std::vector<SceneVertex> v(bytes.size() / sizeof(SceneVertex));
       std::memcpy(v.data(), bytes.data(), v.size() * sizeof(SceneVertex));
       for (int k = 0; k < count; ++k) {
         const SceneVertex* tri = &v[3 * k];
-        const Vec3 e1 = Vec3Subtract(tri[1].position, tri[0].position), e2 = Vec3Subtract(tri[2].position, tri[0].position);
+        const Vec3 e1 = Vec3Subtract(tri[1].position, tri[0].position),
+                   e2 = Vec3Subtract(tri[2].position, tri[0].position);
         const Vec3 n = Vec3Cross(e1, e2);
         const double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
         // Faces steeper than 60 degrees whose dominant horizontal axis is x on the plateau's
         // escarpment and at the fall (east of x = 0), laid along the grid's columns. (The west
         // border hills keep the regular spacing the river's gorge is laid out on.)
-        if (len < 1e-9 || std::fabs(n.y) / len > 0.5 || std::fabs(n.x) < std::fabs(n.z) || tri[0].position.x < 0) continue;
+        if (len < 1e-9 || std::fabs(n.y) / len > 0.5 || std::fabs(n.x) < std::fabs(n.z) ||
+            tri[0].position.x < 0)
+          continue;
         TexelSpan span;
         if (!SpanOf(tri, span)) continue;
         ++steep;

@@ -31,20 +31,26 @@ const std::uint8_t* Px(const DecodedImage& im, int x, int y) {
 double Luma(const std::uint8_t* p) { return 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2]; }
 bool PowerOfTwo(std::uint32_t v) { return v && !(v & (v - 1)); }
 
-const char* const kCutOuts[] = {"grass5.tga", "tree00.tga", "tree01.tga", "tree02.tga", "tree03.tga",
-                                "tree04.tga", "tree05.tga", "tree06.tga", "tree07.tga", "tree08.tga",
-                                "tree09.tga", "leaves1.tga", "leaves2.tga"};
+const char* const kCutOuts[] = {"grass5.tga", "tree00.tga", "tree01.tga", "tree02.tga",
+                                "tree03.tga", "tree04.tga", "tree05.tga", "tree06.tga",
+                                "tree07.tga", "tree08.tga", "tree09.tga", "leaves1.tga",
+                                "leaves2.tga"};
 
 TEST(GeneratedTextures, EveryScenePictureDecodesAtAPowerOfTwoSize) {
-  std::vector<std::string> names = {"Texture\\corona.tga", "Texture\\coronacircle.tga", "Texture\\coronaringa.tga",
-                                    "Texture\\smoke.tga",  "Texture\\water.tga",        "Texture\\water2.tga",
+  std::vector<std::string> names = {"Texture\\corona.tga",      "Texture\\coronacircle.tga",
+                                    "Texture\\coronaringa.tga", "Texture\\smoke.tga",
+                                    "Texture\\water.tga",       "Texture\\water2.tga",
                                     "Texture\\water3.tga"};
   for (const char* n : kCutOuts) names.push_back(std::string("Texture\\") + n);
-  for (const char* f : {"bk", "ft", "rt", "lf", "up", "dn"}) names.push_back(std::string("Texture\\SkyBox\\valley_") + f + ".jpg");
+  for (const char* f : {"bk", "ft", "rt", "lf", "up", "dn"})
+    names.push_back(std::string("Texture\\SkyBox\\valley_") + f + ".jpg");
   for (const std::string& n : names) {
     DecodedImage im = Decode(453, n);
-    EXPECT_TRUE(PowerOfTwo(im.width) && PowerOfTwo(im.height)) << n << " " << im.width << "x" << im.height;
-    if (n.find(".tga") != std::string::npos) { EXPECT_TRUE(im.hasAlpha) << n; }
+    EXPECT_TRUE(PowerOfTwo(im.width) && PowerOfTwo(im.height))
+        << n << " " << im.width << "x" << im.height;
+    if (n.find(".tga") != std::string::npos) {
+      EXPECT_TRUE(im.hasAlpha) << n;
+    }
   }
 }
 
@@ -67,7 +73,10 @@ TEST(GeneratedTextures, CutOutsHaveNoDarkFringesAndStayInsideTheQuad) {
         for (int dy = -1; dy <= 1; ++dy)
           for (int dx = -1; dx <= 1; ++dx) {
             const std::uint8_t* q = Px(im, x + dx, y + dy);
-            if (q[3] > 127) { sum += Luma(q); ++n; }
+            if (q[3] > 127) {
+              sum += Luma(q);
+              ++n;
+            }
           }
         if (n == 0) continue;
         ++edges;
@@ -77,14 +86,18 @@ TEST(GeneratedTextures, CutOutsHaveNoDarkFringesAndStayInsideTheQuad) {
     EXPECT_LT(fringe, edges / 50 + 1) << "transparent texels beside the plant are dark";
     const std::string name = n;
     // Kinds 0 to 3 are drawn with diffuse alpha 0x46 and keep only texture alpha of 175 and more.
-    if (name >= "tree00.tga" && name <= "tree03.tga") { EXPECT_GT(crisp, opaque * 9 / 10); }
+    if (name >= "tree00.tga" && name <= "tree03.tga") {
+      EXPECT_GT(crisp, opaque * 9 / 10);
+    }
     // Nothing is drawn where the quad would cut it: the billboards' inset of 7/256 (their foot
     // at the bottom excepted), the grass quad's sides.
     if (name.rfind("leaves", 0) == 0) continue;  // leaf cards show their whole texture
     const int inset = name == "grass5.tga" ? 1 : w * 7 / 256;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
-        if (x < inset || x >= w - inset || (y < inset && name != "grass5.tga")) { ASSERT_LT(Px(im, x, y)[3], 128) << x << ", " << y; }
+        if (x < inset || x >= w - inset || (y < inset && name != "grass5.tga")) {
+          ASSERT_LT(Px(im, x, y)[3], 128) << x << ", " << y;
+        }
   }
 }
 
@@ -93,8 +106,11 @@ struct Region {
   const DecodedImage& im;
   int x0, x1, y0, y1;
   Region(const DecodedImage& image, double u0, double u1, double v0, double v1)
-      : im(image), x0(static_cast<int>(u0 * image.width)), x1(static_cast<int>(u1 * image.width)),
-        y0(static_cast<int>(v0 * image.height)), y1(static_cast<int>(v1 * image.height)) {}
+      : im(image),
+        x0(static_cast<int>(u0 * image.width)),
+        x1(static_cast<int>(u1 * image.width)),
+        y0(static_cast<int>(v0 * image.height)),
+        y1(static_cast<int>(v1 * image.height)) {}
   double A(int x, int y) const { return Px(im, x, y)[3] / 255.0; }
   double L(int x, int y) const { return Luma(Px(im, x, y)); }
 };
@@ -104,17 +120,21 @@ std::vector<int> DepthInside(const Region& r) {
   const int w = r.x1 - r.x0, h = r.y1 - r.y0;
   std::vector<int> d(static_cast<std::size_t>(w * h));
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) d[static_cast<std::size_t>(y * w + x)] = r.A(r.x0 + x, r.y0 + y) >= 0.5 ? 1 << 20 : 0;
+    for (int x = 0; x < w; ++x)
+      d[static_cast<std::size_t>(y * w + x)] = r.A(r.x0 + x, r.y0 + y) >= 0.5 ? 1 << 20 : 0;
   auto relax = [&](int x, int y, int dx, int dy) {
     const int nx = x + dx, ny = y + dy;
-    const int n = nx < 0 || ny < 0 || nx >= w || ny >= h ? 0 : d[static_cast<std::size_t>(ny * w + nx)];
+    const int n =
+        nx < 0 || ny < 0 || nx >= w || ny >= h ? 0 : d[static_cast<std::size_t>(ny * w + nx)];
     int& here = d[static_cast<std::size_t>(y * w + x)];
     here = std::min(here, n + 1);
   };
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) relax(x, y, -1, 0), relax(x, y, 0, -1), relax(x, y, -1, -1), relax(x, y, 1, -1);
+    for (int x = 0; x < w; ++x)
+      relax(x, y, -1, 0), relax(x, y, 0, -1), relax(x, y, -1, -1), relax(x, y, 1, -1);
   for (int y = h - 1; y >= 0; --y)
-    for (int x = w - 1; x >= 0; --x) relax(x, y, 1, 0), relax(x, y, 0, 1), relax(x, y, 1, 1), relax(x, y, -1, 1);
+    for (int x = w - 1; x >= 0; --x)
+      relax(x, y, 1, 0), relax(x, y, 0, 1), relax(x, y, 1, 1), relax(x, y, -1, 1);
   return d;
 }
 
@@ -124,7 +144,8 @@ double SteepestAlphaStep(const Region& r) {
   double steepest = 0;
   for (int y = r.y0; y + 1 < r.y1; ++y)
     for (int x = r.x0; x + 1 < r.x1; ++x)
-      steepest = std::max({steepest, std::fabs(r.A(x, y) - r.A(x + 1, y)), std::fabs(r.A(x, y) - r.A(x, y + 1))});
+      steepest = std::max(
+          {steepest, std::fabs(r.A(x, y) - r.A(x + 1, y)), std::fabs(r.A(x, y) - r.A(x, y + 1))});
   return steepest;
 }
 
@@ -132,7 +153,8 @@ double SteepestAlphaStep(const Region& r) {
 // right half, their roots along the top row; the body's strip along the bottom fifth.
 TEST(GeneratedTextures, ButterflyWingsHaveShapedPatternedSoftEdgedWingsAndAnOpaqueBody) {
   std::vector<std::array<double, 3>> foreColours;
-  for (const char* name : {"Texture\\butterfly1.tga", "Texture\\butterfly2.tga", "Texture\\butterfly3.tga"}) {
+  for (const char* name :
+       {"Texture\\butterfly1.tga", "Texture\\butterfly2.tga", "Texture\\butterfly3.tga"}) {
     SCOPED_TRACE(name);
     DecodedImage im = Decode(453, name);
     ASSERT_EQ(im.width, 256u);
@@ -148,7 +170,8 @@ TEST(GeneratedTextures, ButterflyWingsHaveShapedPatternedSoftEdgedWingsAndAnOpaq
           if (a > 0.1 && a < 0.9) ++ramp;
           if (a < 0.5) continue;
           ++covered;
-          lo = std::min(lo, x), hi = std::max(hi, x), top = std::min(top, y), bottom = std::max(bottom, y);
+          lo = std::min(lo, x), hi = std::max(hi, x), top = std::min(top, y),
+          bottom = std::max(bottom, y);
         }
       ASSERT_GT(covered, 2000);
       // A disc or an ellipse fills pi / 4 of its bounding box; a fore wing is a rounded triangle.
@@ -214,7 +237,9 @@ TEST(GeneratedTextures, ButterflyWingsHaveShapedPatternedSoftEdgedWingsAndAnOpaq
   for (std::size_t a = 0; a < foreColours.size(); ++a)
     for (std::size_t b = a + 1; b < foreColours.size(); ++b) {
       double d = 0;
-      for (int c = 0; c < 3; ++c) d += std::fabs(foreColours[a][static_cast<std::size_t>(c)] - foreColours[b][static_cast<std::size_t>(c)]);
+      for (int c = 0; c < 3; ++c)
+        d += std::fabs(foreColours[a][static_cast<std::size_t>(c)] -
+                       foreColours[b][static_cast<std::size_t>(c)]);
       EXPECT_GT(d, 40) << "butterflies " << a + 1 << " and " << b + 1 << " look alike";
     }
 }
@@ -233,7 +258,8 @@ TEST(GeneratedTextures, FishHasADarkSpottedBackAPaleBellyAndTranslucentSoftFins)
       for (int x = r.x0; x < r.x1; ++x) sum += r.L(x, y), ++n;
     return sum / n;
   };
-  const double back = rowsLuma(0.02, 0.15), flank = rowsLuma(0.4, 0.6), belly = rowsLuma(0.85, 0.98);
+  const double back = rowsLuma(0.02, 0.15), flank = rowsLuma(0.4, 0.6),
+               belly = rowsLuma(0.85, 0.98);
   EXPECT_GT(belly, 3.0 * back) << "back " << back << " belly " << belly;
   EXPECT_GT(flank, back);
   EXPECT_GT(belly, flank);
@@ -244,13 +270,15 @@ TEST(GeneratedTextures, FishHasADarkSpottedBackAPaleBellyAndTranslucentSoftFins)
     std::vector<double> row;
     for (int x = upper.x0; x < upper.x1; ++x) row.push_back(upper.L(x, y));
     std::vector<double> sorted = row;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2),
+                     sorted.end());
     const double median = sorted[sorted.size() / 2];
     for (double l : row) spots += l < 0.5 * median, ++n;
   }
   EXPECT_GT(spots, n / 30) << "no spots on the upper flank";
   EXPECT_LT(spots, n / 2);
-  for (const auto& fin : std::vector<std::array<double, 2>>{{0.01, 0.39}, {0.41, 0.6}, {0.62, 0.79}, {0.81, 0.99}}) {
+  for (const auto& fin :
+       std::vector<std::array<double, 2>>{{0.01, 0.39}, {0.41, 0.6}, {0.62, 0.79}, {0.81, 0.99}}) {
     SCOPED_TRACE(fin[0]);
     const Region r(im, 0.77, 0.995, fin[0], fin[1]);
     EXPECT_LE(SteepestAlphaStep(r), 0.7);
@@ -277,7 +305,8 @@ TEST(GeneratedTextures, BarkTilesUpTheTrunkAndDarkensInTheCollar) {
   };
   auto rowDifference = [&](int a, int b) {
     double sum = 0;
-    for (std::uint32_t x = 0; x < im.width; ++x) sum += std::fabs(Luma(Px(im, x, a)) - Luma(Px(im, x, b)));
+    for (std::uint32_t x = 0; x < im.width; ++x)
+      sum += std::fabs(Luma(Px(im, x, a)) - Luma(Px(im, x, b)));
     return sum / im.width;
   };
   // Rows 0..383 repeat up the trunk: the last row leads into the first as a neighbour does,
@@ -306,9 +335,9 @@ TEST(GeneratedTextures, GrassBladesRiseFromTheBottom) {
 }
 
 TEST(GeneratedTextures, GroundTexturesTileWithoutASeam) {
-  const char* names[] = {"meadow.jpg", "valley_grass.jpg", "dry_grass.jpg", "forest_floor.jpg", "moss.jpg",
-                         "dirt.jpg",   "sand.jpg",         "gravel.jpg",    "river_bed.jpg",    "wet_stones.jpg",
-                         "rock.jpg",   "scree.jpg"};
+  const char* names[] = {"meadow.jpg",    "valley_grass.jpg", "dry_grass.jpg", "forest_floor.jpg",
+                         "moss.jpg",      "dirt.jpg",         "sand.jpg",      "gravel.jpg",
+                         "river_bed.jpg", "wet_stones.jpg",   "rock.jpg",      "scree.jpg"};
   for (const char* n : names) {
     SCOPED_TRACE(n);
     DecodedImage im = Decode(453, std::string("Texture\\Terra\\") + n);
@@ -331,7 +360,8 @@ TEST(GeneratedTextures, GroundTexturesTileWithoutASeam) {
     EXPECT_LT(rowStep(h - 1, 0), 2.0 * insideRows + 4);
   }
   DecodedImage black = Decode(453, "Texture\\Terra\\Black.bmp");
-  for (std::size_t i = 0; i < black.rgba.size(); i += 4) ASSERT_EQ(0, black.rgba[i] | black.rgba[i + 1] | black.rgba[i + 2]);
+  for (std::size_t i = 0; i < black.rgba.size(); i += 4)
+    ASSERT_EQ(0, black.rgba[i] | black.rgba[i + 1] | black.rgba[i + 2]);
 }
 
 // In-place radix-2 transform of n = 2^k values spaced `stride` apart.
@@ -362,7 +392,8 @@ std::vector<double> HalfOctaveEnergy(const DecodedImage& im) {
   std::vector<std::complex<double>> f(static_cast<std::size_t>(n) * n);
   double mean = 0;
   for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) mean += (f[static_cast<std::size_t>(y) * n + x] = Luma(Px(im, x, y))).real();
+    for (int x = 0; x < n; ++x)
+      mean += (f[static_cast<std::size_t>(y) * n + x] = Luma(Px(im, x, y))).real();
   mean /= static_cast<double>(n) * n;
   for (auto& v : f) v -= mean;
   for (int y = 0; y < n; ++y) Fft(&f[static_cast<std::size_t>(y) * n], n, 1);
@@ -373,7 +404,8 @@ std::vector<double> HalfOctaveEnergy(const DecodedImage& im) {
       const double r = std::hypot(x < n / 2 ? x : x - n, y < n / 2 ? y : y - n);
       if (r < 2) continue;
       const int b = static_cast<int>(std::floor(2 * std::log2(r / 2)));
-      if (b < static_cast<int>(bands.size())) bands[static_cast<std::size_t>(b)] += std::norm(f[static_cast<std::size_t>(y) * n + x]);
+      if (b < static_cast<int>(bands.size()))
+        bands[static_cast<std::size_t>(b)] += std::norm(f[static_cast<std::size_t>(y) * n + x]);
     }
   return bands;
 }
@@ -397,12 +429,36 @@ TEST(GeneratedTextures, RiverBedHasNoOneStoneSizeSettingARhythm) {
 void FaceDirection(int f, double u, double v, double d[3]) {
   const double x = 2 * u - 1, y = 1 - 2 * v;  // -1..1
   switch (f) {
-    case 0: d[0] = -x * 1000; d[1] = y * 750; d[2] = 1000; break;
-    case 1: d[0] = x * 1000; d[1] = y * 750; d[2] = -1000; break;
-    case 2: d[0] = -1000; d[1] = y * 750; d[2] = -x * 1000; break;
-    case 3: d[0] = 1000; d[1] = y * 750; d[2] = x * 1000; break;
-    case 4: d[0] = (2 * v - 1) * 1000; d[1] = 750; d[2] = x * 1000; break;
-    default: d[0] = x * 1000; d[1] = -750; d[2] = (1 - 2 * v) * 1000; break;
+    case 0:
+      d[0] = -x * 1000;
+      d[1] = y * 750;
+      d[2] = 1000;
+      break;
+    case 1:
+      d[0] = x * 1000;
+      d[1] = y * 750;
+      d[2] = -1000;
+      break;
+    case 2:
+      d[0] = -1000;
+      d[1] = y * 750;
+      d[2] = -x * 1000;
+      break;
+    case 3:
+      d[0] = 1000;
+      d[1] = y * 750;
+      d[2] = x * 1000;
+      break;
+    case 4:
+      d[0] = (2 * v - 1) * 1000;
+      d[1] = 750;
+      d[2] = x * 1000;
+      break;
+    default:
+      d[0] = x * 1000;
+      d[1] = -750;
+      d[2] = (1 - 2 * v) * 1000;
+      break;
   }
 }
 
@@ -431,7 +487,8 @@ TEST(GeneratedTextures, SkyIsBrightestTowardTheSun) {
 TEST(GeneratedTextures, SkyFacesMeetWithoutSeams) {
   const char* faces[6] = {"bk", "ft", "rt", "lf", "up", "dn"};
   DecodedImage im[6];
-  for (int f = 0; f < 6; ++f) im[f] = Decode(453, std::string("Texture\\SkyBox\\valley_") + faces[f] + ".jpg");
+  for (int f = 0; f < 6; ++f)
+    im[f] = Decode(453, std::string("Texture\\SkyBox\\valley_") + faces[f] + ".jpg");
   // For texels along each face's border, find the same direction on the neighbouring face.
   double worst = 0;
   for (int f = 0; f < 6; ++f) {
@@ -449,12 +506,21 @@ TEST(GeneratedTextures, SkyFacesMeetWithoutSeams) {
           const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
           for (int j = 0; j < n; j += 1) {
             for (int edge = 0; edge < 4; ++edge) {
-              int ex = edge == 0 ? 0 : edge == 1 ? n - 1 : j, ey = edge == 2 ? 0 : edge == 3 ? n - 1 : j;
+              int ex = edge == 0   ? 0
+                       : edge == 1 ? n - 1
+                                   : j,
+                  ey = edge == 2   ? 0
+                       : edge == 3 ? n - 1
+                                   : j;
               double e[3];
               FaceDirection(g, (ex + 0.5) / n, (ey + 0.5) / n, e);
               double el = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
               double dot = (d[0] * e[0] + d[1] * e[1] + d[2] * e[2]) / (len * el);
-              if (dot > bestDot) { bestDot = dot; bx = ex; by = ey; }
+              if (dot > bestDot) {
+                bestDot = dot;
+                bx = ex;
+                by = ey;
+              }
             }
           }
           if (bx < 0) continue;
@@ -484,15 +550,18 @@ const std::uint8_t* WallTexel(const DecodedImage* walls, double azimuthDeg, doub
   }
   const double y = d[1] * k / 750;
   const DecodedImage& im = walls[face];
-  const int px = std::clamp(static_cast<int>((x + 1) / 2 * im.width), 0, static_cast<int>(im.width) - 1);
-  const int py = std::clamp(static_cast<int>((1 - y) / 2 * im.height), 0, static_cast<int>(im.height) - 1);
+  const int px =
+      std::clamp(static_cast<int>((x + 1) / 2 * im.width), 0, static_cast<int>(im.width) - 1);
+  const int py =
+      std::clamp(static_cast<int>((1 - y) / 2 * im.height), 0, static_cast<int>(im.height) - 1);
   return Px(im, px, py);
 }
 
 TEST(GeneratedTextures, LandBeyondTheValleyIsNeverAFlatBand) {
   const char* faces[4] = {"bk", "ft", "rt", "lf"};
   DecodedImage walls[4];
-  for (int f = 0; f < 4; ++f) walls[f] = Decode(453, std::string("Texture\\SkyBox\\valley_") + faces[f] + ".jpg");
+  for (int f = 0; f < 4; ++f)
+    walls[f] = Decode(453, std::string("Texture\\SkyBox\\valley_") + faces[f] + ".jpg");
   // Around the horizon, above it (distant ridges) and below it (hills seen from the plateau),
   // the land changes along the azimuth: ridges, folds, woods; a band of one colour does not.
   for (double elevation : {-8.0, -4.0, -1.0, 1.0, 2.5}) {
@@ -511,7 +580,8 @@ TEST(GeneratedTextures, LandBeyondTheValleyIsNeverAFlatBand) {
 TEST(GeneratedTextures, DistantRidgesGrowPalerAndBluerWithDistance) {
   const char* faces[4] = {"bk", "ft", "rt", "lf"};
   DecodedImage walls[4];
-  for (int f = 0; f < 4; ++f) walls[f] = Decode(453, std::string("Texture\\SkyBox\\valley_") + faces[f] + ".jpg");
+  for (int f = 0; f < 4; ++f)
+    walls[f] = Decode(453, std::string("Texture\\SkyBox\\valley_") + faces[f] + ".jpg");
   // The higher a range stands above the horizon, the farther it is: over the azimuths where land
   // shows at both heights, the land at 3.5 degrees is lighter and bluer than at 0.5 degrees, and
   // below the horizon (the nearest hills) greener and darker still.
@@ -544,8 +614,12 @@ TEST(GeneratedTextures, SprayCardHasOnlyAThinClearBorder) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const int a = Px(im, x, y)[3];
-      if (x == 0 || y == 0 || x == w - 1 || y == h - 1) { EXPECT_LE(a, 2) << x << "," << y; }
-      if (a > 8) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      if (x == 0 || y == 0 || x == w - 1 || y == h - 1) {
+        EXPECT_LE(a, 2) << x << "," << y;
+      }
+      if (a > 8)
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+        bottom = std::max(bottom, y);
     }
   EXPECT_GE(right - left + 1, w * 9 / 10);
   EXPECT_GE(bottom - top + 1, h * 9 / 10);
@@ -587,9 +661,10 @@ TEST(GeneratedTextures, SprayParticleIsNarrowStreaksWithGapsBetween) {
 }
 
 TEST(GeneratedTextures, ClockGlyphsAreWhiteOnBlack) {
-  const char* names[15] = {"digit_0.JPG", "digit_1.JPG", "digit_2.JPG", "digit_3.JPG", "digit_4.JPG",
-                           "digit_5.JPG", "digit_6.JPG", "digit_7.JPG", "digit_8.JPG", "digit_9.JPG",
-                           "digit_ddot.JPG", "digit_dot.JPG", "digit_A.JPG", "digit_M.JPG", "digit_P.JPG"};
+  const char* names[15] = {"digit_0.JPG", "digit_1.JPG", "digit_2.JPG",    "digit_3.JPG",
+                           "digit_4.JPG", "digit_5.JPG", "digit_6.JPG",    "digit_7.JPG",
+                           "digit_8.JPG", "digit_9.JPG", "digit_ddot.JPG", "digit_dot.JPG",
+                           "digit_A.JPG", "digit_M.JPG", "digit_P.JPG"};
   for (const char* n : names) {
     SCOPED_TRACE(n);
     DecodedImage im = Decode(452, std::string("Digits\\") + n);
@@ -598,7 +673,10 @@ TEST(GeneratedTextures, ClockGlyphsAreWhiteOnBlack) {
     for (std::size_t i = 0; i < im.rgba.size(); i += 4) {
       int l = im.rgba[i];
       EXPECT_NEAR(l, im.rgba[i + 1], 12);  // no colour
-      if (l > 220) ++white; else if (l > 40) ++grey;
+      if (l > 220)
+        ++white;
+      else if (l > 40)
+        ++grey;
     }
     const int total = im.width * im.height;
     EXPECT_GT(white, 12);
@@ -627,11 +705,15 @@ bool BmpHeader(const std::vector<std::uint8_t>& f, int& w, int& h, int& bits) {
 }
 
 TEST(GeneratedBitmaps, ProgramPicturesHaveTheirSizes) {
-  struct Case { const char* file; int w, h; } cases[] = {{"bitmap_432.bmp", 155, 115}, {"bitmap_434.bmp", 190, 144},
-                                                       {"bitmap_437.bmp", 0, 0}};
+  struct Case {
+    const char* file;
+    int w, h;
+  } cases[] = {
+      {"bitmap_432.bmp", 155, 115}, {"bitmap_434.bmp", 190, 144}, {"bitmap_437.bmp", 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    std::vector<std::uint8_t> f = worldtest::ReadWholeFile(worldtest::BuildPath(std::string("resources/world_bitmaps/") + c.file));
+    std::vector<std::uint8_t> f = worldtest::ReadWholeFile(
+        worldtest::BuildPath(std::string("resources/world_bitmaps/") + c.file));
     int w = 0, h = 0, bits = 0;
     ASSERT_TRUE(BmpHeader(f, w, h, bits));
     EXPECT_EQ(24, bits);
@@ -645,7 +727,8 @@ TEST(GeneratedBitmaps, ProgramPicturesHaveTheirSizes) {
 }
 
 TEST(GeneratedBitmaps, IconDirectoryPointsInsideTheFile) {
-  std::vector<std::uint8_t> f = worldtest::ReadWholeFile(worldtest::BuildPath("resources/world_bitmaps/icon_224.ico"));
+  std::vector<std::uint8_t> f =
+      worldtest::ReadWholeFile(worldtest::BuildPath("resources/world_bitmaps/icon_224.ico"));
   worldtest::Reader r{f};
   EXPECT_EQ(0, r.U16());
   EXPECT_EQ(1, r.U16());

@@ -62,7 +62,8 @@ struct Reader {
   }
   std::uint32_t U32() {
     if (!Need(4)) return 0;
-    std::uint32_t v = data[at] | data[at + 1] << 8 | data[at + 2] << 16 | static_cast<std::uint32_t>(data[at + 3]) << 24;
+    std::uint32_t v = data[at] | data[at + 1] << 8 | data[at + 2] << 16 |
+                      static_cast<std::uint32_t>(data[at + 3]) << 24;
     at += 4;
     return v;
   }

@@ -101,8 +101,9 @@ std::vector<std::uint8_t> WritePackArchive(const std::vector<PackInputEntry>& en
     // Once the solid stream has begun every later entry carries the continuation flag.
     const std::uint16_t solidFlag = options.solid && streamStarted ? kPackEntryContinuesSolid : 0;
     if (e.isDirectory) {
-      std::vector<std::uint8_t> h = EntryHeader(e.storedName, kPackEntryHasData | kPackEntryDirectory | solidFlag,
-                                                0, 0, 0, kPackMethodStored, kAttributeDirectory);
+      std::vector<std::uint8_t> h =
+          EntryHeader(e.storedName, kPackEntryHasData | kPackEntryDirectory | solidFlag, 0, 0, 0,
+                      kPackMethodStored, kAttributeDirectory);
       out.insert(out.end(), h.begin(), h.end());
       if (written) written->push_back(w);
       continue;
@@ -128,13 +129,13 @@ std::vector<std::uint8_t> WritePackArchive(const std::vector<PackInputEntry>& en
         streamStarted = true;
       }
     }
-    std::uint16_t flags =
-        kPackEntryHasData | kPackEntryDictionary1M | (continues ? kPackEntryContinuesSolid : solidFlag);
+    std::uint16_t flags = kPackEntryHasData | kPackEntryDictionary1M |
+                          (continues ? kPackEntryContinuesSolid : solidFlag);
     w.method = stored ? kPackMethodStored : kPackMethodCompressed;
     const std::vector<std::uint8_t>& data = stored ? e.bytes : packed;
     w.packedSize = static_cast<std::uint32_t>(data.size());
-    std::vector<std::uint8_t> h = EntryHeader(e.storedName, flags, w.packedSize, size, w.crc,
-                                              w.method, kAttributeArchive);
+    std::vector<std::uint8_t> h =
+        EntryHeader(e.storedName, flags, w.packedSize, size, w.crc, w.method, kAttributeArchive);
     out.insert(out.end(), h.begin(), h.end());
     out.insert(out.end(), data.begin(), data.end());
     if (written) written->push_back(w);

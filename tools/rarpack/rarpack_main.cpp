@@ -59,7 +59,7 @@ bool ReadFile(const fs::path& path, std::vector<std::uint8_t>* bytes, std::strin
     *error = name + ": " + std::strerror(errno);
     return false;
   }
-  struct stat info{};
+  struct stat info {};
   bool ok = ::fstat(fd, &info) == 0;
   if (!ok) {
     *error = name + ": " + std::strerror(errno);
@@ -166,7 +166,8 @@ int Create(int argc, char** argv) {
     std::error_code ec;
     if (fs::is_directory(full, ec)) {
       std::vector<std::string> found;
-      for (auto it = fs::recursive_directory_iterator(full, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+      for (auto it = fs::recursive_directory_iterator(full, ec);
+           !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
         if (it->is_regular_file()) found.push_back(fs::relative(it->path(), root).generic_string());
       std::sort(found.begin(), found.end());
       names.insert(names.end(), found.begin(), found.end());
@@ -181,7 +182,8 @@ int Create(int argc, char** argv) {
   std::set<std::string> directories;
   for (const std::string& name : names) {
     // Every parent folder gets its entry before the first file inside it.
-    for (std::size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1)) {
+    for (std::size_t slash = name.find('/'); slash != std::string::npos;
+         slash = name.find('/', slash + 1)) {
       std::string dir = name.substr(0, slash);
       if (directories.insert(dir).second) {
         PackInputEntry d;
@@ -196,7 +198,8 @@ int Create(int argc, char** argv) {
     std::replace(e.storedName.begin(), e.storedName.end(), '/', '\\');
     if (e.storedName.size() > 259) return Fail("name longer than 259 bytes: " + Printable(name));
     std::string error;
-    if (!ReadFile(fs::path(root) / name, &e.bytes, &error)) return Fail("cannot read " + Printable(error));
+    if (!ReadFile(fs::path(root) / name, &e.bytes, &error))
+      return Fail("cannot read " + Printable(error));
     std::string ext = Lower(fs::path(name).extension().string());
     if (!ext.empty()) ext.erase(0, 1);
     e.store = storeAll || storeExtensions.count(ext) > 0;
@@ -222,8 +225,9 @@ int List(int argc, char** argv) {
   std::printf("%-40s %10s %10s %6s %4s %8s\n", "name", "size", "packed", "method", "ver", "crc32");
   for (const PackListedEntry& e : entries) {
     bool dir = (e.flags & 0x00E0) == 0x00E0;
-    std::printf("%-40s %10u %10u %#6x %4u %08x%s%s\n", Printable(e.name).c_str(), e.unpackedSize, e.packedSize,
-                e.method, e.version, e.crc, dir ? " dir" : "", (e.flags & 0x0010) ? " solid" : "");
+    std::printf("%-40s %10u %10u %#6x %4u %08x%s%s\n", Printable(e.name).c_str(), e.unpackedSize,
+                e.packedSize, e.method, e.version, e.crc, dir ? " dir" : "",
+                (e.flags & 0x0010) ? " solid" : "");
   }
   if (!ok) return Fail("archive is damaged after the entries listed");
   return 0;

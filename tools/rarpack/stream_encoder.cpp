@@ -37,8 +37,8 @@ std::uint32_t MinimumLength(std::uint32_t distance) {
 
 std::int32_t PredictAudio(const AudioChannelState& v, std::int32_t channelDelta) {
   std::int32_t D4 = v.D3, D3 = v.D2, D2 = v.lastDelta - v.D1, D1 = v.lastDelta;
-  std::int32_t p = 8 * v.lastChar + v.K1 * D1 + v.K2 * D2 + v.K3 * D3 + v.K4 * D4 +
-                   v.K5 * channelDelta;
+  std::int32_t p =
+      8 * v.lastChar + v.K1 * D1 + v.K2 * D2 + v.K3 * D3 + v.K4 * D4 + v.K5 * channelDelta;
   return (p >> 3) & 0xFF;
 }
 
@@ -116,8 +116,9 @@ void PackStreamEncoder::InsertHash(std::size_t limit) {
   State& s = *s_;
   while (s.hashed < limit && s.hashed + 2 < s.data.size()) {
     const std::uint8_t* b = s.data.data() + s.hashed;
-    std::uint32_t h = ((std::uint32_t{b[0]} << 16 | std::uint32_t{b[1]} << 8 | b[2]) * 2654435761u) >>
-                      (32 - kHashBits);
+    std::uint32_t h =
+        ((std::uint32_t{b[0]} << 16 | std::uint32_t{b[1]} << 8 | b[2]) * 2654435761u) >>
+        (32 - kHashBits);
     s.chain[s.hashed & kPackWindowMask] = s.head[h];
     s.head[h] = static_cast<std::int32_t>(s.hashed);
     ++s.hashed;
@@ -144,7 +145,8 @@ std::int64_t MatchValue(std::uint32_t length, std::uint32_t distance, const Matc
     cost = 9 + kPackShortBits[ShortCode(distance - 1)];
   } else {
     std::uint32_t adj = (distance >= kPackLongerFrom) + (distance >= kPackLongerStillFrom);
-    cost = 9 + kPackLengthBits[LengthCode(length - 3 - adj)] + 5 + kPackDistance.bits[DistanceCode(distance - 1)];
+    cost = 9 + kPackLengthBits[LengthCode(length - 3 - adj)] + 5 +
+           kPackDistance.bits[DistanceCode(distance - 1)];
   }
   return std::int64_t{length} * 9 - cost;
 }
@@ -180,8 +182,9 @@ PackStreamEncoder::Plan PackStreamEncoder::PlanLz(std::size_t start, std::size_t
     InsertHash(p);
     if (best.length < maxLength && p + 2 < s.data.size()) {
       const std::uint8_t* b = d + p;
-      std::uint32_t h = ((std::uint32_t{b[0]} << 16 | std::uint32_t{b[1]} << 8 | b[2]) * 2654435761u) >>
-                        (32 - kHashBits);
+      std::uint32_t h =
+          ((std::uint32_t{b[0]} << 16 | std::uint32_t{b[1]} << 8 | b[2]) * 2654435761u) >>
+          (32 - kHashBits);
       std::int32_t candidate = s.head[h];
       std::uint32_t budget = options_.maxChain;
       while (candidate >= 0 && budget-- > 0) {
@@ -227,7 +230,8 @@ PackStreamEncoder::Plan PackStreamEncoder::PlanLz(std::size_t start, std::size_t
       t.extraWidth1 = kPackShortBits[i];
       t.extra1 = distance - 1 - kPackShortBase[i];
     } else {
-      std::uint32_t v = length - 3 - (distance >= kPackLongerFrom) - (distance >= kPackLongerStillFrom);
+      std::uint32_t v =
+          length - 3 - (distance >= kPackLongerFrom) - (distance >= kPackLongerStillFrom);
       std::uint32_t i = LengthCode(v);
       std::uint32_t dc = DistanceCode(distance - 1);
       t.symbol = static_cast<std::uint16_t>(kPackLongMatchSymbol + i);
@@ -292,8 +296,8 @@ PackStreamEncoder::Plan PackStreamEncoder::PlanAudio(std::size_t start, std::siz
     std::int32_t predicted = PredictAudio(plan.channel[c], plan.channelDelta);
     std::uint32_t symbol = static_cast<std::uint32_t>(predicted - s.data[p]) & 0xFF;
     PackDecodeAudioByte(&plan.channel[c], &plan.channelDelta, symbol);
-    plan.tokens.push_back({static_cast<std::uint16_t>(symbol), static_cast<std::uint8_t>(c), 0, 0,
-                           kNoSecond, 0, 0});
+    plan.tokens.push_back(
+        {static_cast<std::uint16_t>(symbol), static_cast<std::uint8_t>(c), 0, 0, kNoSecond, 0, 0});
     plan.freq[c][symbol] += 1;
     plan.currentChannel = c + 1 == channels ? 0 : c + 1;
   }
@@ -431,11 +435,13 @@ void PackStreamEncoder::EncodeSegment(std::size_t start, std::size_t end) {
       at += static_cast<std::uint32_t>(plan.freq[t].size());
     }
     bool keep = false;
-    std::uint64_t fresh = coded + plan.extraBits + TableHeaderBits(plan.audio, plan.channels, lengths, &keep);
+    std::uint64_t fresh =
+        coded + plan.extraBits + TableHeaderBits(plan.audio, plan.channels, lengths, &keep);
     if (s.haveTables && !entryFresh_) fresh += SwitchBits(s.audio, s.currentChannel, s.tables);
     // Cost with the tables in force, when they can send every symbol.
     std::uint64_t kept = UINT64_MAX;
-    if (s.haveTables && !entryFresh_ && s.audio == plan.audio && (!plan.audio || s.channels == plan.channels)) {
+    if (s.haveTables && !entryFresh_ && s.audio == plan.audio &&
+        (!plan.audio || s.channels == plan.channels)) {
       kept = plan.extraBits;
       for (std::uint32_t t = 0; t < tableCount && kept != UINT64_MAX; ++t) {
         std::uint64_t bits = CodedBits(plan.freq[t], s.tables[t].lengths);
@@ -516,7 +522,8 @@ std::vector<std::uint8_t> PackStreamEncoder::FinishEntry() {
   return bytes;
 }
 
-void PackStreamEncoder::WriteLzTables(const std::vector<std::uint8_t>& lengths374, bool keepPrevious) {
+void PackStreamEncoder::WriteLzTables(const std::vector<std::uint8_t>& lengths374,
+                                      bool keepPrevious) {
   WriteTableHeader(out_, false, 1, lengths374, keepPrevious, s_->previous);
   InstallTables(false, 1, lengths374);
   entryFresh_ = false;
@@ -545,4 +552,6 @@ void PackStreamEncoder::WriteAudioSymbol(std::uint32_t channel, std::uint32_t sy
   const HuffmanCode& c = s_->tables[channel];
   out_.Write(c.codes[symbol], c.lengths[symbol]);
 }
-void PackStreamEncoder::WriteBits(std::uint32_t value, std::uint32_t width) { out_.Write(value, width); }
+void PackStreamEncoder::WriteBits(std::uint32_t value, std::uint32_t width) {
+  out_.Write(value, width);
+}

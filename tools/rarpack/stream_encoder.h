@@ -52,7 +52,7 @@ class PackStreamEncoder {
   void WriteLzTables(const std::vector<std::uint8_t>& lengths374, bool keepPrevious);
   void WriteAudioTables(const std::vector<std::uint8_t>& lengths, std::uint32_t channels,
                         bool keepPrevious);
-  void WriteLzSymbol(std::uint32_t symbol);     // with the literal/length table
+  void WriteLzSymbol(std::uint32_t symbol);  // with the literal/length table
   void WriteDistanceSymbol(std::uint32_t symbol);
   void WriteRepeatSymbol(std::uint32_t symbol);
   void WriteAudioSymbol(std::uint32_t channel, std::uint32_t symbol);

@@ -18,10 +18,12 @@ bool CellHeight(const SceneObstacles& o, int c, int r, float x, float z, float* 
   auto at = [&](int cc, int rr) { return o.ground[static_cast<size_t>(rr * o.columns + cc)]; };
   int tri[2][3][2];
   if ((c + r) % 2 == 1) {
-    const int a[2][3][2] = {{{c, r + 1}, {c, r}, {c + 1, r}}, {{c, r + 1}, {c + 1, r}, {c + 1, r + 1}}};
+    const int a[2][3][2] = {{{c, r + 1}, {c, r}, {c + 1, r}},
+                            {{c, r + 1}, {c + 1, r}, {c + 1, r + 1}}};
     std::copy(&a[0][0][0], &a[0][0][0] + 12, &tri[0][0][0]);
   } else {
-    const int a[2][3][2] = {{{c, r}, {c + 1, r}, {c + 1, r + 1}}, {{c, r + 1}, {c, r}, {c + 1, r + 1}}};
+    const int a[2][3][2] = {{{c, r}, {c + 1, r}, {c + 1, r + 1}},
+                            {{c, r + 1}, {c, r}, {c + 1, r + 1}}};
     std::copy(&a[0][0][0], &a[0][0][0] + 12, &tri[0][0][0]);
   }
   for (auto& t : tri) {
@@ -64,10 +66,12 @@ SceneObstacles CollectObstacles(const CNatureSaver& saver) {
     const CMeshModel& m = map.models[e.model].model;
     const float span = m.boxMax.y - m.boxMin.y;
     const float s = span != 0.0f ? e.height / span : 1.0f;
-    const Vec3 c((m.boxMin.x + m.boxMax.x) * 0.5f, (m.boxMin.y + m.boxMax.y) * 0.5f, (m.boxMin.z + m.boxMax.z) * 0.5f);
+    const Vec3 c((m.boxMin.x + m.boxMax.x) * 0.5f, (m.boxMin.y + m.boxMax.y) * 0.5f,
+                 (m.boxMin.z + m.boxMax.z) * 0.5f);
     // The map draws a point p at ((p - c) * s) * rotation + position, rows as vectors.
     Vec3 axis[3];
-    for (int k = 0; k < 3; ++k) axis[k] = Vec3(e.rotation.m[k][0], e.rotation.m[k][1], e.rotation.m[k][2]);
+    for (int k = 0; k < 3; ++k)
+      axis[k] = Vec3(e.rotation.m[k][0], e.rotation.m[k][1], e.rotation.m[k][2]);
     for (const ModelMesh& mesh : m.meshes) {
       if (mesh.positions.empty()) continue;
       const float local[3] = {((mesh.boxMin.x + mesh.boxMax.x) * 0.5f - c.x) * s,
@@ -101,7 +105,8 @@ SceneObstacles CollectObstacles(const CNatureSaver& saver) {
   if (t.cells && t.columns >= 2 && t.rows >= 2) {
     o.columns = t.columns;
     o.rows = t.rows;
-    for (int k = 0; k < t.columns * t.rows; ++k) o.ground.push_back(Vec3(t.cells[k].x, t.cells[k].y, t.cells[k].z));
+    for (int k = 0; k < t.columns * t.rows; ++k)
+      o.ground.push_back(Vec3(t.cells[k].x, t.cells[k].y, t.cells[k].z));
   }
   for (int s = 0; s < saver.river.stripCount; ++s) {
     const RiverStrip& strip = saver.river.strips[s];
@@ -143,7 +148,8 @@ float SurfaceClearance(const SceneObstacles& o, const Vec3& p) {
       const auto& b = line[k + 1];
       const float dx = b.x - a.x, dz = b.z - a.z;
       const float len2 = dx * dx + dz * dz;
-      const float u = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.z - a.z) * dz) / len2, 0.0f, 1.0f) : 0.0f;
+      const float u =
+          len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.z - a.z) * dz) / len2, 0.0f, 1.0f) : 0.0f;
       const float cx = a.x + u * dx, cz = a.z + u * dz;
       const float half = a.halfWidth + u * (b.halfWidth - a.halfWidth);
       if (std::hypot(p.x - cx, p.z - cz) <= half) floor = std::max(floor, a.y + u * (b.y - a.y));

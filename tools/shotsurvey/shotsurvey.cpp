@@ -16,10 +16,11 @@
 //
 // Every frame is updated exactly as the frame loop does; the camera is measured in every frame
 // the screen shows it (not while the cross-fade's captured old view still covers it entirely),
-// the picture twice a second of saver time. Sky is what stays of the clear colour when the sky box is left out; the
-// creature is every pixel that changes when it alone is left out. With --out, DIR/shot_NNN.png
-// holds the middle picture of each shot and DIR/sheet.png all of them in order.
+// the picture twice a second of saver time. Sky is what stays of the clear colour when the sky box
+// is left out; the creature is every pixel that changes when it alone is left out. With --out,
+// DIR/shot_NNN.png holds the middle picture of each shot and DIR/sheet.png all of them in order.
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -27,16 +28,15 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
+#include "gfx/buffer_pool.h"
 #include "gfx/overlay.h"
 #include "gfx/texture_store.h"
 #include "platform/d3d8/gl/gl_backend.h"
 #include "platform/os/embedded_resources.h"
 #include "platform/os/headless/headless_os_host.h"
 #include "platform/os/headless/png_frame_writer.h"
-#include "gfx/buffer_pool.h"
 #include "scene/device_matrix.h"
 #include "scene/nature_saver.h"
 #include "shell/saver_entry.h"
@@ -133,8 +133,8 @@ void WriteSheet(const std::string& path, const std::vector<ShotRecord>& shots, i
     const Rgba& p = shots[s].pictures[shots[s].pictures.size() / 2];
     const int ox = (s % columns) * (w + gap), oy = (s / columns) * (h + gap);
     for (int y = 0; y < h; ++y)
-      std::memcpy(&sheet[(static_cast<std::size_t>(oy + y) * sw + ox) * 4], &p[static_cast<std::size_t>(y) * w * 4],
-                  static_cast<std::size_t>(w) * 4);
+      std::memcpy(&sheet[(static_cast<std::size_t>(oy + y) * sw + ox) * 4],
+                  &p[static_cast<std::size_t>(y) * w * 4], static_cast<std::size_t>(w) * 4);
   }
   WritePngFrame(path, static_cast<unsigned>(sw), static_cast<unsigned>(sh), sheet.data());
 }
@@ -192,7 +192,8 @@ int main(int argc, char** argv) {
   pp.EnableAutoDepthStencil = TRUE;
   pp.AutoDepthStencilFormat = D3DFMT_D24S8;
   IDirect3DDevice8* device = nullptr;
-  if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device)) ||
+  if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+                               &device)) ||
       !device) {
     std::fprintf(stderr, "shotsurvey: no device\n");
     return 1;
@@ -246,7 +247,8 @@ int main(int argc, char** argv) {
     const double nowS = (frame + 1) * kStepMs / 1000.0;
     const ShotPlaylist& list = saver->director.playlist;
     const ShotEntry entry = list.entries[list.position];
-    if (list.position != lastPosition || entry.kind != lastEntry.kind || entry.index != lastEntry.index) {
+    if (list.position != lastPosition || entry.kind != lastEntry.kind ||
+        entry.index != lastEntry.index) {
       shots.back().lengthS = nowS - shots.back().startS;
       beginShot(nowS);
       lastPosition = list.position;
@@ -258,7 +260,8 @@ int main(int argc, char** argv) {
     // for a moment).
     if (saver->shotFade.alpha < 255.0f) {
       const Vec3 eye = saver->director.view.eye;
-      const float models = ModelClearance(obstacles, eye), surface = SurfaceClearance(obstacles, eye);
+      const float models = ModelClearance(obstacles, eye),
+                  surface = SurfaceClearance(obstacles, eye);
       shot.modelClearance = std::min(shot.modelClearance, models);
       shot.surfaceClearance = std::min(shot.surfaceClearance, surface);
       if (models <= kInsideLimit || surface <= kInsideLimit) ++framesInside;
@@ -289,7 +292,8 @@ int main(int argc, char** argv) {
     if (!options.out.empty() && !picture.empty() && (shot.samples - 1) % shot.keepEvery == 0) {
       shot.pictures.push_back(std::move(picture));
       if (shot.pictures.size() >= 32) {
-        for (std::size_t k = 1; k < shot.pictures.size() / 2 + 1 && 2 * k < shot.pictures.size(); ++k)
+        for (std::size_t k = 1; k < shot.pictures.size() / 2 + 1 && 2 * k < shot.pictures.size();
+             ++k)
           shot.pictures[k] = std::move(shot.pictures[2 * k]);
         shot.pictures.resize(shot.pictures.size() / 2);
         shot.keepEvery *= 2;
@@ -304,31 +308,39 @@ int main(int argc, char** argv) {
     const double n = std::max(1, s.samples);
     const double share = s.creatureShareSum / n;
     total += s.lengthS;
-    minClearance = std::min({minClearance, static_cast<double>(s.modelClearance), static_cast<double>(s.surfaceClearance)});
+    minClearance = std::min({minClearance, static_cast<double>(s.modelClearance),
+                             static_cast<double>(s.surfaceClearance)});
     char creatureText[48] = "";
     if (s.entry.kind == CreatureShot) {
       ++creatureShots;
       creatureTime += s.lengthS;
       longestCreature = std::max(longestCreature, s.lengthS);
       minSubject = std::min(minSubject, share);
-      std::snprintf(creatureText, sizeof creatureText, " creature=%d subject_share=%.4f", s.entry.index, share);
+      std::snprintf(creatureText, sizeof creatureText, " creature=%d subject_share=%.4f",
+                    s.entry.index, share);
     }
-    std::printf("shot=%d kind=%s track=%d%s start_s=%.1f length_s=%.1f clear_models=%.2f clear_surface=%.2f "
-                "sky_share=%.3f horizon=%.2f\n",
-                s.number, s.kind, s.track, creatureText, s.startS, s.lengthS, s.modelClearance, s.surfaceClearance,
-                s.skyShareSum / n, s.horizonSum / n);
+    std::printf(
+        "shot=%d kind=%s track=%d%s start_s=%.1f length_s=%.1f clear_models=%.2f "
+        "clear_surface=%.2f "
+        "sky_share=%.3f horizon=%.2f\n",
+        s.number, s.kind, s.track, creatureText, s.startS, s.lengthS, s.modelClearance,
+        s.surfaceClearance, s.skyShareSum / n, s.horizonSum / n);
     if (!options.out.empty() && !s.pictures.empty()) {
       char name[64];
       std::snprintf(name, sizeof name, "/shot_%03d.png", s.number);
-      WritePngFrame(options.out + name, static_cast<unsigned>(options.width), static_cast<unsigned>(options.height),
+      WritePngFrame(options.out + name, static_cast<unsigned>(options.width),
+                    static_cast<unsigned>(options.height),
                     s.pictures[s.pictures.size() / 2].data());
     }
   }
-  if (!options.out.empty()) WriteSheet(options.out + "/sheet.png", shots, options.width, options.height);
-  std::printf("shots=%zu creature_share=%.3f longest_creature_shot_s=%.1f min_clearance=%.2f min_subject_share=%.4f "
-              "frames_inside_models=%ld\n",
-              shots.size(), total > 0 ? creatureTime / total : 0.0, longestCreature, minClearance,
-              creatureShots ? minSubject : 0.0, framesInside);
+  if (!options.out.empty())
+    WriteSheet(options.out + "/sheet.png", shots, options.width, options.height);
+  std::printf(
+      "shots=%zu creature_share=%.3f longest_creature_shot_s=%.1f min_clearance=%.2f "
+      "min_subject_share=%.4f "
+      "frames_inside_models=%ld\n",
+      shots.size(), total > 0 ? creatureTime / total : 0.0, longestCreature, minClearance,
+      creatureShots ? minSubject : 0.0, framesInside);
   std::fflush(stdout);
   // The scene's threads and the GL context go with the process, as the headless saver leaves them.
   std::_Exit(0);

@@ -52,7 +52,8 @@ class PadWave {
     double most = 0;
     for (int i = 0; i < kSize; ++i) {
       double x = static_cast<double>(i) / kSize, v = 0;
-      for (int h = 1; h <= kHarmonics; ++h) v += std::sin(kTwoPi * h * x + phases[h - 1]) / std::pow(h, 1.5);
+      for (int h = 1; h <= kHarmonics; ++h)
+        v += std::sin(kTwoPi * h * x + phases[h - 1]) / std::pow(h, 1.5);
       table_[i] = v;
       most = std::max(most, std::fabs(v));
     }
@@ -90,7 +91,8 @@ void RenderPadNote(Bus& bus, const PadWave& wave, int rate, double start, double
   const long long count = static_cast<long long>(total * rate);
   for (long long n = 0; n < count; ++n) {
     double t = static_cast<double>(n) / rate;
-    double env = t < attack ? RaisedCosine(t / attack) : (t < hold ? 1.0 : 1.0 - RaisedCosine((t - hold) / release));
+    double env = t < attack ? RaisedCosine(t / attack)
+                            : (t < hold ? 1.0 : 1.0 - RaisedCosine((t - hold) / release));
     double vibrato = 1.0 + 0.0012 * std::sin(kTwoPi * vibratoRate * t + vibratoPhase);
     double v = 0;
     for (int k = 0; k < 3; ++k) {
@@ -110,7 +112,8 @@ void RenderBassNote(Bus& bus, int rate, double start, double hold, int midi, dou
   const long long count = static_cast<long long>((hold + release) * rate);
   for (long long n = 0; n < count; ++n) {
     double t = static_cast<double>(n) / rate;
-    double env = t < attack ? RaisedCosine(t / attack) : (t < hold ? 1.0 : 1.0 - RaisedCosine((t - hold) / release));
+    double env = t < attack ? RaisedCosine(t / attack)
+                            : (t < hold ? 1.0 : 1.0 - RaisedCosine((t - hold) / release));
     double w = kTwoPi * hz * t;
     double v = std::sin(w) + 0.22 * std::sin(2 * w) + 0.06 * std::sin(3 * w);
     bus.Add(first + n, v * env * gain, {0.7071, 0.7071});
@@ -131,7 +134,8 @@ void RenderBellNote(Bus& bus, int rate, double start, int midi, double pan, doub
     double fade = t > seconds - 0.5 ? RaisedCosine((seconds - t) / 0.5) : 1.0;
     double index = 1.8 * std::exp(-t / 0.45) + 0.25;
     double fm = std::sin(kTwoPi * hz * t + index * std::sin(kTwoPi * hz * 3.5 * t));
-    double v = 0.55 * fm * std::exp(-t / 1.6) + 0.45 * std::sin(kTwoPi * hz * t) * std::exp(-t / 2.6) +
+    double v = 0.55 * fm * std::exp(-t / 1.6) +
+               0.45 * std::sin(kTwoPi * hz * t) * std::exp(-t / 2.6) +
                0.08 * std::sin(kTwoPi * hz * 2.76 * t) * std::exp(-t / 0.7);
     bus.Add(first + n, v * attack * fade * gain, p);
   }
@@ -139,7 +143,8 @@ void RenderBellNote(Bus& bus, int rate, double start, int midi, double pan, doub
 
 // A plucked string (Karplus-Strong): a burst of darkened noise circulating in a tuned delay line
 // that loses a little of its top end on every trip.
-void RenderPluckNote(Bus& bus, int rate, double start, int midi, double pan, double gain, Random& rng) {
+void RenderPluckNote(Bus& bus, int rate, double start, int midi, double pan, double gain,
+                     Random& rng) {
   const double hz = MidiToHz(midi);
   const double seconds = 3.5, t60 = 2.4;
   const double period = rate / hz;
@@ -209,7 +214,8 @@ StereoTrack RenderMusic(const MusicPlan& plan) {
   // Rhythms of the bell phrases, in grid steps from the chord's start.
   static const std::vector<std::vector<int>> kLeadPhrases = {
       {0, 3, 6, 8}, {0, 2, 4, 7, 10}, {2, 6, 8, 12}, {0, 3, 4, 8, 11}, {4, 6, 7, 12}, {0, 6, 9}};
-  static const std::vector<std::vector<int>> kAnswerPhrases = {{0, 8}, {6, 10}, {}, {2, 6, 8, 12}, {4}};
+  static const std::vector<std::vector<int>> kAnswerPhrases = {
+      {0, 8}, {6, 10}, {}, {2, 6, 8, 12}, {4}};
   static const std::vector<std::vector<int>> kSparsePhrases = {{0}, {8}, {4, 12}, {}, {2, 9}};
   const bool bellsLead = plan.bellLevel >= plan.pluckLevel;
 
@@ -244,11 +250,13 @@ StereoTrack RenderMusic(const MusicPlan& plan) {
           static const int kSteps[] = {-2, -1, -1, 1, 1, 2, 0, -1, 1};
           melodyAt += kSteps[rng.Below(9)];
           if (melodyAt < 0) melodyAt = 1;
-          if (melodyAt >= static_cast<int>(melodyNotes.size())) melodyAt = static_cast<int>(melodyNotes.size()) - 2;
+          if (melodyAt >= static_cast<int>(melodyNotes.size()))
+            melodyAt = static_cast<int>(melodyNotes.size()) - 2;
         }
         double when = start + phrase[k] * plan.stepSeconds + rng.Range(-0.008, 0.008);
         double velocity = (k == 0 ? 1.0 : rng.Range(0.6, 0.9)) * plan.bellLevel;
-        RenderBellNote(bellBus, rate, when, melodyNotes[melodyAt], rng.Range(-0.45, 0.45), velocity);
+        RenderBellNote(bellBus, rate, when, melodyNotes[melodyAt], rng.Range(-0.45, 0.45),
+                       velocity);
       }
     }
 
@@ -289,9 +297,10 @@ MusicPlan FirstPiecePlan() {
   plan.sampleRate = 44100;
   // D major, one chord every 8 s: Dmaj9 Bm7 Gmaj7 A6sus  D/F# Em9 Gmaj7 Asus4  Bm9 Gmaj9 Em7 A7sus4
   plan.chords = {
-      {38, {54, 57, 61, 64}}, {35, {54, 57, 62, 66}}, {43, {54, 59, 62, 66}}, {45, {52, 57, 62, 66}},
-      {42, {50, 57, 62, 64}}, {40, {54, 59, 62, 67}}, {43, {50, 54, 59, 62}}, {45, {52, 57, 62, 64}},
-      {35, {50, 54, 57, 61}}, {43, {50, 57, 59, 66}}, {40, {50, 55, 59, 62}}, {45, {52, 55, 62, 64}},
+      {38, {54, 57, 61, 64}}, {35, {54, 57, 62, 66}}, {43, {54, 59, 62, 66}},
+      {45, {52, 57, 62, 66}}, {42, {50, 57, 62, 64}}, {40, {54, 59, 62, 67}},
+      {43, {50, 54, 59, 62}}, {45, {52, 57, 62, 64}}, {35, {50, 54, 57, 61}},
+      {43, {50, 57, 59, 66}}, {40, {50, 55, 59, 62}}, {45, {52, 55, 62, 64}},
   };
   plan.scale = {2, 4, 6, 9, 11};  // D E F# A B
   plan.melodyLow = 74;
@@ -314,8 +323,9 @@ MusicPlan SecondPiecePlan() {
   // sit inside the first piece's key without a semitone between them; one chord every 7.5 s:
   // D6  Bm11  E9sus  Asus2  D/F#  Bm  Esus4  Asus4
   plan.chords = {
-      {38, {57, 59, 62, 66}}, {47, {54, 57, 62, 64}}, {40, {54, 59, 62, 64}}, {45, {52, 57, 59, 62}},
-      {42, {54, 57, 62, 64}}, {47, {54, 59, 62, 66}}, {40, {52, 57, 59, 64}}, {45, {52, 57, 62, 64}},
+      {38, {57, 59, 62, 66}}, {47, {54, 57, 62, 64}}, {40, {54, 59, 62, 64}},
+      {45, {52, 57, 59, 62}}, {42, {54, 57, 62, 64}}, {47, {54, 59, 62, 66}},
+      {40, {52, 57, 59, 64}}, {45, {52, 57, 62, 64}},
   };
   plan.scale = {2, 4, 6, 9, 11};  // D E F# A B
   plan.melodyLow = 74;

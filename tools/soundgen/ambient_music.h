@@ -10,21 +10,21 @@
 namespace soundgen {
 
 struct Chord {
-  int bass;          // MIDI note of the bass
-  int pad[4];        // MIDI notes of the pad voicing
+  int bass;    // MIDI note of the bass
+  int pad[4];  // MIDI notes of the pad voicing
 };
 
 struct MusicPlan {
-  double seconds;              // length of the loop
+  double seconds;  // length of the loop
   int sampleRate;
-  std::vector<Chord> chords;   // played in order, evenly spaced over the loop
-  std::vector<int> scale;      // pitch classes the melody may use
-  int melodyLow, melodyHigh;   // MIDI range of the melody
-  double stepSeconds;          // the melody's rhythmic grid
-  double padBrightness;        // pad filter cut-off in Hz at its fullest
-  double bellLevel;            // 0 turns the bell melody off
-  double pluckLevel;           // 0 turns the plucked arpeggios off
-  double arpeggioSteps;        // grid steps between arpeggio notes
+  std::vector<Chord> chords;  // played in order, evenly spaced over the loop
+  std::vector<int> scale;     // pitch classes the melody may use
+  int melodyLow, melodyHigh;  // MIDI range of the melody
+  double stepSeconds;         // the melody's rhythmic grid
+  double padBrightness;       // pad filter cut-off in Hz at its fullest
+  double bellLevel;           // 0 turns the bell melody off
+  double pluckLevel;          // 0 turns the plucked arpeggios off
+  double arpeggioSteps;       // grid steps between arpeggio notes
   std::uint64_t seed;
 };
 

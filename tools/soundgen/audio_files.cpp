@@ -19,7 +19,9 @@ void Put32(std::vector<unsigned char>& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
 }
 
-void PutTag(std::vector<unsigned char>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void PutTag(std::vector<unsigned char>& out, const char* tag) {
+  out.insert(out.end(), tag, tag + 4);
+}
 
 std::int16_t ToPcm16(double v) {
   double s = std::round(std::clamp(v, -1.0, 1.0) * 32767.0);
@@ -35,7 +37,8 @@ bool WriteAll(const std::string& path, const std::vector<unsigned char>& bytes) 
 
 }  // namespace
 
-bool WriteWave16(const std::string& path, int sampleRate, const std::vector<std::vector<double>>& channels) {
+bool WriteWave16(const std::string& path, int sampleRate,
+                 const std::vector<std::vector<double>>& channels) {
   const unsigned numChannels = static_cast<unsigned>(channels.size());
   const std::size_t frames = channels.empty() ? 0 : channels[0].size();
   const std::uint32_t dataBytes = static_cast<std::uint32_t>(frames * numChannels * 2);
@@ -60,8 +63,8 @@ bool WriteWave16(const std::string& path, int sampleRate, const std::vector<std:
   return WriteAll(path, out);
 }
 
-bool WriteOggVorbis(const std::string& path, int sampleRate, const std::vector<std::vector<double>>& channels,
-                    float quality) {
+bool WriteOggVorbis(const std::string& path, int sampleRate,
+                    const std::vector<std::vector<double>>& channels, float quality) {
   const int numChannels = static_cast<int>(channels.size());
   const long frames = channels.empty() ? 0 : static_cast<long>(channels[0].size());
   std::vector<unsigned char> out;

@@ -35,7 +35,8 @@ void ScaleToRms(std::vector<double>& x, double rms) {
 enum class Band { Low, Pass, High };
 
 // The periodic signal through a state-variable filter, as if it had looped forever.
-std::vector<double> Filtered(const std::vector<double>& in, Band band, double hz, double q, int rate) {
+std::vector<double> Filtered(const std::vector<double>& in, Band band, double hz, double q,
+                             int rate) {
   StateVariableFilter f;
   f.Set(hz, q, rate);
   return FilterLooped(in, [f, band](double x) mutable {
@@ -58,9 +59,9 @@ std::vector<double> Wander(std::size_t n, double hz, int rate, Random& rng) {
 // Birdsong.
 
 struct Chirp {
-  double start, seconds;     // when and how long
-  double fromHz, toHz;       // pitch at the start and at the end
-  double bend;               // >1 bends late, <1 bends early
+  double start, seconds;  // when and how long
+  double fromHz, toHz;    // pitch at the start and at the end
+  double bend;            // >1 bends late, <1 bends early
   double vibratoHz, vibratoDepthHz;
   double level;
 };
@@ -96,8 +97,8 @@ struct Bird {
 
 // Renders one call of the given kind from `start` into `voice`; returns its length in seconds.
 // Every call draws its own note count, pitches and pace, so no two are alike.
-double RenderCall(std::vector<double>& voice, CallKind kind, double start, double pitch, double level,
-                  int rate, Random& rng) {
+double RenderCall(std::vector<double>& voice, CallKind kind, double start, double pitch,
+                  double level, int rate, Random& rng) {
   auto p = [&](double hz) { return hz * pitch; };
   const double pace = rng.Range(0.85, 1.2);
   double t = start;
@@ -107,7 +108,9 @@ double RenderCall(std::vector<double>& voice, CallKind kind, double start, doubl
       double high = rng.Range(4200, 4900), low = high * rng.Range(0.6, 0.75);
       for (int i = 0; i < notes; ++i) {
         double d = rng.Range(0.05, 0.08) * pace;
-        RenderChirp(voice, {t, d, p(high), p(low), rng.Range(0.6, 1.0), 0, 0, level * rng.Range(0.75, 1.0)}, rate);
+        RenderChirp(
+            voice, {t, d, p(high), p(low), rng.Range(0.6, 1.0), 0, 0, level * rng.Range(0.75, 1.0)},
+            rate);
         t += d + rng.Range(0.06, 0.1) * pace;
         high *= rng.Range(0.96, 1.02);
         low *= rng.Range(0.96, 1.02);
@@ -120,7 +123,10 @@ double RenderCall(std::vector<double>& voice, CallKind kind, double start, doubl
       double base = rng.Range(3000, 3800), drift = rng.Range(-0.012, 0.015);
       for (int i = 0; i < notes; ++i) {
         double hz = base * (1.0 + drift * i);
-        RenderChirp(voice, {t, 0.6 * gap, p(hz), p(hz * 1.3), 1.4, 0, 0, level * (0.55 + 0.45 * std::sin(kPi * (i + 0.5) / notes))}, rate);
+        RenderChirp(voice,
+                    {t, 0.6 * gap, p(hz), p(hz * 1.3), 1.4, 0, 0,
+                     level * (0.55 + 0.45 * std::sin(kPi * (i + 0.5) / notes))},
+                    rate);
         t += gap;
         gap *= accel;
       }
@@ -133,7 +139,10 @@ double RenderCall(std::vector<double>& voice, CallKind kind, double start, doubl
       for (int i = 0; i < notes; ++i) {
         double d = rng.Range(0.25, 0.6) * pace;
         double glide = rng.Range(0.88, 1.08);
-        RenderChirp(voice, {t, d, p(hz), p(hz * glide), 1.0, rng.Range(6, 26), rng.Range(60, 220), level * rng.Range(0.7, 1.0)}, rate);
+        RenderChirp(voice,
+                    {t, d, p(hz), p(hz * glide), 1.0, rng.Range(6, 26), rng.Range(60, 220),
+                     level * rng.Range(0.7, 1.0)},
+                    rate);
         t += d + rng.Range(0.1, 0.25);
         hz *= rng.Range(0.85, 1.15);
       }
@@ -144,7 +153,9 @@ double RenderCall(std::vector<double>& voice, CallKind kind, double start, doubl
       double d1 = rng.Range(0.14, 0.22) * pace, d2 = rng.Range(0.2, 0.32) * pace;
       RenderChirp(voice, {t, d1, p(hz), p(hz * 0.98), 1.0, 8, 20, level}, rate);
       t += d1 + rng.Range(0.03, 0.07);
-      RenderChirp(voice, {t, d2, p(hz * 0.86), p(hz * rng.Range(0.62, 0.72)), 0.7, 0, 0, level * 0.9}, rate);
+      RenderChirp(voice,
+                  {t, d2, p(hz * 0.86), p(hz * rng.Range(0.62, 0.72)), 0.7, 0, 0, level * 0.9},
+                  rate);
       t += d2;
       if (rng.Unit() < 0.5) {  // and sometimes once more, a little lower
         t += rng.Range(0.25, 0.45);
@@ -160,7 +171,10 @@ double RenderCall(std::vector<double>& voice, CallKind kind, double start, doubl
         bool high = i % 2 == 1;
         double d = rng.Range(0.045, 0.065) * pace;
         double a = high ? highHz : lowHz;
-        RenderChirp(voice, {t, d, p(a), p(a * (high ? 0.96 : 1.05)), 1.0, 0, 0, level * rng.Range(0.7, 1.0)}, rate);
+        RenderChirp(
+            voice,
+            {t, d, p(a), p(a * (high ? 0.96 : 1.05)), 1.0, 0, 0, level * rng.Range(0.7, 1.0)},
+            rate);
         t += d + rng.Range(0.02, 0.035);
       }
       break;
@@ -169,7 +183,9 @@ double RenderCall(std::vector<double>& voice, CallKind kind, double start, doubl
       bool rising = rng.Unit() < 0.5;
       double a = rng.Range(2200, 2800), b = a * rng.Range(1.4, 1.7);
       double d = rng.Range(0.3, 0.5) * pace;
-      RenderChirp(voice, {t, d, p(rising ? a : b), p(rising ? b : a), rising ? 1.6 : 0.6, 0, 0, level}, rate);
+      RenderChirp(voice,
+                  {t, d, p(rising ? a : b), p(rising ? b : a), rising ? 1.6 : 0.6, 0, 0, level},
+                  rate);
       t += d + 0.04;
       RenderChirp(voice, {t, 0.05, p(b * 1.1), p(a * 1.2), 1.0, 0, 0, level * 0.7}, rate);
       t += 0.05;
@@ -227,7 +243,8 @@ std::vector<double> RenderBirdsong(int rate, double seconds, std::uint64_t seed)
     const double d = birds[bird].distance;
     OnePole dark;
     dark.Set(9000.0 - 6000.0 * d, rate);
-    std::vector<double> v = FilterLooped(voices[bird], [dark](double x) mutable { return dark.Process(x); });
+    std::vector<double> v =
+        FilterLooped(voices[bird], [dark](double x) mutable { return dark.Process(x); });
     const double gain = 1.0 - 0.55 * d;
     const long long echo = std::llround((0.05 + 0.07 * d) * rate);
     const double echoGain = 0.12 + 0.14 * d;
@@ -273,7 +290,8 @@ std::vector<double> RenderWaterfall(int rate, double seconds, std::uint64_t seed
   for (std::size_t i = 0; i < n; ++i) {
     double gain = 1.0 + 0.1 * swell[i];
     out[i] = (rumble[i] * (1.0 + 0.12 * churnLow[i]) + body[i] * (1.0 + 0.15 * churnLow[i]) +
-              (hiss[i] + air[i]) * (1.0 + 0.2 * churnHigh[i])) * gain;
+              (hiss[i] + air[i]) * (1.0 + 0.2 * churnHigh[i])) *
+             gain;
   }
 
   // Splashes: short bursts of bright noise where heavier water lands, scattered round the loop.

@@ -49,7 +49,9 @@ class StateVariableFilter {
 // One-pole low-pass, for smoothing and gentle darkening.
 class OnePole {
  public:
-  void Set(double cutoffHz, double sampleRate) { a_ = 1.0 - std::exp(-kTwoPi * cutoffHz / sampleRate); }
+  void Set(double cutoffHz, double sampleRate) {
+    a_ = 1.0 - std::exp(-kTwoPi * cutoffHz / sampleRate);
+  }
   double Process(double in) { return y_ += a_ * (in - y_); }
 
  private:

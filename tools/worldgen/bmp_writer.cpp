@@ -30,7 +30,9 @@ FileBytes EncodeBmp24(const Image& image) {
   for (int y = image.Height() - 1; y >= 0; --y) {
     for (int x = 0; x < image.Width(); ++x) {
       const Colour& c = image.At(x, y);
-      w.U8(ToByte(c.b)); w.U8(ToByte(c.g)); w.U8(ToByte(c.r));
+      w.U8(ToByte(c.b));
+      w.U8(ToByte(c.g));
+      w.U8(ToByte(c.r));
     }
     for (int p = image.Width() * 3; p < stride; ++p) w.U8(0);
   }
@@ -47,7 +49,10 @@ FileBytes EncodeIcon(const std::vector<Image>& sizes) {
     for (int y = im.Height() - 1; y >= 0; --y)
       for (int x = 0; x < im.Width(); ++x) {
         const Colour& c = im.At(x, y);
-        b.U8(ToByte(c.b)); b.U8(ToByte(c.g)); b.U8(ToByte(c.r)); b.U8(ToByte(c.a));
+        b.U8(ToByte(c.b));
+        b.U8(ToByte(c.g));
+        b.U8(ToByte(c.r));
+        b.U8(ToByte(c.a));
       }
     for (int y = im.Height() - 1; y >= 0; --y) {
       std::vector<std::uint8_t> row(static_cast<std::size_t>(maskStride), 0);

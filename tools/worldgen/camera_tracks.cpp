@@ -8,7 +8,7 @@ constexpr double kPi = 3.14159265358979;
 
 struct Anchor {
   double x, z;
-  double lift;           // above the floor, or the absolute height when `absolute`
+  double lift;  // above the floor, or the absolute height when `absolute`
   float speed = 0.3f;
   float pause = 0;
   bool hasTarget = false;
@@ -97,8 +97,8 @@ void PaceForSpots(TrackPlan& t, double seconds) {
 // A closed oval of two segments around `centre`, its long axis at `angle` (radians from +x):
 // the creature crosses one half while the camera watches from the first spot and the other
 // half from the second. Heights are absolute; the speed makes each half last `seconds`.
-TrackPlan OvalTrack(const char* name, P3 centre, double angle, double a, double b, double yA, double yB,
-                    double seconds, P3 spotA, P3 spotB) {
+TrackPlan OvalTrack(const char* name, P3 centre, double angle, double a, double b, double yA,
+                    double yB, double seconds, P3 spotA, P3 spotB) {
   const P3 u{std::cos(angle), 0, std::sin(angle)}, v{-std::sin(angle), 0, std::cos(angle)};
   P3 A = centre + u * a, B = centre - u * a;
   A.y = yA;
@@ -115,8 +115,9 @@ TrackPlan OvalTrack(const char* name, P3 centre, double angle, double a, double 
     if (anchor) k.target = target;
     return k;
   };
-  t.keys = {key(A, true, spotA), key(A + handle, false, {}), key(B + handle, false, {}), key(B, true, spotB),
-            key(B - handle, false, {}), key(A - handle, false, {}), key(A, true, spotA)};
+  t.keys = {key(A, true, spotA), key(A + handle, false, {}), key(B + handle, false, {}),
+            key(B, true, spotB), key(B - handle, false, {}), key(A - handle, false, {}),
+            key(A, true, spotA)};
   for (TrackKeyPlan& k : t.keys) k.speed = 1.0f;
   const double longest = std::max(SegmentSeconds(t, 0), SegmentSeconds(t, 1));
   for (TrackKeyPlan& k : t.keys) k.speed = static_cast<float>(longest / seconds);
@@ -130,10 +131,12 @@ void LookAhead(TrackPlan& t, const ValleyLayout& layout, const TerrainGrid& grid
   const int anchors = (static_cast<int>(t.keys.size()) - 1) / 3 + 1;
   const P3 last = t.keys.back().position, beforeLast = t.keys[t.keys.size() - 4].position;
   for (int a = 0; a + 1 < anchors; ++a) {
-    const P3 ahead = a + 2 < anchors ? t.keys[static_cast<size_t>(3 * (a + 2))].position : last + (last - beforeLast);
+    const P3 ahead = a + 2 < anchors ? t.keys[static_cast<size_t>(3 * (a + 2))].position
+                                     : last + (last - beforeLast);
     TrackKeyPlan& k = t.keys[static_cast<size_t>(3 * a)];
     k.hasTarget = true;
-    k.target = {ahead.x, std::max(FloorHeight(layout, grid, ahead.x, ahead.z) + 0.8, ahead.y - 1.5), ahead.z};
+    k.target = {ahead.x, std::max(FloorHeight(layout, grid, ahead.x, ahead.z) + 0.8, ahead.y - 1.5),
+                ahead.z};
   }
 }
 
@@ -168,7 +171,8 @@ std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const Terra
   // right bank (negative: its left), across the flow.
   const std::vector<P3>& riverLine = layout.RiverLine();
   auto along = [&](double f) {
-    return riverLine[std::min(riverLine.size() - 1, static_cast<size_t>(std::max(0.0, f) * (riverLine.size() - 1)))];
+    return riverLine[std::min(riverLine.size() - 1,
+                              static_cast<size_t>(std::max(0.0, f) * (riverLine.size() - 1)))];
   };
   auto beside = [&](double f, double side) {
     const P3 a = along(f - 0.01), b = along(f + 0.01), c = along(f);
@@ -197,8 +201,13 @@ std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const Terra
     const P3 fall{30.5, 15.0, -4.5};
     for (int i = 0; i <= 4; ++i) {
       double ang = (132.0 + 24.0 * i) * kPi / 180;
-      Anchor k{24 + 42 * std::cos(ang), -4.5 + 42 * std::sin(ang), 8.0 + (i % 2) * 2.5, 0.22f,
-               i == 0 ? 15.0f : 0.0f, true, fall};
+      Anchor k{24 + 42 * std::cos(ang),
+               -4.5 + 42 * std::sin(ang),
+               8.0 + (i % 2) * 2.5,
+               0.22f,
+               i == 0 ? 15.0f : 0.0f,
+               true,
+               fall};
       a.push_back(k);
     }
     tracks.push_back(BuildTrack("waterfall arc", layout, grid, a, false, cl));
@@ -206,20 +215,30 @@ std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const Terra
   // 2: at eye height down the north meadow from the woods' edge, the tufts in front, toward the
   // gap where the river leaves the valley and the far ridges show, the sun behind.
   tracks.push_back(BuildTrack("meadow glide", layout, grid,
-                              {{12, 48, 3.2, 0.3f, 10}, {0, 42, 2.9, 0.3f}, {-11, 36, 2.8, 0.3f},
-                               {-23, 28, 2.8, 0.3f}, {-34, 19, 3.2, 0.24f}},
+                              {{12, 48, 3.2, 0.3f, 10},
+                               {0, 42, 2.9, 0.3f},
+                               {-11, 36, 2.8, 0.3f},
+                               {-23, 28, 2.8, 0.3f},
+                               {-34, 19, 3.2, 0.24f}},
                               false, cl));
   // 3: across the plateau beside the upper river, over the lip and out above the valley.
   tracks.push_back(BuildTrack("over the edge", layout, grid,
-                              {{70, 9, 4.0, 0.3f, 10}, {58, 3, 3.5, 0.32f}, {47, 1.5, 3.5, 0.32f},
-                               {38, 3, 4.0, 0.3f}, {24, 6, 26.0, 0.32f, 0, false, {}, true},
+                              {{70, 9, 4.0, 0.3f, 10},
+                               {58, 3, 3.5, 0.32f},
+                               {47, 1.5, 3.5, 0.32f},
+                               {38, 3, 4.0, 0.3f},
+                               {24, 6, 26.0, 0.32f, 0, false, {}, true},
                                {8, 9, 16.0, 0.34f, 0, false, {}, true},
                                {-10, 10, 9.0, 0.3f, 0, false, {}, true}},
                               false, cl));
   // 4: from the south meadow past the woods and back to the river.
   tracks.push_back(BuildTrack("southern woods", layout, grid,
-                              {{20, -44, 4.8, 0.3f, 10}, {5, -36, 4.6, 0.3f}, {-12, -44, 4.6, 0.3f},
-                               {-27, -32, 4.6, 0.3f}, {-34, -17, 4.6, 0.3f}, {-26, -8, 4.5, 0.25f}},
+                              {{20, -44, 4.8, 0.3f, 10},
+                               {5, -36, 4.6, 0.3f},
+                               {-12, -44, 4.6, 0.3f},
+                               {-27, -32, 4.6, 0.3f},
+                               {-34, -17, 4.6, 0.3f},
+                               {-26, -8, 4.5, 0.25f}},
                               false, cl));
   // The low flights look a few degrees down, toward the track two anchors ahead, so the horizon
   // rides in the upper part of the frame instead of across its middle.
@@ -288,8 +307,9 @@ std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const Terra
     const double eye = 1.3;
     const double spotZ = c.z + bank + 0.25;
     auto spot = [&](double x) { return P3{x, FloorHeight(layout, grid, x, spotZ) + eye, spotZ}; };
-    tracks.push_back(OvalTrack("fish", centre, 0.0, a, b, -kFishPathDepth - 0.01, -kFishPathDepth + 0.01, 8.8,
-                               spot(centre.x + 0.8), spot(centre.x - 0.8)));
+    tracks.push_back(OvalTrack("fish", centre, 0.0, a, b, -kFishPathDepth - 0.01,
+                               -kFishPathDepth + 0.01, 8.8, spot(centre.x + 0.8),
+                               spot(centre.x - 0.8)));
   }
   // 8, 9: butterflies looping over the two valley meadows, the camera in the loop's middle.
   const Blob meadows[2] = {{-14, 28, 9}, {4, -34, 8}};
@@ -302,8 +322,8 @@ std::vector<TrackPlan> BuildCameraTracks(const ValleyLayout& layout, const Terra
       return P3{q.x, FloorHeight(layout, grid, q.x, q.z) + 1.7, q.z};
     };
     const double g = FloorHeight(layout, grid, centre.x, centre.z);
-    tracks.push_back(OvalTrack(m == 0 ? "butterfly north" : "butterfly south", centre, angle, a, b, g + 1.1, g + 1.6,
-                               8.6, spot(-1), spot(1)));
+    tracks.push_back(OvalTrack(m == 0 ? "butterfly north" : "butterfly south", centre, angle, a, b,
+                               g + 1.1, g + 1.6, 8.6, spot(-1), spot(1)));
   }
   return tracks;
 }
@@ -354,7 +374,8 @@ constexpr double kClearanceMargin = 0.25;  // aimed for beyond the rule, so floa
 
 // A watching camera's spot that stands too near something steps aside, keeping its height above
 // the ground; the nearest clear place on dry land wins.
-void MoveSpotClear(P3& spot, const ValleyLayout& layout, const TerrainGrid& grid, const WorldContents& contents) {
+void MoveSpotClear(P3& spot, const ValleyLayout& layout, const TerrainGrid& grid,
+                   const WorldContents& contents) {
   P3 away;
   const double want = kModelClearance + kClearanceMargin;
   if (NearestObstacle(contents, spot, &away) >= want) return;
@@ -373,14 +394,15 @@ void MoveSpotClear(P3& spot, const ValleyLayout& layout, const TerrainGrid& grid
 }
 
 // Lifts the handles of any segment that dips nearer the floor than `clearance`.
-void LiftOffFloor(TrackPlan& t, const ValleyLayout& layout, const TerrainGrid& grid, double clearance) {
+void LiftOffFloor(TrackPlan& t, const ValleyLayout& layout, const TerrainGrid& grid,
+                  double clearance) {
   const int segments = (static_cast<int>(t.keys.size()) - 1) / 3;
   for (int s = 0; s < segments; ++s)
     for (int iter = 0; iter < 40; ++iter) {
       double worst = 0;
       for (int k = 0; k <= 64; ++k) {
-        P3 p = BezierPoint(t.keys[3 * s].position, t.keys[3 * s + 1].position, t.keys[3 * s + 2].position,
-                           t.keys[3 * s + 3].position, k / 64.0);
+        P3 p = BezierPoint(t.keys[3 * s].position, t.keys[3 * s + 1].position,
+                           t.keys[3 * s + 2].position, t.keys[3 * s + 3].position, k / 64.0);
         worst = std::max(worst, FloorHeight(layout, grid, p.x, p.z) + clearance + 0.2 - p.y);
       }
       if (worst <= 0) break;
@@ -392,7 +414,8 @@ void LiftOffFloor(TrackPlan& t, const ValleyLayout& layout, const TerrainGrid& g
 // Pushes a riding track's curve level and sideways away from whatever it comes too near: each
 // pass moves every offending segment's worst point clear, through its handles (or its anchor,
 // near the ends), until no point is too near or the passes run out.
-void PushCurveClear(TrackPlan& t, const ValleyLayout& layout, const TerrainGrid& grid, const WorldContents& contents) {
+void PushCurveClear(TrackPlan& t, const ValleyLayout& layout, const TerrainGrid& grid,
+                    const WorldContents& contents) {
   const int segments = (static_cast<int>(t.keys.size()) - 1) / 3;
   const double want = kModelClearance + kClearanceMargin;
   for (int pass = 0; pass < 80; ++pass) {
@@ -403,8 +426,8 @@ void PushCurveClear(TrackPlan& t, const ValleyLayout& layout, const TerrainGrid&
       for (int k = 0; k <= 48; ++k) {
         const double u = k / 48.0;
         P3 away;
-        const P3 p = BezierPoint(t.keys[3 * s].position, t.keys[3 * s + 1].position, t.keys[3 * s + 2].position,
-                                 t.keys[3 * s + 3].position, u);
+        const P3 p = BezierPoint(t.keys[3 * s].position, t.keys[3 * s + 1].position,
+                                 t.keys[3 * s + 2].position, t.keys[3 * s + 3].position, u);
         const double c = NearestObstacle(contents, p, &away);
         if (c < worst) worst = c, worstU = u, worstAway = away;
       }
@@ -414,11 +437,14 @@ void PushCurveClear(TrackPlan& t, const ValleyLayout& layout, const TerrainGrid&
       const P3 delta = (pass < 40 ? worstAway : P3{0, 1, 0}) * (want - worst + 0.1);
       const double u = worstU;
       const double b1 = 3 * (1 - u) * (1 - u) * u, b2 = 3 * (1 - u) * u * u;
-      auto shift = [&](int key, P3 by) { t.keys[static_cast<size_t>(key)].position = t.keys[static_cast<size_t>(key)].position + by; };
+      auto shift = [&](int key, P3 by) {
+        t.keys[static_cast<size_t>(key)].position = t.keys[static_cast<size_t>(key)].position + by;
+      };
       if (u < 0.12 || u > 0.88) {
         // Near an anchor: move it with both handles beside it, so the track stays smooth.
         const int anchor = u < 0.5 ? 3 * s : 3 * s + 3;
-        for (int key = std::max(0, anchor - 1); key <= std::min(static_cast<int>(t.keys.size()) - 1, anchor + 1); ++key)
+        for (int key = std::max(0, anchor - 1);
+             key <= std::min(static_cast<int>(t.keys.size()) - 1, anchor + 1); ++key)
           shift(key, delta);
       } else {
         const double norm = b1 * b1 + b2 * b2;
@@ -438,14 +464,15 @@ double ModelClearance(const WorldContents& contents, P3 p) {
   return NearestObstacle(contents, p, &away);
 }
 
-void KeepTracksClear(std::vector<TrackPlan>& tracks, const ValleyLayout& layout, const TerrainGrid& grid,
-                     const WorldContents& contents) {
+void KeepTracksClear(std::vector<TrackPlan>& tracks, const ValleyLayout& layout,
+                     const TerrainGrid& grid, const WorldContents& contents) {
   for (TrackPlan& t : tracks) {
     if (t.fixedCamera || t.excludedFromShots) {
       for (size_t k = 0; k < t.keys.size(); k += 3)
         if (t.keys[k].hasTarget) MoveSpotClear(t.keys[k].target, layout, grid, contents);
       // A closed track's last anchor is its first: both keep one spot.
-      if (t.closed && t.keys.size() >= 4 && t.keys.front().hasTarget) t.keys.back().target = t.keys.front().target;
+      if (t.closed && t.keys.size() >= 4 && t.keys.front().hasTarget)
+        t.keys.back().target = t.keys.front().target;
     } else {
       PushCurveClear(t, layout, grid, contents);
     }
@@ -466,7 +493,8 @@ double SegmentSeconds(const TrackPlan& t, int s) {
   // The cursor's speed runs linearly with the distance from the first anchor's to the last's.
   double units = k[0].pause, at = 0;
   for (double c : chords) {
-    const double speed = std::max(0.01, k[0].speed + (k[3].speed - k[0].speed) * (at + c / 2) / std::max(length, 1e-9));
+    const double speed = std::max(
+        0.01, k[0].speed + (k[3].speed - k[0].speed) * (at + c / 2) / std::max(length, 1e-9));
     units += c / speed;
     at += c;
   }

@@ -37,7 +37,7 @@ double ModelClearance(const WorldContents& contents, P3 p);
 // Moves every camera position that came nearer than kModelClearance to a placed model or
 // billboard: a watching camera's spot steps aside at the same height above the ground, a riding
 // track's curve is pushed away from the obstacle. Terrain clearance is kept.
-void KeepTracksClear(std::vector<TrackPlan>& tracks, const ValleyLayout& layout, const TerrainGrid& grid,
-                     const WorldContents& contents);
+void KeepTracksClear(std::vector<TrackPlan>& tracks, const ValleyLayout& layout,
+                     const TerrainGrid& grid, const WorldContents& contents);
 // Seconds the cursor takes over segment s at the keys' speeds (speeds are per 100 ms).
 double SegmentSeconds(const TrackPlan& track, int s);

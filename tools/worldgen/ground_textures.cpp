@@ -12,28 +12,41 @@ constexpr int kSize = 512;
 constexpr double kPixelScale = kSize / 256.0;  // the styles' sizes are for 256 texels
 
 struct GroundStyle {
-  Colour low, high;      // fractal colour range
-  double grain;          // fine speckle strength
-  int stones;            // pebbles scattered
-  double stoneSize;      // pixels
+  Colour low, high;  // fractal colour range
+  double grain;      // fine speckle strength
+  int stones;        // pebbles scattered
+  double stoneSize;  // pixels
   Colour stone;
-  int blades;            // grass strokes
+  int blades;  // grass strokes
   Colour blade;
 };
 
 GroundStyle StyleOf(unsigned slot) {
   switch (slot) {
     // Greens stay below about 55 % saturation, from yellow-green to blue-green.
-    case kSlotMeadow: return {{0.24, 0.4, 0.17}, {0.45, 0.62, 0.29}, 0.08, 0, 0, {}, 2600, {0.52, 0.68, 0.32}};
-    case kSlotGrass: return {{0.18, 0.32, 0.15}, {0.35, 0.5, 0.24}, 0.08, 0, 0, {}, 2200, {0.41, 0.56, 0.26}};
-    case kSlotDryGrass: return {{0.42, 0.4, 0.2}, {0.64, 0.58, 0.32}, 0.1, 30, 3, {0.55, 0.52, 0.46}, 1800, {0.72, 0.66, 0.38}};
-    case kSlotForestFloor: return {{0.18, 0.14, 0.08}, {0.34, 0.28, 0.15}, 0.14, 40, 2.5, {0.42, 0.36, 0.24}, 500, {0.25, 0.36, 0.12}};
-    case kSlotMoss: return {{0.16, 0.3, 0.1}, {0.3, 0.46, 0.14}, 0.12, 25, 4, {0.4, 0.42, 0.36}, 700, {0.34, 0.52, 0.18}};
-    case kSlotDirt: return {{0.32, 0.24, 0.15}, {0.5, 0.4, 0.26}, 0.12, 60, 2, {0.55, 0.5, 0.42}, 300, {0.35, 0.45, 0.18}};
-    case kSlotSand: return {{0.68, 0.6, 0.43}, {0.84, 0.77, 0.58}, 0.1, 20, 1.8, {0.6, 0.56, 0.5}, 0, {}};
-    case kSlotGravel: return {{0.45, 0.43, 0.39}, {0.6, 0.58, 0.53}, 0.1, 900, 3.5, {0.7, 0.68, 0.63}, 0, {}};
+    case kSlotMeadow:
+      return {{0.24, 0.4, 0.17}, {0.45, 0.62, 0.29}, 0.08, 0, 0, {}, 2600, {0.52, 0.68, 0.32}};
+    case kSlotGrass:
+      return {{0.18, 0.32, 0.15}, {0.35, 0.5, 0.24}, 0.08, 0, 0, {}, 2200, {0.41, 0.56, 0.26}};
+    case kSlotDryGrass:
+      return {{0.42, 0.4, 0.2},  {0.64, 0.58, 0.32}, 0.1, 30, 3, {0.55, 0.52, 0.46}, 1800,
+              {0.72, 0.66, 0.38}};
+    case kSlotForestFloor:
+      return {{0.18, 0.14, 0.08}, {0.34, 0.28, 0.15}, 0.14, 40, 2.5, {0.42, 0.36, 0.24}, 500,
+              {0.25, 0.36, 0.12}};
+    case kSlotMoss:
+      return {{0.16, 0.3, 0.1},  {0.3, 0.46, 0.14}, 0.12, 25, 4, {0.4, 0.42, 0.36}, 700,
+              {0.34, 0.52, 0.18}};
+    case kSlotDirt:
+      return {{0.32, 0.24, 0.15}, {0.5, 0.4, 0.26}, 0.12, 60, 2, {0.55, 0.5, 0.42}, 300,
+              {0.35, 0.45, 0.18}};
+    case kSlotSand:
+      return {{0.68, 0.6, 0.43}, {0.84, 0.77, 0.58}, 0.1, 20, 1.8, {0.6, 0.56, 0.5}, 0, {}};
+    case kSlotGravel:
+      return {{0.45, 0.43, 0.39}, {0.6, 0.58, 0.53}, 0.1, 900, 3.5, {0.7, 0.68, 0.63}, 0, {}};
     case kSlotRock: return {{0.36, 0.35, 0.33}, {0.6, 0.58, 0.54}, 0.1, 0, 0, {}, 0, {}};
-    case kSlotScree: return {{0.38, 0.37, 0.34}, {0.56, 0.54, 0.5}, 0.12, 0, 0, {}, 220, {0.42, 0.5, 0.28}};
+    case kSlotScree:
+      return {{0.38, 0.37, 0.34}, {0.56, 0.54, 0.5}, 0.12, 0, 0, {}, 220, {0.42, 0.5, 0.28}};
     default: return {{0, 0, 0}, {0, 0, 0}, 0, 0, 0, {}, 0, {}};
   }
 }
@@ -67,14 +80,16 @@ Colour RockTexel(const Noise& noise, double u, double v) {
   // Fine lamination inside each band.
   c = Scale(c, 1.0 + 0.05 * std::sin((stratum * 5 + 0.6 * grain) * 6.283185307179586));
   // Moss and lichen on the ledges (just under a joint, the top of a band) and in patches.
-  const double mossMask = SmoothStep(0.72, 0.92, phase) * SmoothStep(0.1, 0.45, noise.Fractal2(u * 10 + 3, v * 10, 3, 0.5, 10, 10));
+  const double mossMask = SmoothStep(0.72, 0.92, phase) *
+                          SmoothStep(0.1, 0.45, noise.Fractal2(u * 10 + 3, v * 10, 3, 0.5, 10, 10));
   c = Mix(c, {0.34, 0.42, 0.2}, 0.55 * mossMask);
   const double lichen = SmoothStep(0.35, 0.6, noise.Fractal2(u * 7 + 11, v * 7 + 5, 3, 0.5, 7, 7));
   c = Mix(c, {0.62, 0.58, 0.4}, 0.18 * lichen);
   // Cracks up the face: lines of constant v that wander, each ending somewhere in the band.
   const double crackPath = v * 6 + 0.08 * noise.Fractal2(u * 12, v * 3, 3, 0.5, 12, 3);
   const double crackDist = std::fabs(crackPath - std::floor(crackPath) - 0.5);
-  const double crackAlive = SmoothStep(-0.05, 0.25, noise.Fractal2(u * 5 + 2, std::floor(crackPath) + 0.5, 2, 0.5, 5, 6));
+  const double crackAlive =
+      SmoothStep(-0.05, 0.25, noise.Fractal2(u * 5 + 2, std::floor(crackPath) + 0.5, 2, 0.5, 5, 6));
   const double crack = SmoothStep(0.035, 0.0, crackDist * (1.2 - 0.4 * phase)) * crackAlive;
   c = Scale(c, 1.0 - (0.18 + 0.14 * crackAlive) * crack);
   // The crack's lit lip on the sun's side.
@@ -147,17 +162,24 @@ Image PaintGroundTexture(unsigned slot, unsigned long long seed) {
   const int period = 8;
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) {
-      double u = static_cast<double>(x) / kSize * period, v = static_cast<double>(y) / kSize * period;
+      double u = static_cast<double>(x) / kSize * period,
+             v = static_cast<double>(y) / kSize * period;
       double n = noise.Fractal2(u, v, 5, 0.55, period, period);
       double t = Clamp01(0.5 + 0.8 * n);
       Colour c = Mix(st.low, st.high, t);
       const double tu = static_cast<double>(x) / kSize, tv = static_cast<double>(y) / kSize;
       if (slot == kSlotRock) c = RockTexel(noise, tu, tv);
-      const bool green = slot == kSlotMeadow || slot == kSlotGrass || slot == kSlotMoss || slot == kSlotDryGrass;
+      const bool green =
+          slot == kSlotMeadow || slot == kSlotGrass || slot == kSlotMoss || slot == kSlotDryGrass;
       AddLowFrequency(c, noise, tu, tv, green);
       // Per-texel speckle from a hash of the texel, independent of its neighbours.
-      double grain = (static_cast<double>(RandomStream::Mix(seed ^ (static_cast<unsigned long long>(y) * kSize + x) ^ (slot << 20)) >> 11) /
-               9007199254740992.0) - 0.5;
+      double grain =
+          (static_cast<double>(RandomStream::Mix(seed ^
+                                                 (static_cast<unsigned long long>(y) * kSize + x) ^
+                                                 (slot << 20)) >>
+                               11) /
+           9007199254740992.0) -
+          0.5;
       c = Scale(c, 1 + st.grain * grain);
       img.At(x, y) = c;
     }

@@ -20,8 +20,7 @@ Colour Mix(const Colour& a, const Colour& b, double t) {
 Colour Scale(const Colour& c, double k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
 Image::Image(int width, int height, Colour fill)
-    : width_(width), height_(height),
-      pixels_(static_cast<std::size_t>(width) * height, fill) {}
+    : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height, fill) {}
 
 Colour Image::Sample(double x, double y, bool wrap) const {
   double fx = std::floor(x), fy = std::floor(y);
@@ -74,7 +73,8 @@ void Image::BleedIntoTransparent(double alphaThreshold) {
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx) {
         const int nx = x + dx, ny = y + dy;
-        if ((dx || dy) && nx >= 0 && ny >= 0 && nx < width_ && ny < height_) visit(ny * width_ + nx);
+        if ((dx || dy) && nx >= 0 && ny >= 0 && nx < width_ && ny < height_)
+          visit(ny * width_ + nx);
       }
   };
   for (std::size_t i = 0; i < n; ++i) {
@@ -91,10 +91,15 @@ void Image::BleedIntoTransparent(double alphaThreshold) {
       double r = 0, g = 0, b = 0, k = 0;
       neighbours(idx, [&](int j) {
         if (done[j] != 1) return;
-        r += pixels_[j].r; g += pixels_[j].g; b += pixels_[j].b; k += 1;
+        r += pixels_[j].r;
+        g += pixels_[j].g;
+        b += pixels_[j].b;
+        k += 1;
       });
       Colour& d = pixels_[idx];
-      d.r = r / k; d.g = g / k; d.b = b / k;
+      d.r = r / k;
+      d.g = g / k;
+      d.b = b / k;
     }
     next.clear();
     for (int idx : ring) done[idx] = 1;
@@ -120,14 +125,22 @@ Image Image::Downscaled(int factor) const {
       for (int j = 0; j < factor; ++j)
         for (int i = 0; i < factor; ++i) {
           const Colour& c = At(x * factor + i, y * factor + j);
-          r += c.r * c.a; g += c.g * c.a; b += c.b * c.a; a += c.a;
+          r += c.r * c.a;
+          g += c.g * c.a;
+          b += c.b * c.a;
+          a += c.a;
         }
       Colour& o = out.At(x, y);
       o.a = a * inv;
-      if (a > 0) { o.r = r / a; o.g = g / a; o.b = b / a; }
-      else {
+      if (a > 0) {
+        o.r = r / a;
+        o.g = g / a;
+        o.b = b / a;
+      } else {
         const Colour& c = At(x * factor, y * factor);
-        o.r = c.r; o.g = c.g; o.b = c.b;
+        o.r = c.r;
+        o.g = c.g;
+        o.b = c.b;
       }
     }
   return out;
@@ -137,8 +150,10 @@ std::vector<std::uint8_t> Image::Rgba8() const {
   std::vector<std::uint8_t> out;
   out.reserve(pixels_.size() * 4);
   for (const Colour& c : pixels_) {
-    out.push_back(ToByte(c.r)); out.push_back(ToByte(c.g));
-    out.push_back(ToByte(c.b)); out.push_back(ToByte(c.a));
+    out.push_back(ToByte(c.r));
+    out.push_back(ToByte(c.g));
+    out.push_back(ToByte(c.b));
+    out.push_back(ToByte(c.a));
   }
   return out;
 }
@@ -147,7 +162,9 @@ std::vector<std::uint8_t> Image::Rgb8() const {
   std::vector<std::uint8_t> out;
   out.reserve(pixels_.size() * 3);
   for (const Colour& c : pixels_) {
-    out.push_back(ToByte(c.r)); out.push_back(ToByte(c.g)); out.push_back(ToByte(c.b));
+    out.push_back(ToByte(c.r));
+    out.push_back(ToByte(c.g));
+    out.push_back(ToByte(c.b));
   }
   return out;
 }

@@ -9,9 +9,9 @@
 
 using FileBytes = std::vector<std::uint8_t>;
 
-FileBytes EncodeJpeg(const Image& image, int quality);      // baseline, 4:2:0 colour
+FileBytes EncodeJpeg(const Image& image, int quality);  // baseline, 4:2:0 colour
 FileBytes EncodePng(const Image& image, bool withAlpha);
-FileBytes EncodeTga(const Image& image);                    // 32-bit, uncompressed, rows bottom-up
-FileBytes EncodeBmp24(const Image& image);                  // BI_RGB, rows bottom-up
+FileBytes EncodeTga(const Image& image);    // 32-bit, uncompressed, rows bottom-up
+FileBytes EncodeBmp24(const Image& image);  // BI_RGB, rows bottom-up
 // An icon file holding each picture as a 32-bit image with its AND mask.
 FileBytes EncodeIcon(const std::vector<Image>& sizes);

@@ -32,7 +32,10 @@ Colour GroundColour(const LandscapeAssets& a, double x, double z, double su, dou
   const double weights[4] = {(1 - tc) * (1 - tr), tc * (1 - tr), (1 - tc) * tr, tc * tr};
   const int cs[4] = {c, c + 1, c, c + 1}, rs[4] = {r, r, r + 1, r + 1};
   for (int i = 0; i < 4; ++i) {
-    const Image& tex = a.ground[a.grid.At(std::min(cs[i], TerrainGrid::kColumns - 1), std::min(rs[i], TerrainGrid::kRows - 1)).slot];
+    const Image& tex = a.ground[a.grid
+                                    .At(std::min(cs[i], TerrainGrid::kColumns - 1),
+                                        std::min(rs[i], TerrainGrid::kRows - 1))
+                                    .slot];
     Colour t = tex.Sample(su / kTile * tex.Width(), sv / kTile * tex.Height(), true);
     acc.r += t.r * weights[i];
     acc.g += t.g * weights[i];
@@ -67,7 +70,10 @@ Image RenderLandscape(const LandscapeAssets& a, const ViewSpec& view, int width,
       bool water = false;
       if (a.layout.InWater(x, z, -0.5)) {
         double level = a.layout.OnPlateau(x, z) ? valley::kUpperWaterY : valley::kRiverWaterY;
-        if (level > y - 0.05) { y = level; water = true; }
+        if (level > y - 0.05) {
+          y = level;
+          water = true;
+        }
       }
       const double dp = d * perp;
       int row = static_cast<int>(std::floor(horizon - (y - view.eye.y) / dp * f));
@@ -127,8 +133,10 @@ Image RenderLandscape(const LandscapeAssets& a, const ViewSpec& view, int width,
     const double half = b->scale * f / dp;
     const double top = sy - 0.5 * b->scale * f / dp, bottom = sy + 1.5 * b->scale * f / dp;
     const double fog = Clamp01(1 - std::exp(-dp / 260));
-    for (int py = std::max(0, static_cast<int>(top)); py < std::min(height, static_cast<int>(bottom) + 1); ++py)
-      for (int px = std::max(0, static_cast<int>(sx - half)); px < std::min(width, static_cast<int>(sx + half) + 1); ++px) {
+    for (int py = std::max(0, static_cast<int>(top));
+         py < std::min(height, static_cast<int>(bottom) + 1); ++py)
+      for (int px = std::max(0, static_cast<int>(sx - half));
+           px < std::min(width, static_cast<int>(sx + half) + 1); ++px) {
         double u = (px + 0.5 - (sx - half)) / (2 * half), v = (py + 0.5 - top) / (bottom - top);
         if (u < 0 || u > 1 || v < 0 || v > 1) continue;
         Colour t = tex.Sample(u * tex.Width() - 0.5, v * tex.Height() - 0.5, false);
@@ -147,8 +155,10 @@ Image RenderLandscape(const LandscapeAssets& a, const ViewSpec& view, int width,
     double sx, sy, dp;
     if (!project(p, sx, sy, dp)) continue;
     double r = (0.6 + 0.35 * theta) * f / dp;
-    for (int py = std::max(0, static_cast<int>(sy - r)); py < std::min(height, static_cast<int>(sy + r) + 1); ++py)
-      for (int px = std::max(0, static_cast<int>(sx - r)); px < std::min(width, static_cast<int>(sx + r) + 1); ++px) {
+    for (int py = std::max(0, static_cast<int>(sy - r));
+         py < std::min(height, static_cast<int>(sy + r) + 1); ++py)
+      for (int px = std::max(0, static_cast<int>(sx - r));
+           px < std::min(width, static_cast<int>(sx + r) + 1); ++px) {
         double d = std::hypot(px + 0.5 - sx, py + 0.5 - sy) / r;
         if (d > 1 || dp >= depth[static_cast<std::size_t>(py) * width + px] + 2) continue;
         img.Paint(px, py, {0.93, 0.96, 1.0}, 0.16 * (1 - d) * (1 - d));

@@ -6,15 +6,19 @@
 namespace {
 constexpr int kPixelsPerUnit = 4;
 const Colour kSlotColours[kGroundSlotCount] = {
-    {0, 0, 0},          {0.45, 0.7, 0.25},  {0.35, 0.58, 0.22}, {0.65, 0.62, 0.35},
-    {0.3, 0.35, 0.18},  {0.25, 0.45, 0.2},  {0.5, 0.38, 0.25},  {0.85, 0.78, 0.55},
-    {0.6, 0.58, 0.52},  {0.4, 0.36, 0.3},   {0.35, 0.38, 0.36}, {0.5, 0.48, 0.46},
+    {0, 0, 0},         {0.45, 0.7, 0.25}, {0.35, 0.58, 0.22}, {0.65, 0.62, 0.35},
+    {0.3, 0.35, 0.18}, {0.25, 0.45, 0.2}, {0.5, 0.38, 0.25},  {0.85, 0.78, 0.55},
+    {0.6, 0.58, 0.52}, {0.4, 0.36, 0.3},  {0.35, 0.38, 0.36}, {0.5, 0.48, 0.46},
     {0.62, 0.6, 0.56}};
 
 struct MapCanvas {
   Image image;
-  int Px(double x) const { return static_cast<int>(std::lround((x - valley::kMinX) * kPixelsPerUnit)); }
-  int Py(double z) const { return static_cast<int>(std::lround((valley::kMaxZ - z) * kPixelsPerUnit)); }
+  int Px(double x) const {
+    return static_cast<int>(std::lround((x - valley::kMinX) * kPixelsPerUnit));
+  }
+  int Py(double z) const {
+    return static_cast<int>(std::lround((valley::kMaxZ - z) * kPixelsPerUnit));
+  }
   void Dot(double x, double z, double radius, const Colour& c) {
     int cx = Px(x), cy = Py(z), r = static_cast<int>(std::ceil(radius)) + 1;
     for (int dy = -r; dy <= r; ++dy)
@@ -50,8 +54,10 @@ Image DrawLayoutMap(const ValleyLayout& layout, const TerrainGrid& grid,
       double gz = (grid.MeshHeight(x, z + 0.5) - grid.MeshHeight(x, z - 0.5));
       P3 n = Normalised({-gx, 1.0, -gz});
       double shade = 0.45 + 0.65 * std::max(0.0, n.x * light.x + n.y * light.y + n.z * light.z);
-      int c = std::clamp(static_cast<int>(std::lround((x - valley::kMinX) / stepX)), 0, TerrainGrid::kColumns - 1);
-      int r = std::clamp(static_cast<int>(std::lround((valley::kMaxZ - z) / stepZ)), 0, TerrainGrid::kRows - 1);
+      int c = std::clamp(static_cast<int>(std::lround((x - valley::kMinX) / stepX)), 0,
+                         TerrainGrid::kColumns - 1);
+      int r = std::clamp(static_cast<int>(std::lround((valley::kMaxZ - z) / stepZ)), 0,
+                         TerrainGrid::kRows - 1);
       Colour col = Scale(kSlotColours[grid.At(c, r).slot], shade);
       // Contour lines every 4 units.
       double f = y / 4.0 - std::floor(y / 4.0);
@@ -63,7 +69,8 @@ Image DrawLayoutMap(const ValleyLayout& layout, const TerrainGrid& grid,
     for (std::size_t i = 0; i + 1 < line.size(); ++i)
       m.Line(line[i].x, line[i].z, line[i + 1].x, line[i + 1].z, {0.2, 0.45, 0.85}, 3.0);
   }
-  for (const GrassPatchPlan& g : contents.grass) m.Dot(g.centre.x, g.centre.z, 3.75 * kPixelsPerUnit * 0.6, {0.7, 0.95, 0.3});
+  for (const GrassPatchPlan& g : contents.grass)
+    m.Dot(g.centre.x, g.centre.z, 3.75 * kPixelsPerUnit * 0.6, {0.7, 0.95, 0.3});
   for (const BillboardPlan& b : contents.billboards) {
     Colour c = b.kind < 3 ? Colour{0.55, 0.8, 0.3} : Colour{0.05, 0.25, 0.05};
     m.Dot(b.position.x, b.position.z, b.kind < 3 ? 1.2 : b.scale * 0.45 * kPixelsPerUnit, c);
@@ -74,7 +81,8 @@ Image DrawLayoutMap(const ValleyLayout& layout, const TerrainGrid& grid,
            {0.9, 0.95, 1.0}, 1.0);
   const Colour trackColours[3] = {{1, 0.3, 0.2}, {1, 0.9, 0.1}, {0.9, 0.2, 0.9}};
   for (const TrackPlan& t : contents.tracks) {
-    const Colour& c = t.excludedFromShots ? trackColours[2] : (t.fixedCamera ? trackColours[1] : trackColours[0]);
+    const Colour& c =
+        t.excludedFromShots ? trackColours[2] : (t.fixedCamera ? trackColours[1] : trackColours[0]);
     int segments = (static_cast<int>(t.keys.size()) - 1) / 3;
     P3 prev = t.keys.empty() ? P3{} : t.keys[0].position;
     for (int s = 0; s < segments; ++s) {

@@ -1,7 +1,8 @@
 // worldgen: writes every file of the two media packs and the program's pictures from one fixed
 // seed. Two runs with the same arguments give byte-identical output.
 //
-//   worldgen --packs DIR [--bitmaps DIR] [--map OUT.png] [--sheet OUT.png] [--review DIR] [--seed N]
+//   worldgen --packs DIR [--bitmaps DIR] [--map OUT.png] [--sheet OUT.png] [--review DIR] [--seed
+//   N]
 //
 // DIR/pack452 and DIR/pack453 receive the packs' files, each with a listing (pack452.list,
 // pack453.list) for the packing step.
@@ -23,14 +24,22 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (!std::strcmp(argv[i], "--packs")) options.packsDir = value("--packs");
-    else if (!std::strcmp(argv[i], "--bitmaps")) options.bitmapsDir = value("--bitmaps");
-    else if (!std::strcmp(argv[i], "--map")) options.mapPath = value("--map");
-    else if (!std::strcmp(argv[i], "--review")) options.reviewDir = value("--review");
-    else if (!std::strcmp(argv[i], "--sheet")) options.sheetPath = value("--sheet");
-    else if (!std::strcmp(argv[i], "--seed")) options.seed = std::strtoull(value("--seed"), nullptr, 0);
+    if (!std::strcmp(argv[i], "--packs"))
+      options.packsDir = value("--packs");
+    else if (!std::strcmp(argv[i], "--bitmaps"))
+      options.bitmapsDir = value("--bitmaps");
+    else if (!std::strcmp(argv[i], "--map"))
+      options.mapPath = value("--map");
+    else if (!std::strcmp(argv[i], "--review"))
+      options.reviewDir = value("--review");
+    else if (!std::strcmp(argv[i], "--sheet"))
+      options.sheetPath = value("--sheet");
+    else if (!std::strcmp(argv[i], "--seed"))
+      options.seed = std::strtoull(value("--seed"), nullptr, 0);
     else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-      std::printf("usage: worldgen [--packs DIR] [--bitmaps DIR] [--map OUT.png] [--sheet OUT.png] [--review DIR] [--seed N]\n");
+      std::printf(
+          "usage: worldgen [--packs DIR] [--bitmaps DIR] [--map OUT.png] [--sheet OUT.png] "
+          "[--review DIR] [--seed N]\n");
       return 0;
     } else {
       std::fprintf(stderr, "worldgen: unknown argument %s\n", argv[i]);

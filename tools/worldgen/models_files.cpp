@@ -7,11 +7,15 @@
 
 namespace {
 
-std::array<float, 3> Sub(std::array<float, 3> a, std::array<float, 3> b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+std::array<float, 3> Sub(std::array<float, 3> a, std::array<float, 3> b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
 std::array<float, 3> Cross(std::array<float, 3> a, std::array<float, 3> b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
-float Dot(std::array<float, 3> a, std::array<float, 3> b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+float Dot(std::array<float, 3> a, std::array<float, 3> b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 void WriteLinks(ByteWriter& w, const std::vector<std::vector<ModelLink>>& lists) {
   w.U32(static_cast<std::uint32_t>(lists.size()));

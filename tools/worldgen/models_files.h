@@ -37,7 +37,8 @@ struct ModelMaterialData {
   std::string texture;
   // The program mirrors U when addressU is 0 and V when addressV is exactly 1: 1 and 0 wrap both.
   int addressU = 1, addressV = 0;
-  std::array<float, 3> ambient{0.6f, 0.6f, 0.6f}, diffuse{0.9f, 0.9f, 0.9f}, specular{0.2f, 0.2f, 0.2f};
+  std::array<float, 3> ambient{0.6f, 0.6f, 0.6f}, diffuse{0.9f, 0.9f, 0.9f},
+      specular{0.2f, 0.2f, 0.2f};
 };
 
 struct ModelData {

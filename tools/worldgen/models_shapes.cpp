@@ -10,7 +10,9 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 using V3 = std::array<float, 3>;
 
-V3 Make(double x, double y, double z) { return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)}; }
+V3 Make(double x, double y, double z) {
+  return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+}
 V3 Normalise(V3 v) {
   const double l = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]);
   return l > 0 ? Make(v[0] / l, v[1] / l, v[2] / l) : V3{0, 1, 0};
@@ -18,8 +20,8 @@ V3 Normalise(V3 v) {
 
 // A tapered, gently bent tube from y0 to y1 with `sides` faces around (a bough), its bark from
 // the tiling rows of the texture.
-void AddTube(ModelMeshData& mesh, RandomStream& rnd, int sides, int rings, double y0, double y1, double r0,
-             double r1, double bend, double uRepeat) {
+void AddTube(ModelMeshData& mesh, RandomStream& rnd, int sides, int rings, double y0, double y1,
+             double r0, double r1, double bend, double uRepeat) {
   const double bendAngle = rnd.Range(0, 2 * kPi);
   std::vector<std::vector<int>> ring(rings + 1);
   for (int j = 0; j <= rings; ++j) {
@@ -32,14 +34,16 @@ void AddTube(ModelMeshData& mesh, RandomStream& rnd, int sides, int rings, doubl
       const double a = 2 * kPi * i / sides;
       const double wobble = 1.0 + 0.08 * std::sin(3 * a + 5 * t + bendAngle);
       const double x = cx + std::cos(a) * r * wobble, z = cz + std::sin(a) * r * wobble;
-      ring[j].push_back(mesh.Vertex(Make(x, y, z), Make(std::cos(a), 0.15, std::sin(a)),
-                                    {static_cast<float>(uRepeat * i / sides), static_cast<float>(kBarkCollarV * (1 - t))}));
+      ring[j].push_back(mesh.Vertex(
+          Make(x, y, z), Make(std::cos(a), 0.15, std::sin(a)),
+          {static_cast<float>(uRepeat * i / sides), static_cast<float>(kBarkCollarV * (1 - t))}));
     }
   }
   for (int j = 0; j < rings; ++j) {
     for (int i = 0; i < sides; ++i) {
       const double a = 2 * kPi * (i + 0.5) / sides;
-      mesh.Quad(ring[j][i], ring[j][i + 1], ring[j + 1][i + 1], ring[j + 1][i], Make(std::cos(a), 0, std::sin(a)), false);
+      mesh.Quad(ring[j][i], ring[j][i + 1], ring[j + 1][i + 1], ring[j + 1][i],
+                Make(std::cos(a), 0, std::sin(a)), false);
     }
   }
 }
@@ -48,8 +52,8 @@ void AddTube(ModelMeshData& mesh, RandomStream& rnd, int sides, int rings, doubl
 // toward the foot and roots stand out of it as buttresses. The collar of the bark texture
 // (darkened by the ground's occlusion) runs from the ground up to `collar`; above, the bark's
 // tiling rows repeat up the trunk, each repeat starting on a ring of its own.
-void AddFlaredTrunk(ModelMeshData& mesh, RandomStream& rnd, int sides, double y0, double y1, double r0,
-                    double r1, double bend, double collar, double flare, int roots) {
+void AddFlaredTrunk(ModelMeshData& mesh, RandomStream& rnd, int sides, double y0, double y1,
+                    double r0, double r1, double bend, double collar, double flare, int roots) {
   const double bendAngle = rnd.Range(0, 2 * kPi), rootPhase = rnd.Range(0, 2 * kPi);
   const double flareHeight = std::max(0.2, collar * 0.55);
   const double uRepeat = 2.0;
@@ -84,7 +88,8 @@ void AddFlaredTrunk(ModelMeshData& mesh, RandomStream& rnd, int sides, double y0
     const double h = std::max(0.0, y);
     const double swell = std::exp(-h / flareHeight);
     const double buttress = std::pow(std::max(0.0, std::cos(roots * a + rootPhase)), 3);
-    return base * (1 + flare * swell * (0.55 + 0.9 * buttress)) * (1.0 + 0.05 * std::sin(3 * a + 5 * t + bendAngle));
+    return base * (1 + flare * swell * (0.55 + 0.9 * buttress)) *
+           (1.0 + 0.05 * std::sin(3 * a + 5 * t + bendAngle));
   };
   std::vector<std::vector<int>> below(rings.size()), above(rings.size());
   for (std::size_t j = 0; j < rings.size(); ++j) {
@@ -101,14 +106,16 @@ void AddFlaredTrunk(ModelMeshData& mesh, RandomStream& rnd, int sides, double y0
       const V3 p = Make(cx + std::cos(a) * r, y, cz + std::sin(a) * r);
       const float u = static_cast<float>(uRepeat * i / sides);
       below[j].push_back(mesh.Vertex(p, n, {u, static_cast<float>(rings[j].vBelow)}));
-      above[j].push_back(rings[j].vAbove == rings[j].vBelow ? below[j].back()
-                                                             : mesh.Vertex(p, n, {u, static_cast<float>(rings[j].vAbove)}));
+      above[j].push_back(rings[j].vAbove == rings[j].vBelow
+                             ? below[j].back()
+                             : mesh.Vertex(p, n, {u, static_cast<float>(rings[j].vAbove)}));
     }
   }
   for (std::size_t j = 0; j + 1 < rings.size(); ++j)
     for (int i = 0; i < sides; ++i) {
       const double a = 2 * kPi * (i + 0.5) / sides;
-      mesh.Quad(above[j][i], above[j][i + 1], below[j + 1][i + 1], below[j + 1][i], Make(std::cos(a), 0, std::sin(a)), false);
+      mesh.Quad(above[j][i], above[j][i + 1], below[j + 1][i + 1], below[j + 1][i],
+                Make(std::cos(a), 0, std::sin(a)), false);
     }
 }
 
@@ -119,8 +126,9 @@ void AddFlaredTrunk(ModelMeshData& mesh, RandomStream& rnd, int sides, double y0
 // `maxTilt` bounds how far a card leans out of upright (a low bush seen from eye height wants
 // its cards upright, or they show edge-on as streaks); `lightBias` shifts every card toward
 // the sunlit sprays.
-void AddLeafCards(ModelMeshData& mesh, RandomStream& rnd, int cards, double cx, double cy, double cz, double rx,
-                  double ry, double rz, double cardSize, double maxTilt = 0.9, double lightBias = 0) {
+void AddLeafCards(ModelMeshData& mesh, RandomStream& rnd, int cards, double cx, double cy,
+                  double cz, double rx, double ry, double rz, double cardSize, double maxTilt = 0.9,
+                  double lightBias = 0) {
   for (int k = 0; k < cards; ++k) {
     // Points spread evenly over the sphere (golden-angle spiral), then jittered; one card in
     // five fills the inside.
@@ -129,8 +137,10 @@ void AddLeafCards(ModelMeshData& mesh, RandomStream& rnd, int cards, double cx, 
     const double theta = k * 2.399963229728653 + rnd.Range(-0.3, 0.3);
     const bool inner = k % 5 == 4;
     const double depth = inner ? rnd.Range(0.2, 0.55) : rnd.Range(0.55, 1.0);
-    const V3 dir = Make(std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta));
-    const double px = cx + dir[0] * rx * depth, py = cy + dir[1] * ry * depth, pz = cz + dir[2] * rz * depth;
+    const V3 dir =
+        Make(std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta));
+    const double px = cx + dir[0] * rx * depth, py = cy + dir[1] * ry * depth,
+                 pz = cz + dir[2] * rz * depth;
     if (py < cy - ry * 0.75) continue;  // no cards hanging below the crown
     const double s = cardSize * rnd.Range(0.75, 1.25) * (inner ? 1.2 : 1.0);
     // Card axes: one horizontal across the outward direction, one tilted upward.
@@ -139,13 +149,20 @@ void AddLeafCards(ModelMeshData& mesh, RandomStream& rnd, int cards, double cx, 
     const double tilt = rnd.Range(0.2, 0.9) * maxTilt / 0.9;
     const V3 up = Make(dir[0] * s * tilt, s * (1 - 0.5 * tilt), dir[2] * s * tilt);
     const V3 n = Normalise(Make(px - cx, (py - cy) * 0.7 + 0.6 * ry, pz - cz));
-    const double light = 0.6 * (depth - 0.2) / 0.8 + 0.4 * (dir[1] + 1) / 2 + rnd.Range(-0.12, 0.12) + lightBias;
+    const double light =
+        0.6 * (depth - 0.2) / 0.8 + 0.4 * (dir[1] + 1) / 2 + rnd.Range(-0.12, 0.12) + lightBias;
     const int spray = std::clamp(static_cast<int>(light * 4), 0, 3);
     const float u0 = 0.25f * spray;
-    const int a = mesh.Vertex(Make(px - across[0] - up[0], py - across[1] - up[1], pz - across[2] - up[2]), n, {u0, 1});
-    const int b = mesh.Vertex(Make(px + across[0] - up[0], py + across[1] - up[1], pz + across[2] - up[2]), n, {u0 + 0.25f, 1});
-    const int c = mesh.Vertex(Make(px + across[0] + up[0], py + across[1] + up[1], pz + across[2] + up[2]), n, {u0 + 0.25f, 0});
-    const int d = mesh.Vertex(Make(px - across[0] + up[0], py - across[1] + up[1], pz - across[2] + up[2]), n, {u0, 0});
+    const int a = mesh.Vertex(
+        Make(px - across[0] - up[0], py - across[1] - up[1], pz - across[2] - up[2]), n, {u0, 1});
+    const int b =
+        mesh.Vertex(Make(px + across[0] - up[0], py + across[1] - up[1], pz + across[2] - up[2]), n,
+                    {u0 + 0.25f, 1});
+    const int c =
+        mesh.Vertex(Make(px + across[0] + up[0], py + across[1] + up[1], pz + across[2] + up[2]), n,
+                    {u0 + 0.25f, 0});
+    const int d = mesh.Vertex(
+        Make(px - across[0] + up[0], py - across[1] + up[1], pz - across[2] + up[2]), n, {u0, 0});
     mesh.Quad(a, b, c, d, n, true);
   }
 }
@@ -174,7 +191,8 @@ ModelData BuildTree(RandomStream rnd, int variant) {
   ModelMeshData trunk;
   trunk.name = "trunk";
   trunk.material = 0;
-  AddFlaredTrunk(trunk, rnd, 12, -0.6, trunkTop, 0.36 + 0.07 * variant, 0.12, rnd.Range(0.2, 0.7), 1.3, 0.9, 4 + variant % 2);
+  AddFlaredTrunk(trunk, rnd, 12, -0.6, trunkTop, 0.36 + 0.07 * variant, 0.12, rnd.Range(0.2, 0.7),
+                 1.3, 0.9, 4 + variant % 2);
   // Two boughs leaving the trunk into the crown.
   for (int b = 0; b < 2; ++b) {
     ModelMeshData bough;
@@ -186,7 +204,8 @@ ModelData BuildTree(RandomStream rnd, int variant) {
       p = Make(x, y + along * 0.6, z);
     }
     const int base = static_cast<int>(trunk.positions.size());
-    for (size_t i = 0; i < bough.positions.size(); ++i) trunk.Vertex(bough.positions[i], bough.normals[i], bough.uvs[i]);
+    for (size_t i = 0; i < bough.positions.size(); ++i)
+      trunk.Vertex(bough.positions[i], bough.normals[i], bough.uvs[i]);
     for (size_t i = 0; i < bough.cornerPositions.size(); ++i) {
       trunk.cornerPositions.push_back(base + bough.cornerPositions[i]);
       trunk.cornerNormals.push_back(base + bough.cornerNormals[i]);
@@ -198,7 +217,8 @@ ModelData BuildTree(RandomStream rnd, int variant) {
   crown.material = 1;
   const double crownHeight = height - crownBase;
   const double radius = rnd.Range(2.4, 3.2) + 0.3 * variant;
-  AddLeafCards(crown, rnd, 190, 0, crownBase + crownHeight * 0.5, 0, radius, crownHeight * 0.5, radius * rnd.Range(0.85, 1.1), 1.15);
+  AddLeafCards(crown, rnd, 190, 0, crownBase + crownHeight * 0.5, 0, radius, crownHeight * 0.5,
+               radius * rnd.Range(0.85, 1.1), 1.15);
   model.meshes = {trunk, crown};
   return model;
 }
@@ -222,8 +242,10 @@ ModelData BuildStump(RandomStream rnd) {
   std::vector<int> rim;
   for (int i = 0; i <= 14; ++i) {
     const double a = 2 * kPi * i / 14;
-    rim.push_back(cut.Vertex(Make(std::cos(a) * 0.6, topY + 0.03 * std::sin(5 * a), std::sin(a) * 0.52), {0, 1, 0},
-                             {static_cast<float>(0.5 + 0.47 * std::cos(a)), static_cast<float>(0.5 + 0.47 * std::sin(a))}));
+    rim.push_back(cut.Vertex(
+        Make(std::cos(a) * 0.6, topY + 0.03 * std::sin(5 * a), std::sin(a) * 0.52), {0, 1, 0},
+        {static_cast<float>(0.5 + 0.47 * std::cos(a)),
+         static_cast<float>(0.5 + 0.47 * std::sin(a))}));
   }
   for (int i = 0; i < 14; ++i) cut.Triangle(centre, rim[i], rim[i + 1], {0, 1, 0});
   model.meshes = {mesh, cut};
@@ -254,7 +276,8 @@ ModelData BuildRock(RandomStream rnd, int variant) {
   mesh.material = 0;
   // A latitude-longitude sphere squashed and dented by smooth noise of its own seed.
   const int lat = 8, lon = 14;
-  const double sx = rnd.Range(1.0, 1.5), sy = rnd.Range(0.55, 0.8) - 0.05 * variant, sz = rnd.Range(0.8, 1.2);
+  const double sx = rnd.Range(1.0, 1.5), sy = rnd.Range(0.55, 0.8) - 0.05 * variant,
+               sz = rnd.Range(0.8, 1.2);
   double bumps[4];
   for (double& b : bumps) b = rnd.Range(0, 2 * kPi);
   std::vector<std::vector<int>> grid(lat + 1);
@@ -262,19 +285,23 @@ ModelData BuildRock(RandomStream rnd, int variant) {
     const double phi = kPi * j / lat;
     for (int i = 0; i <= lon; ++i) {
       const double theta = 2 * kPi * i / lon;
-      const V3 d = Make(std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta));
-      const double dent = 1.0 + 0.12 * std::sin(3 * theta + bumps[0]) * std::sin(2 * phi + bumps[1]) +
-                          0.07 * std::sin(5 * theta + bumps[2] + 3 * phi) + 0.05 * std::cos(7 * phi + bumps[3]);
+      const V3 d =
+          Make(std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta));
+      const double dent =
+          1.0 + 0.12 * std::sin(3 * theta + bumps[0]) * std::sin(2 * phi + bumps[1]) +
+          0.07 * std::sin(5 * theta + bumps[2] + 3 * phi) + 0.05 * std::cos(7 * phi + bumps[3]);
       const double flat = d[1] < -0.3 ? 0.6 : 1.0;  // a flatter underside to sit on
       const V3 p = Make(d[0] * sx * dent, d[1] * sy * dent * flat, d[2] * sz * dent);
-      grid[j].push_back(mesh.Vertex(p, Normalise(Make(d[0] / sx, d[1] / sy, d[2] / sz)),
-                                    {static_cast<float>(3.0 * i / lon), static_cast<float>(1.5 * j / lat)}));
+      grid[j].push_back(
+          mesh.Vertex(p, Normalise(Make(d[0] / sx, d[1] / sy, d[2] / sz)),
+                      {static_cast<float>(3.0 * i / lon), static_cast<float>(1.5 * j / lat)}));
     }
   }
   for (int j = 0; j < lat; ++j) {
     for (int i = 0; i < lon; ++i) {
       const double phi = kPi * (j + 0.5) / lat, theta = 2 * kPi * (i + 0.5) / lon;
-      const V3 out = Make(std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta));
+      const V3 out =
+          Make(std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta));
       if (j == 0) {
         mesh.Triangle(grid[j][i], grid[j + 1][i + 1], grid[j + 1][i], out);
       } else if (j == lat - 1) {
@@ -307,7 +334,10 @@ void AddWings(ModelMeshData& mesh, double side, int bone) {
       return Make(x, out * s - below * up[1], side * out * c - below * up[2]);
     };
     const int first = static_cast<int>(mesh.positions.size());
-    const double corner[4][2] = {{piece->x0, piece->y0}, {piece->x1, piece->y0}, {piece->x1, piece->y1}, {piece->x0, piece->y1}};
+    const double corner[4][2] = {{piece->x0, piece->y0},
+                                 {piece->x1, piece->y0},
+                                 {piece->x1, piece->y1},
+                                 {piece->x0, piece->y1}};
     for (const auto& k : corner) {
       const V3 p = point(k[0], k[1]);
       mesh.Vertex(p, up, {static_cast<float>(piece->U(k[0])), static_cast<float>(piece->V(k[1]))});
@@ -325,23 +355,31 @@ double BodyRadius(double x) {
     const double d = (x - centre) / half;
     return d * d < 1 ? radius * std::sqrt(1 - d * d) : 0.0;
   };
-  return std::max({lobe(0.318, 0.042, 0.04), lobe(0.16, 0.115, 0.058), lobe(-0.075, 0.365, 0.042) * (0.75 + 0.25 * Clamp01((x + 0.44) / 0.3))});
+  return std::max({lobe(0.318, 0.042, 0.04), lobe(0.16, 0.115, 0.058),
+                   lobe(-0.075, 0.365, 0.042) * (0.75 + 0.25 * Clamp01((x + 0.44) / 0.3))});
 }
 
 // A thin tube from `from` to `to` swelling into a club at its end: an antenna.
 void AddAntenna(ModelMeshData& mesh, V3 from, V3 to) {
   const int sides = 4, rings = 6;
   const V3 along = Normalise(Make(to[0] - from[0], to[1] - from[1], to[2] - from[2]));
-  const V3 a = Normalise(Make(-along[1], along[0], 0)), b = Make(along[1] * a[2] - along[2] * a[1], along[2] * a[0] - along[0] * a[2], along[0] * a[1] - along[1] * a[0]);
+  const V3 a = Normalise(Make(-along[1], along[0], 0)),
+           b = Make(along[1] * a[2] - along[2] * a[1], along[2] * a[0] - along[0] * a[2],
+                    along[0] * a[1] - along[1] * a[0]);
   std::vector<std::vector<int>> ring(rings + 1);
   for (int j = 0; j <= rings; ++j) {
     const double t = static_cast<double>(j) / rings;
     const double r = j == rings ? 0.002 : 0.0055 + 0.009 * SmoothStep(0.7, 0.9, t);
     for (int i = 0; i <= sides; ++i) {
       const double ang = 2 * kPi * i / sides;
-      const V3 n = Make(a[0] * std::cos(ang) + b[0] * std::sin(ang), a[1] * std::cos(ang) + b[1] * std::sin(ang), a[2] * std::cos(ang) + b[2] * std::sin(ang));
-      const V3 p = Make(from[0] + (to[0] - from[0]) * t + n[0] * r, from[1] + (to[1] - from[1]) * t + n[1] * r, from[2] + (to[2] - from[2]) * t + n[2] * r);
-      const float v = static_cast<float>(kButterflyBodyV0 + (kButterflyBodyV1 - kButterflyBodyV0) * (0.3 + 0.4 * i / sides));
+      const V3 n = Make(a[0] * std::cos(ang) + b[0] * std::sin(ang),
+                        a[1] * std::cos(ang) + b[1] * std::sin(ang),
+                        a[2] * std::cos(ang) + b[2] * std::sin(ang));
+      const V3 p = Make(from[0] + (to[0] - from[0]) * t + n[0] * r,
+                        from[1] + (to[1] - from[1]) * t + n[1] * r,
+                        from[2] + (to[2] - from[2]) * t + n[2] * r);
+      const float v = static_cast<float>(kButterflyBodyV0 + (kButterflyBodyV1 - kButterflyBodyV0) *
+                                                                (0.3 + 0.4 * i / sides));
       ring[j].push_back(mesh.Vertex(p, n, {0.97f, v}));
       mesh.positionLinks.push_back({{kBody, 1.0f, p}});
       mesh.normalLinks.push_back({{kBody, 1.0f, n}});
@@ -350,15 +388,17 @@ void AddAntenna(ModelMeshData& mesh, V3 from, V3 to) {
   for (int j = 0; j < rings; ++j)
     for (int i = 0; i < sides; ++i) {
       const double ang = 2 * kPi * (i + 0.5) / sides;
-      const V3 out = Make(a[0] * std::cos(ang) + b[0] * std::sin(ang), a[1] * std::cos(ang) + b[1] * std::sin(ang), a[2] * std::cos(ang) + b[2] * std::sin(ang));
+      const V3 out = Make(a[0] * std::cos(ang) + b[0] * std::sin(ang),
+                          a[1] * std::cos(ang) + b[1] * std::sin(ang),
+                          a[2] * std::cos(ang) + b[2] * std::sin(ang));
       mesh.Quad(ring[j][i], ring[j][i + 1], ring[j + 1][i + 1], ring[j + 1][i], out, false);
     }
 }
 
 std::array<float, 4> AxisAngle(V3 axis, double angle) {
   const double s = std::sin(angle / 2);
-  return {static_cast<float>(axis[0] * s), static_cast<float>(axis[1] * s), static_cast<float>(axis[2] * s),
-          static_cast<float>(std::cos(angle / 2))};
+  return {static_cast<float>(axis[0] * s), static_cast<float>(axis[1] * s),
+          static_cast<float>(axis[2] * s), static_cast<float>(std::cos(angle / 2))};
 }
 
 }  // namespace
@@ -380,14 +420,19 @@ ModelData BuildButterfly(const char* wingTexture) {
   std::vector<std::vector<int>> ring(rings + 1);
   for (int j = 0; j <= rings; ++j) {
     const double t = static_cast<double>(j) / rings;
-    const double x = kButterflyTail + (kButterflyHead - kButterflyTail) * (0.5 - 0.5 * std::cos(kPi * t));
+    const double x =
+        kButterflyTail + (kButterflyHead - kButterflyTail) * (0.5 - 0.5 * std::cos(kPi * t));
     const double r = BodyRadius(x), slope = (BodyRadius(x + 0.004) - BodyRadius(x - 0.004)) / 0.008;
     for (int i = 0; i <= sides; ++i) {
       const double a = 2 * kPi * i / sides;
       const V3 p = Make(x, drop + std::cos(a) * r * 1.05, std::sin(a) * r);
       const V3 n = Normalise(Make(-std::clamp(slope, -3.0, 3.0), std::cos(a), std::sin(a)));
-      const double v = kButterflyBodyV0 + (kButterflyBodyV1 - kButterflyBodyV0) * (0.04 + 0.92 * (0.5 - 0.5 * std::cos(a)));
-      ring[j].push_back(body.Vertex(p, n, {static_cast<float>((x - kButterflyTail) / (kButterflyHead - kButterflyTail)), static_cast<float>(v)}));
+      const double v = kButterflyBodyV0 + (kButterflyBodyV1 - kButterflyBodyV0) *
+                                              (0.04 + 0.92 * (0.5 - 0.5 * std::cos(a)));
+      ring[j].push_back(
+          body.Vertex(p, n,
+                      {static_cast<float>((x - kButterflyTail) / (kButterflyHead - kButterflyTail)),
+                       static_cast<float>(v)}));
       body.positionLinks.push_back({{kBody, 1.0f, p}});
       body.normalLinks.push_back({{kBody, 1.0f, n}});
     }
@@ -395,10 +440,12 @@ ModelData BuildButterfly(const char* wingTexture) {
   for (int j = 0; j < rings; ++j)
     for (int i = 0; i < sides; ++i) {
       const double a = 2 * kPi * (i + 0.5) / sides;
-      body.Quad(ring[j][i], ring[j][i + 1], ring[j + 1][i + 1], ring[j + 1][i], Make(0, std::cos(a), std::sin(a)), false);
+      body.Quad(ring[j][i], ring[j][i + 1], ring[j + 1][i + 1], ring[j + 1][i],
+                Make(0, std::cos(a), std::sin(a)), false);
     }
   // Clubbed antennae from the top of the head, forward and apart.
-  for (double side : {1.0, -1.0}) AddAntenna(body, Make(0.33, drop + 0.025, side * 0.014), Make(0.6, drop + 0.17, side * 0.13));
+  for (double side : {1.0, -1.0})
+    AddAntenna(body, Make(0.33, drop + 0.025, side * 0.014), Make(0.6, drop + 0.17, side * 0.13));
   ModelMeshData wingMesh;
   wingMesh.name = "wings";
   wingMesh.material = 0;
@@ -451,13 +498,21 @@ constexpr double kSpine[3] = {0.35, -0.25, -0.75};
 // covering its piece of the skin texture (whose alpha draws the fin's outline), following the
 // spine like the body around it.
 template <typename Weights>
-void AddFin(ModelMeshData& mesh, Weights& weightsAt, const TexturePiece& piece, V3 rootFront, V3 rootBack, V3 reach) {
-  const V3 corner[4] = {rootFront, rootBack, Make(rootBack[0] + reach[0], rootBack[1] + reach[1], rootBack[2] + reach[2]),
-                        Make(rootFront[0] + reach[0], rootFront[1] + reach[1], rootFront[2] + reach[2])};
-  const float uv[4][2] = {{float(piece.u0), float(piece.v0)}, {float(piece.u0), float(piece.v1)},
-                          {float(piece.u1), float(piece.v1)}, {float(piece.u1), float(piece.v0)}};
-  const V3 e1 = Make(rootBack[0] - rootFront[0], rootBack[1] - rootFront[1], rootBack[2] - rootFront[2]);
-  V3 normal = Normalise(Make(e1[1] * reach[2] - e1[2] * reach[1], e1[2] * reach[0] - e1[0] * reach[2], e1[0] * reach[1] - e1[1] * reach[0]));
+void AddFin(ModelMeshData& mesh, Weights& weightsAt, const TexturePiece& piece, V3 rootFront,
+            V3 rootBack, V3 reach) {
+  const V3 corner[4] = {
+      rootFront, rootBack,
+      Make(rootBack[0] + reach[0], rootBack[1] + reach[1], rootBack[2] + reach[2]),
+      Make(rootFront[0] + reach[0], rootFront[1] + reach[1], rootFront[2] + reach[2])};
+  const float uv[4][2] = {{float(piece.u0), float(piece.v0)},
+                          {float(piece.u0), float(piece.v1)},
+                          {float(piece.u1), float(piece.v1)},
+                          {float(piece.u1), float(piece.v0)}};
+  const V3 e1 =
+      Make(rootBack[0] - rootFront[0], rootBack[1] - rootFront[1], rootBack[2] - rootFront[2]);
+  V3 normal =
+      Normalise(Make(e1[1] * reach[2] - e1[2] * reach[1], e1[2] * reach[0] - e1[0] * reach[2],
+                     e1[0] * reach[1] - e1[1] * reach[0]));
   if (normal[1] + normal[2] < 0) normal = Make(-normal[0], -normal[1], -normal[2]);
   const int first = static_cast<int>(mesh.positions.size());
   for (int i = 0; i < 4; ++i) {
@@ -514,7 +569,8 @@ ModelData BuildFish() {
     const double t = static_cast<double>(j) / rings;  // 0 tail .. 1 head
     const double x = -1 + 2 * t;
     const double h = FishDepth(t), w = FishWidth(t);
-    const double dh = (FishDepth(std::min(1.0, t + 0.01)) - FishDepth(std::max(0.0, t - 0.01))) / 0.04;
+    const double dh =
+        (FishDepth(std::min(1.0, t + 0.01)) - FishDepth(std::max(0.0, t - 0.01))) / 0.04;
     for (int i = 0; i <= sides; ++i) {
       const double a = 2 * kPi * i / sides;
       // The back arches a little more than the belly.
@@ -522,28 +578,37 @@ ModelData BuildFish() {
       const V3 p = Make(x, std::cos(a) * h * lift, std::sin(a) * w);
       const V3 round = Normalise(Make(0, std::cos(a) / (h * lift), std::sin(a) / w));
       const V3 n = Normalise(Make(-dh, round[1], round[2]));
-      ring[j].push_back(mesh.Vertex(p, n, {static_cast<float>(t * kFishBodyU), static_cast<float>(0.5 - 0.48 * std::cos(a))}));
+      ring[j].push_back(mesh.Vertex(
+          p, n,
+          {static_cast<float>(t * kFishBodyU), static_cast<float>(0.5 - 0.48 * std::cos(a))}));
       weightsAt(x, mesh, p, n);
     }
   }
   for (int j = 0; j < rings; ++j) {
     for (int i = 0; i < sides; ++i) {
       const double a = 2 * kPi * (i + 0.5) / sides;
-      mesh.Quad(ring[j][i], ring[j][i + 1], ring[j + 1][i + 1], ring[j + 1][i], Make(0, std::cos(a), std::sin(a)), false);
+      mesh.Quad(ring[j][i], ring[j][i + 1], ring[j + 1][i + 1], ring[j + 1][i],
+                Make(0, std::cos(a), std::sin(a)), false);
     }
   }
   // The forked tail, upright behind the wrist.
-  AddFin(mesh, weightsAt, kFishTailFin, Make(-0.93, 0.34, 0), Make(-0.93, -0.34, 0), Make(-0.44, 0, 0));
+  AddFin(mesh, weightsAt, kFishTailFin, Make(-0.93, 0.34, 0), Make(-0.93, -0.34, 0),
+         Make(-0.44, 0, 0));
   // The dorsal fin on the back, raked toward the tail, and a small adipose fin behind it.
-  AddFin(mesh, weightsAt, kFishDorsalFin, Make(0.2, 0.22, 0), Make(-0.2, 0.22, 0), Make(-0.1, 0.17, 0));
-  AddFin(mesh, weightsAt, kFishAnalFin, Make(-0.6, 0.12, 0), Make(-0.7, 0.1, 0), Make(-0.05, 0.09, 0));
+  AddFin(mesh, weightsAt, kFishDorsalFin, Make(0.2, 0.22, 0), Make(-0.2, 0.22, 0),
+         Make(-0.1, 0.17, 0));
+  AddFin(mesh, weightsAt, kFishAnalFin, Make(-0.6, 0.12, 0), Make(-0.7, 0.1, 0),
+         Make(-0.05, 0.09, 0));
   // Pectoral fins spread out low behind the head, pelvic fins under the belly, the anal fin
   // upright under the rear of the body.
   for (double side : {1.0, -1.0}) {
-    AddFin(mesh, weightsAt, kFishPairedFin, Make(0.62, -0.13, side * 0.1), Make(0.46, -0.15, side * 0.1), Make(-0.22, -0.1, side * 0.26));
-    AddFin(mesh, weightsAt, kFishPairedFin, Make(-0.02, -0.2, side * 0.05), Make(-0.14, -0.2, side * 0.05), Make(-0.12, -0.1, side * 0.07));
+    AddFin(mesh, weightsAt, kFishPairedFin, Make(0.62, -0.13, side * 0.1),
+           Make(0.46, -0.15, side * 0.1), Make(-0.22, -0.1, side * 0.26));
+    AddFin(mesh, weightsAt, kFishPairedFin, Make(-0.02, -0.2, side * 0.05),
+           Make(-0.14, -0.2, side * 0.05), Make(-0.12, -0.1, side * 0.07));
   }
-  AddFin(mesh, weightsAt, kFishAnalFin, Make(-0.42, -0.15, 0), Make(-0.66, -0.1, 0), Make(-0.08, -0.14, 0));
+  AddFin(mesh, weightsAt, kFishAnalFin, Make(-0.42, -0.15, 0), Make(-0.66, -0.1, 0),
+         Make(-0.08, -0.14, 0));
   model.meshes = {mesh};
   return model;
 }

@@ -9,8 +9,8 @@
 constexpr int kBarkTileRows = 384;
 constexpr double kBarkCollarV = kBarkTileRows / 512.0;
 Image PaintBark(unsigned long long seed);
-Image PaintEndGrain(unsigned long long seed);                // stumptop.jpg, 128 x 128
-Image PaintStone(unsigned long long seed);                   // stone.jpg, 256 x 256
+Image PaintEndGrain(unsigned long long seed);  // stumptop.jpg, 128 x 128
+Image PaintStone(unsigned long long seed);     // stone.jpg, 256 x 256
 // leaves1.tga, leaves2.tga, 512 x 128: four square sprays side by side (u quarters), from a crown's
 // shaded inside (u 0 .. 0.25) to its sunlit outside (u 0.75 .. 1).
 constexpr double kLeafSprayWidth = 128;
@@ -47,5 +47,5 @@ constexpr double kFishBodyU = 0.75;
 constexpr TexturePiece kFishTailFin{0, 1, 0, 1, 0.77, 0.995, 0.01, 0.39};
 constexpr TexturePiece kFishDorsalFin{0, 1, 0, 1, 0.77, 0.995, 0.41, 0.6};
 constexpr TexturePiece kFishPairedFin{0, 1, 0, 1, 0.77, 0.995, 0.62, 0.79};  // pectoral, pelvic
-constexpr TexturePiece kFishAnalFin{0, 1, 0, 1, 0.77, 0.995, 0.81, 0.99};     // anal, adipose
+constexpr TexturePiece kFishAnalFin{0, 1, 0, 1, 0.77, 0.995, 0.81, 0.99};    // anal, adipose
 Image PaintFishSkin(unsigned long long seed);

@@ -15,15 +15,17 @@ std::int64_t Wrap(std::int64_t v, int period) {
 }  // namespace
 
 double Noise::Lattice2(std::int64_t x, std::int64_t y) const {
-  std::uint64_t h = RandomStream::Mix(seed_ ^ (static_cast<std::uint64_t>(x) * 0x9e3779b97f4a7c15ull) ^
-                                      (static_cast<std::uint64_t>(y) * 0xc2b2ae3d27d4eb4full));
+  std::uint64_t h =
+      RandomStream::Mix(seed_ ^ (static_cast<std::uint64_t>(x) * 0x9e3779b97f4a7c15ull) ^
+                        (static_cast<std::uint64_t>(y) * 0xc2b2ae3d27d4eb4full));
   return static_cast<double>(h >> 11) * (2.0 / 9007199254740992.0) - 1.0;
 }
 
 double Noise::Lattice3(std::int64_t x, std::int64_t y, std::int64_t z) const {
-  std::uint64_t h = RandomStream::Mix(seed_ ^ (static_cast<std::uint64_t>(x) * 0x9e3779b97f4a7c15ull) ^
-                                      (static_cast<std::uint64_t>(y) * 0xc2b2ae3d27d4eb4full) ^
-                                      (static_cast<std::uint64_t>(z) * 0x165667b19e3779f9ull));
+  std::uint64_t h =
+      RandomStream::Mix(seed_ ^ (static_cast<std::uint64_t>(x) * 0x9e3779b97f4a7c15ull) ^
+                        (static_cast<std::uint64_t>(y) * 0xc2b2ae3d27d4eb4full) ^
+                        (static_cast<std::uint64_t>(z) * 0x165667b19e3779f9ull));
   return static_cast<double>(h >> 11) * (2.0 / 9007199254740992.0) - 1.0;
 }
 

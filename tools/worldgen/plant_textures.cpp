@@ -13,8 +13,9 @@ constexpr double kPi = 3.14159265358979;
 
 // The plants' greens: a family from blue-green to yellow-green, none of them lime (saturation
 // below about half).
-const Colour kShadowGreen{0.15, 0.24, 0.17}, kDeepGreen{0.2, 0.31, 0.19}, kLeafGreen{0.3, 0.42, 0.21},
-    kYellowGreen{0.45, 0.52, 0.27}, kSunGreen{0.58, 0.63, 0.38}, kBlueGreen{0.24, 0.36, 0.3};
+const Colour kShadowGreen{0.15, 0.24, 0.17}, kDeepGreen{0.2, 0.31, 0.19},
+    kLeafGreen{0.3, 0.42, 0.21}, kYellowGreen{0.45, 0.52, 0.27}, kSunGreen{0.58, 0.63, 0.38},
+    kBlueGreen{0.24, 0.36, 0.3};
 
 // A supersampled drawing surface: shapes are given in logical units (a 512-unit square) and
 // painted with hard coverage at `zoom` texels a unit; the downscale smooths them.
@@ -31,7 +32,8 @@ struct Canvas {
     image.BlendOver(x, y, {c.r, c.g, c.b, 1}, c.a);
   }
   // A stroke from a to b whose width tapers from w0 to w1, colour from c0 to c1.
-  void Stroke(double ax, double ay, double bx, double by, double w0, double w1, Colour c0, Colour c1) {
+  void Stroke(double ax, double ay, double bx, double by, double w0, double w1, Colour c0,
+              Colour c1) {
     double len = std::hypot(bx - ax, by - ay) * zoom;
     int steps = std::max(1, static_cast<int>(len * 1.5));
     for (int i = 0; i <= steps; ++i) {
@@ -59,7 +61,8 @@ struct Canvas {
         if (u < 0 || u > 1) continue;
         const double outline = std::sin(kPi * std::pow(u, 0.8));  // widest a little past the stalk
         if (std::fabs(v) > outline) continue;
-        const double rib = 1.0 + 0.1 * (1 - std::fabs(v) / std::max(outline, 1e-3)) - 0.12 * std::fabs(v);
+        const double rib =
+            1.0 + 0.1 * (1 - std::fabs(v) / std::max(outline, 1e-3)) - 0.12 * std::fabs(v);
         Put(xx, yy, {c.r * rib, c.g * rib, c.b * rib, c.a});
       }
   }
@@ -87,8 +90,8 @@ struct Canvas {
       const double up = -std::sin(a);  // 1 at the clump's top
       const Colour c = Scale(Mix(base, kSunGreen, 0.3 * std::max(0.0, up) * rnd.Unit()),
                              0.82 + 0.22 * up + 0.16 * (rnd.Unit() - 0.5));
-      Leaf(cx + std::cos(a) * d, cy + std::sin(a) * d, leafSize * (0.7 + 0.5 * rnd.Unit()), leafSize * 0.42,
-           a + (rnd.Unit() - 0.5) * 1.1, c);
+      Leaf(cx + std::cos(a) * d, cy + std::sin(a) * d, leafSize * (0.7 + 0.5 * rnd.Unit()),
+           leafSize * 0.42, a + (rnd.Unit() - 0.5) * 1.1, c);
     }
   }
 };
@@ -130,7 +133,8 @@ void Blades(Canvas& c, RandomStream& rnd, int count, double spreadX, double heig
     const int parts = 10;
     // Blades behind are darker; each takes its own green of the family.
     const double depth = rnd.Unit();
-    Colour tc = Scale(Mix(Jitter(rnd, tip, 0.2), GreenOf(0.4 + 0.6 * rnd.Unit()), 0.25), 0.9 + 0.2 * depth);
+    Colour tc =
+        Scale(Mix(Jitter(rnd, tip, 0.2), GreenOf(0.4 + 0.6 * rnd.Unit()), 0.25), 0.9 + 0.2 * depth);
     Colour rc = Scale(root, 0.9 + 0.2 * depth);
     for (int k = 1; k <= parts; ++k) {
       double t = static_cast<double>(k) / parts;
@@ -140,7 +144,9 @@ void Blades(Canvas& c, RandomStream& rnd, int count, double spreadX, double heig
       px = nx;
       py = ny;
     }
-    if (seedHeads && rnd.Unit() < 0.5) c.Stroke(px, py, px + lean * 6, py - s * 0.06, width * 1.6, width * 0.6, {0.55, 0.47, 0.33, 1}, {0.68, 0.6, 0.44, 1});
+    if (seedHeads && rnd.Unit() < 0.5)
+      c.Stroke(px, py, px + lean * 6, py - s * 0.06, width * 1.6, width * 0.6,
+               {0.55, 0.47, 0.33, 1}, {0.68, 0.6, 0.44, 1});
   }
 }
 
@@ -149,7 +155,8 @@ void Trunk(Canvas& c, double baseX, double baseY, double topX, double topY, doub
   c.Stroke(baseX, baseY, topX, topY, w0, w1, Scale(bark, 0.7), bark);
   // Bark furrows: thin darker and lighter streaks running up the trunk.
   for (int i = 0; i < 9; ++i) {
-    const double across = rnd.Range(-0.38, 0.38), from = rnd.Range(0.0, 0.6), to = from + rnd.Range(0.15, 0.4);
+    const double across = rnd.Range(-0.38, 0.38), from = rnd.Range(0.0, 0.6),
+                 to = from + rnd.Range(0.15, 0.4);
     const double k = rnd.Unit() < 0.6 ? rnd.Range(0.55, 0.75) : rnd.Range(1.1, 1.25);
     auto at = [&](double t, double& x, double& y) {
       x = baseX + (topX - baseX) * t + across * (w0 + (w1 - w0) * t);
@@ -161,9 +168,12 @@ void Trunk(Canvas& c, double baseX, double baseY, double topX, double topY, doub
     c.Stroke(x0, y0, x1, y1, w0 * 0.1, w1 * 0.1, Scale(bark, 0.7 * k), Scale(bark, k));
   }
   // A lit stripe on the sun's side, and a flare into the ground.
-  c.Stroke(baseX + w0 * 0.2, baseY, topX + w1 * 0.2, topY, w0 * 0.3, w1 * 0.3, Scale(bark, 1.1), Scale(bark, 1.25));
-  c.Stroke(baseX - w0 * 0.45, baseY, baseX, baseY - w0 * 1.1, w0 * 0.45, w0 * 0.6, Scale(bark, 0.6), Scale(bark, 0.7));
-  c.Stroke(baseX + w0 * 0.45, baseY, baseX, baseY - w0 * 1.1, w0 * 0.45, w0 * 0.6, Scale(bark, 0.65), Scale(bark, 0.75));
+  c.Stroke(baseX + w0 * 0.2, baseY, topX + w1 * 0.2, topY, w0 * 0.3, w1 * 0.3, Scale(bark, 1.1),
+           Scale(bark, 1.25));
+  c.Stroke(baseX - w0 * 0.45, baseY, baseX, baseY - w0 * 1.1, w0 * 0.45, w0 * 0.6, Scale(bark, 0.6),
+           Scale(bark, 0.7));
+  c.Stroke(baseX + w0 * 0.45, baseY, baseX, baseY - w0 * 1.1, w0 * 0.45, w0 * 0.6,
+           Scale(bark, 0.65), Scale(bark, 0.75));
 }
 
 // A crown of leafy clumps around (cx, cy) with radii rx, ry: the clumps inside and below are
@@ -180,7 +190,8 @@ void Crown(Canvas& c, RandomStream& rnd, double cx, double cy, double rx, double
     const double sun = (0.35 * std::cos(a) - std::sin(a)) * d;  // toward the upper right
     spots.push_back({x, y, clumpR * (0.7 + 0.5 * rnd.Unit()), 0.5 * d + 0.35 * sun});
   }
-  std::stable_sort(spots.begin(), spots.end(), [](const Spot& a, const Spot& b) { return a.light < b.light; });
+  std::stable_sort(spots.begin(), spots.end(),
+                   [](const Spot& a, const Spot& b) { return a.light < b.light; });
   for (const Spot& s : spots) {
     Colour base = Mix(Jitter(rnd, leaf, 0.15), GreenOf(rnd.Unit()), 0.3);
     base = Scale(base, 0.7 + 0.5 * Clamp01(s.light + 0.3));
@@ -191,7 +202,8 @@ void Crown(Canvas& c, RandomStream& rnd, double cx, double cy, double rx, double
 
 // A willow's hanging strands: thin stems set with narrow leaves that shrink to the tip, in
 // several greens, the strands behind darker than those in front.
-void WillowStrands(Canvas& c, RandomStream& rnd, double cx, double top, double halfWidth, int count) {
+void WillowStrands(Canvas& c, RandomStream& rnd, double cx, double top, double halfWidth,
+                   int count) {
   const double s = c.Size();
   struct Strand {
     double x, y, len, depth, green;
@@ -204,16 +216,19 @@ void WillowStrands(Canvas& c, RandomStream& rnd, double cx, double top, double h
     const double len = s * (0.3 + 0.28 * rnd.Unit()) * (1 - 0.45 * std::fabs(u));
     strands.push_back({x, y, std::min(len, s * 0.97 - y), rnd.Unit(), rnd.Unit()});
   }
-  std::stable_sort(strands.begin(), strands.end(), [](const Strand& a, const Strand& b) { return a.depth < b.depth; });
+  std::stable_sort(strands.begin(), strands.end(),
+                   [](const Strand& a, const Strand& b) { return a.depth < b.depth; });
   for (const Strand& st : strands) {
     const double drift = (st.x - cx) / halfWidth * s * 0.04 + (rnd.Unit() - 0.5) * s * 0.02;
-    const Colour green = Scale(Mix(GreenOf(0.35 + 0.65 * st.green), kSunGreen, 0.2 * st.depth), 0.66 + 0.4 * st.depth);
+    const Colour green = Scale(Mix(GreenOf(0.35 + 0.65 * st.green), kSunGreen, 0.2 * st.depth),
+                               0.66 + 0.4 * st.depth);
     const int steps = static_cast<int>(st.len / 5);
     double px = st.x, py = st.y;
     for (int k = 1; k <= steps; ++k) {
       const double t = static_cast<double>(k) / steps;
       const double nx = st.x + drift * std::sin(t * kPi * 0.5), ny = st.y + st.len * t;
-      c.Stroke(px, py, nx, ny, 1.6 * (1 - 0.6 * t), 1.6 * (1 - 0.6 * (t + 1.0 / steps)), Scale(green, 0.75), Scale(green, 0.8));
+      c.Stroke(px, py, nx, ny, 1.6 * (1 - 0.6 * t), 1.6 * (1 - 0.6 * (t + 1.0 / steps)),
+               Scale(green, 0.75), Scale(green, 0.8));
       // Leaves either side, pointing down and out, smaller toward the tip; the lowest fade.
       const double size = 11 * (1.05 - 0.55 * t) * (0.85 + 0.3 * rnd.Unit());
       const double side = k % 2 ? 1 : -1;
@@ -228,10 +243,9 @@ void WillowStrands(Canvas& c, RandomStream& rnd, double cx, double top, double h
 }  // namespace
 
 const char* BillboardKindName(int kind) {
-  static const char* const kNames[10] = {"grass tuft", "reeds",        "fern bush",
-                                         "young tree", "broadleaf",    "spruce",
-                                         "birch",      "poplar",       "pine",
-                                         "willow"};
+  static const char* const kNames[10] = {"grass tuft", "reeds",  "fern bush", "young tree",
+                                         "broadleaf",  "spruce", "birch",     "poplar",
+                                         "pine",       "willow"};
   return kind >= 0 && kind < 10 ? kNames[kind] : "";
 }
 
@@ -268,7 +282,8 @@ Image PaintPlant(int kind, unsigned long long seed) {
         double px = S / 2.0, py = foot;
         for (int k = 1; k <= 12; ++k) {
           double t = k / 12.0;
-          double nx = S / 2.0 - std::cos(a) * len * t, ny = foot - std::sin(a) * len * t + len * 0.3 * t * t;
+          double nx = S / 2.0 - std::cos(a) * len * t,
+                 ny = foot - std::sin(a) * len * t + len * 0.3 * t * t;
           c.Stroke(px, py, nx, ny, 7, 5, Scale(frond, 0.7), Scale(frond, 0.85));
           for (int side = -1; side <= 1; side += 2)
             c.Stroke(nx, ny, nx + side * 34 * (1.1 - t) * std::sin(a), ny - 26 * (1.1 - t), 9, 3,
@@ -308,7 +323,8 @@ Image PaintPlant(int kind, unsigned long long seed) {
       Trunk(c, S / 2.0, foot, S / 2.0 + 8, S * 0.24, 18, 7, {0.84, 0.82, 0.77, 1}, rnd);
       for (int i = 0; i < 14; ++i) {  // dark bark marks
         double y = foot - rnd.Unit() * S * 0.7;
-        c.Stroke(S / 2.0 - 7, y, S / 2.0 + 7, y + 2, 4, 4, {0.2, 0.2, 0.18, 1}, {0.2, 0.2, 0.18, 1});
+        c.Stroke(S / 2.0 - 7, y, S / 2.0 + 7, y + 2, 4, 4, {0.2, 0.2, 0.18, 1},
+                 {0.2, 0.2, 0.18, 1});
       }
       Crown(c, rnd, S / 2.0 + 6, S * 0.36, S * 0.26, S * 0.25, 110, S * 0.045, kYellowGreen);
       break;
@@ -343,6 +359,7 @@ Image PaintBillboardPlant(int kind, unsigned long long seed) {
   // painted once a run.
   static std::map<std::pair<int, unsigned long long>, Image> painted;
   auto it = painted.find({kind, seed});
-  if (it == painted.end()) it = painted.emplace(std::make_pair(kind, seed), PaintPlant(kind, seed)).first;
+  if (it == painted.end())
+    it = painted.emplace(std::make_pair(kind, seed), PaintPlant(kind, seed)).first;
   return it->second;
 }

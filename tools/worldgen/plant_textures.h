@@ -5,6 +5,7 @@
 
 #include "image.h"
 
-Image PaintGrassBlades(unsigned long long seed);            // grass5.tga (256 x 256), roots at the bottom
-Image PaintBillboardPlant(int kind, unsigned long long seed);  // tree00.tga .. tree09.tga, 512 x 512
+Image PaintGrassBlades(unsigned long long seed);  // grass5.tga (256 x 256), roots at the bottom
+Image PaintBillboardPlant(int kind,
+                          unsigned long long seed);  // tree00.tga .. tree09.tga, 512 x 512
 const char* BillboardKindName(int kind);

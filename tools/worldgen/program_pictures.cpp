@@ -5,7 +5,8 @@
 #include "stroke_font.h"
 
 namespace {
-const char kGlyphChars[15] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', ':', '.', 'A', 'M', 'P'};
+const char kGlyphChars[15] = {'0', '1', '2', '3', '4', '5', '6', '7',
+                              '8', '9', ':', '.', 'A', 'M', 'P'};
 
 // The name over a picture: white strokes on a soft dark shadow, centred at row y.
 void Title(Image& img, const std::string& text, double centreY, double height) {
@@ -30,7 +31,8 @@ double YawToward(P3 eye, P3 at) {
 std::vector<std::string> GlyphFileNames() {
   std::vector<std::string> names;
   for (int i = 0; i < 10; ++i) names.push_back("digit_" + std::to_string(i) + ".JPG");
-  for (const char* n : {"digit_ddot.JPG", "digit_dot.JPG", "digit_A.JPG", "digit_M.JPG", "digit_P.JPG"})
+  for (const char* n :
+       {"digit_ddot.JPG", "digit_dot.JPG", "digit_A.JPG", "digit_M.JPG", "digit_P.JPG"})
     names.push_back(n);
   return names;
 }
@@ -39,7 +41,8 @@ Image PaintGlyph(int index) {
   Image img(64, 64, {0, 0, 0, 1});
   const double h = 54;
   GlyphStrokes g = StrokesOf(kGlyphChars[index]);
-  DrawText(img, std::string(1, kGlyphChars[index]), (64 - g.width * h) / 2, 5, h, 0.125, {1, 1, 1, 1}, 0);
+  DrawText(img, std::string(1, kGlyphChars[index]), (64 - g.width * h) / 2, 5, h, 0.125,
+           {1, 1, 1, 1}, 0);
   return img;
 }
 

@@ -11,14 +11,14 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 
 struct BedStyle {
-  Colour sand, silt, hollow;  // the fine bed: drifts of sand, grey silt, dark deep hollows
-  double hollowShare;         // how much of the bed lies in the dark hollows
+  Colour sand, silt, hollow;    // the fine bed: drifts of sand, grey silt, dark deep hollows
+  double hollowShare;           // how much of the bed lies in the dark hollows
   double minRadius, maxRadius;  // pebble radii in texels of a 512 tile
-  double sizeFalloff;         // the number of stones of radius r goes as r^-sizeFalloff
-  double cover;               // stone area laid, as a share of the tile, where the gravel is dense
-  double sandShare;           // how much of the bed is bare sand with few stones
-  double wet;                 // 0 under water (soft light), 1 wet in the air (glints)
-  double moss;                // green on the stones' tops
+  double sizeFalloff;           // the number of stones of radius r goes as r^-sizeFalloff
+  double cover;      // stone area laid, as a share of the tile, where the gravel is dense
+  double sandShare;  // how much of the bed is bare sand with few stones
+  double wet;        // 0 under water (soft light), 1 wet in the air (glints)
+  double moss;       // green on the stones' tops
   unsigned long long salt;
 };
 
@@ -29,8 +29,9 @@ Colour StoneColour(RandomStream& rnd) {
     double share;
     Colour colour;
   };
-  static const Kind kKinds[] = {{0.28, {0.56, 0.55, 0.52}}, {0.2, {0.63, 0.56, 0.43}}, {0.15, {0.3, 0.31, 0.31}},
-                                {0.1, {0.56, 0.4, 0.3}},    {0.08, {0.8, 0.78, 0.72}}, {0.11, {0.44, 0.48, 0.4}},
+  static const Kind kKinds[] = {{0.28, {0.56, 0.55, 0.52}}, {0.2, {0.63, 0.56, 0.43}},
+                                {0.15, {0.3, 0.31, 0.31}},  {0.1, {0.56, 0.4, 0.3}},
+                                {0.08, {0.8, 0.78, 0.72}},  {0.11, {0.44, 0.48, 0.4}},
                                 {0.08, {0.47, 0.5, 0.54}}};
   double pick = rnd.Unit();
   Colour c = kKinds[0].colour;
@@ -85,8 +86,9 @@ Image PaintBed(int size, unsigned long long seed, const BedStyle& st) {
       // The fine bed: sand in the open, silt where gravel gathers, faint ripple marks.
       const double drift = noise.Fractal2(u * 8 + 3, v * 8 + 1, 4, 0.55, 8, 8);
       Colour c = Mix(st.sand, st.silt, Clamp01(0.35 + 0.5 * gravel[i] + 0.4 * drift));
-      const double ripple = std::sin((v + 0.04 * noise.Fractal2(u * 4, v * 4 + 17, 2, 0.5, 4, 4)) * kTwoPi * 40 +
-                                     u * kTwoPi * 3);
+      const double ripple =
+          std::sin((v + 0.04 * noise.Fractal2(u * 4, v * 4 + 17, 2, 0.5, 4, 4)) * kTwoPi * 40 +
+                   u * kTwoPi * 3);
       c = Scale(c, 1.0 + 0.04 * ripple * (1 - gravel[i]));
       const double grain = noise.Fractal2(u * 128, v * 128, 2, 0.5, 128, 128);
       c = Scale(c, 1.0 + 0.12 * grain);
@@ -118,37 +120,42 @@ Image PaintBed(int size, unsigned long long seed, const BedStyle& st) {
     p.phase3 = rnd.Unit() * kTwoPi;
     p.colour = StoneColour(rnd);
     p.vein = rnd.Unit() < 0.12;
-    laid += kTwoPi / 2 * p.r * p.r * p.aspect;  // counted whether kept or not: cover is per dense area
+    laid +=
+        kTwoPi / 2 * p.r * p.r * p.aspect;  // counted whether kept or not: cover is per dense area
     if (chance < keep) pebbles.push_back(p);
   }
   // Small stones first: the cobbles lie on the gravel, not under it.
-  std::stable_sort(pebbles.begin(), pebbles.end(), [](const Pebble& a, const Pebble& b) { return a.r < b.r; });
+  std::stable_sort(pebbles.begin(), pebbles.end(),
+                   [](const Pebble& a, const Pebble& b) { return a.r < b.r; });
 
   // Light from one side of the tile and mostly from above; under water it is soft and even.
   const double lx = -0.35, ly = -0.4, lz = 0.85;
   for (const Pebble& p : pebbles) {
     const double ca = std::cos(p.turn), sa = std::sin(p.turn);
     const int ir = static_cast<int>(p.r * 1.5) + 2;
-    const double shadowX = 0.18 * p.r + 0.6 * px, shadowY = 0.2 * p.r + 0.6 * px;  // away from the light
+    const double shadowX = 0.18 * p.r + 0.6 * px,
+                 shadowY = 0.2 * p.r + 0.6 * px;  // away from the light
     for (int dy = -ir; dy <= ir; ++dy)
       for (int dx = -ir; dx <= ir; ++dx) {
         auto shape = [&](double ox, double oy, double* ex, double* ey, double* edge) {
           const double rx = ox * ca + oy * sa, ry = (-ox * sa + oy * ca) / p.aspect;
           const double ang = std::atan2(ry, rx);
-          *edge = p.r * (1 + p.lobe2 * std::cos(2 * ang + p.phase2) + p.lobe3 * std::cos(3 * ang + p.phase3));
+          *edge = p.r * (1 + p.lobe2 * std::cos(2 * ang + p.phase2) +
+                         p.lobe3 * std::cos(3 * ang + p.phase3));
           *ex = rx / *edge;
           *ey = ry / *edge;
           return std::hypot(*ex, *ey);
         };
         double ex, ey, edge;
-        const double d = shape(dx + 0.5 - (p.x - std::floor(p.x)), dy + 0.5 - (p.y - std::floor(p.y)), &ex, &ey, &edge);
+        const double d = shape(dx + 0.5 - (p.x - std::floor(p.x)),
+                               dy + 0.5 - (p.y - std::floor(p.y)), &ex, &ey, &edge);
         const int ix = ((static_cast<int>(p.x) + dx) % size + size) % size;
         const int iy = ((static_cast<int>(p.y) + dy) % size + size) % size;
         if (d >= 1.0) {
           // The soft shadow it casts and the dark seam where it sits in the bed.
           double sx, sy, se;
-          const double ds = shape(dx + 0.5 - (p.x - std::floor(p.x)) - shadowX, dy + 0.5 - (p.y - std::floor(p.y)) - shadowY,
-                                  &sx, &sy, &se);
+          const double ds = shape(dx + 0.5 - (p.x - std::floor(p.x)) - shadowX,
+                                  dy + 0.5 - (p.y - std::floor(p.y)) - shadowY, &sx, &sy, &se);
           const double soft = 0.25 + 1.5 / std::max(1.0, edge);
           const double k = 0.32 * SmoothStep(1.0 + soft, 1.0, ds);
           if (k > 0) img.Paint(ix, iy, Scale(img.At(ix, iy), 0.45), k);
@@ -156,7 +163,8 @@ Image PaintBed(int size, unsigned long long seed, const BedStyle& st) {
         }
         // A flattened dome, lit from above and one side: brightest a little off its middle, not
         // at its rim, and darker where it rounds down into the bed.
-        const double rx = ex * ca - ey * p.aspect * sa, ry = ex * sa + ey * p.aspect * ca;  // back to tile axes
+        const double rx = ex * ca - ey * p.aspect * sa,
+                     ry = ex * sa + ey * p.aspect * ca;  // back to tile axes
         const double h = std::sqrt(std::max(0.0, 1 - d * d));
         const double nx = 0.55 * rx, ny = 0.55 * ry, nz = h + 0.15;
         const double nl = (nx * lx + ny * ly + nz * lz) / std::sqrt(nx * nx + ny * ny + nz * nz);
@@ -171,7 +179,10 @@ Image PaintBed(int size, unsigned long long seed, const BedStyle& st) {
           c = Mix(c, {0.8, 0.79, 0.74}, 0.45 * SmoothStep(0.14, 0.07, across));
         }
         if (st.moss > 0) {
-          const double top = SmoothStep(0.2, 0.9, h) * SmoothStep(0.1, 0.5, noise.Value2((p.x + dx) * 0.15 / px, (p.y + dy) * 0.15 / px + 31));
+          const double top =
+              SmoothStep(0.2, 0.9, h) *
+              SmoothStep(0.1, 0.5,
+                         noise.Value2((p.x + dx) * 0.15 / px, (p.y + dy) * 0.15 / px + 31));
           c = Mix(c, {0.3, 0.4, 0.16}, st.moss * top * SmoothStep(4 * px, 10 * px, p.r));
         }
         if (st.wet > 0) {
@@ -190,9 +201,11 @@ Image PaintBed(int size, unsigned long long seed, const BedStyle& st) {
       const double u = static_cast<double>(x) / size, v = static_cast<double>(y) / size;
       const std::size_t i = static_cast<std::size_t>(y) * size + x;
       Colour& c = img.At(x, y);
-      const double film = SmoothStep(-0.1, 0.6, noise.Fractal2(u * 6 + 41, v * 6 + 3, 3, 0.5, 6, 6));
+      const double film =
+          SmoothStep(-0.1, 0.6, noise.Fractal2(u * 6 + 41, v * 6 + 3, 3, 0.5, 6, 6));
       c = Mix(c, st.silt, 0.22 * film);
-      const double algae = SmoothStep(0.0, 0.5, noise.Fractal2(u * 5 + 61, v * 5 + 19, 4, 0.55, 5, 5));
+      const double algae =
+          SmoothStep(0.0, 0.5, noise.Fractal2(u * 5 + 61, v * 5 + 19, 4, 0.55, 5, 5));
       c = Mix(c, {0.32, 0.36, 0.2}, 0.28 * algae);
       c = Mix(c, st.hollow, 0.62 * hollow[i]);
       // Value over the whole tile, one and two repeats, so the repeat does not show.

@@ -18,15 +18,16 @@ std::string WaterfallShaderSource() {
                 "def c33, %.6f, %.6f, 0, 1\n"
                 "def c34, %.6f, 0, 0, 0\n",
                 width / 2, height / 2, (kSprayCardLeft + kSprayCardRight) / 2,
-                (kSprayCardTop + kSprayCardBottom) / 2, 1 / width, -1 / height, -kSprayCardLeft / width,
-                kSprayCardTop / height, valley::kRiverWaterY);
+                (kSprayCardTop + kSprayCardBottom) / 2, 1 / width, -1 / height,
+                -kSprayCardLeft / width, kSprayCardTop / height, valley::kRiverWaterY);
   return std::string(R"(vs.1.1
 ; Waterfall spray. v0 quad corner, v3 particle start, v5 colour, v7 uv, v8 (size, phase).
 ; c0 (0, 0.5, 1, 2), c1.x scene phase, c4-c7 view x projection (transposed),
 ; c21 (period, 1 / period, period, -), c22.x growth, c26-c29 view rows without translation.
 ; c30, c31 the card within the square (scale, offset); c32, c33 the card's texture coordinates;
 ; c34.x the pool's surface.
-)") + defs + R"(mul r3, v0, c30            ; the corner of the card in the square
+)") + defs +
+         R"(mul r3, v0, c30            ; the corner of the card in the square
 add r3, r3, c31
 dp3 r0.x, r3, c26          ; turned to face the camera
 dp3 r0.y, r3, c27

@@ -33,10 +33,10 @@ struct Range {
   Colour colour;
 };
 constexpr Range kRangeTable[SkyModel::kRanges] = {
-    {3.6, 3.4, 1.6, {0.72, 0.8, 0.88}},    // far peaks, nearly the horizon's colour
-    {2.4, 2.6, 1.3, {0.57, 0.68, 0.8}},    // blue ridges
-    {1.3, 1.6, 1.0, {0.46, 0.59, 0.66}},   // nearer, blue-green; always above the horizon
-    {-2.0, 2.2, 0.8, {0.39, 0.52, 0.5}},   // wooded hills beyond the valley, green-blue
+    {3.6, 3.4, 1.6, {0.72, 0.8, 0.88}},   // far peaks, nearly the horizon's colour
+    {2.4, 2.6, 1.3, {0.57, 0.68, 0.8}},   // blue ridges
+    {1.3, 1.6, 1.0, {0.46, 0.59, 0.66}},  // nearer, blue-green; always above the horizon
+    {-2.0, 2.2, 0.8, {0.39, 0.52, 0.5}},  // wooded hills beyond the valley, green-blue
     {-5.5, 3.0, 0.7, {0.33, 0.47, 0.4}},
     {-11.0, 4.0, 0.6, {0.28, 0.41, 0.31}},  // the nearest hills, seen from above
 };
@@ -55,7 +55,8 @@ SkyModel::SkyModel(unsigned long long seed) : noise_(seed ^ 0x536b79ull) {
       const double x = std::cos(a) * radius + k * 13.1, y = std::sin(a) * radius;
       const double ridged = 1 - std::fabs(noise_.Fractal3(x, y, k * 3.7, 5, 0.5));
       const double swell = noise_.Fractal3(x * 0.35 + 40, y * 0.35, k * 1.9, 2);
-      ridges_[k][i] = range.base + range.relief * (std::pow(ridged, range.sharpness) - 0.5 + 0.6 * swell);
+      ridges_[k][i] =
+          range.base + range.relief * (std::pow(ridged, range.sharpness) - 0.5 + 0.6 * swell);
       // The third range never dips to the horizon: the sky never shows below the land.
       if (k == 2) ridges_[k][i] = std::max(ridges_[k][i], 0.3);
     }
@@ -83,7 +84,8 @@ Colour SkyModel::Ridges(double azimuth, double elevation, const Colour& sky) con
     // A soft crest: about one texel of blend at the faces' resolution.
     const double cover = SmoothStep(crest + 0.08, crest - 0.08, elevation);
     // Slopes facing the sun (the crest rising away from it) are lighter.
-    const double slope = (RidgeElevation(azimuth + 0.6, k) - RidgeElevation(azimuth - 0.6, k)) / 1.2;
+    const double slope =
+        (RidgeElevation(azimuth + 0.6, k) - RidgeElevation(azimuth - 0.6, k)) / 1.2;
     const double facing = std::clamp(slope * std::sin((azimuth - sunAzimuth) / kDeg), -1.0, 1.0);
     const double depth = crest - elevation;
     const double nearCrest = 1.0 - SmoothStep(0.0, 2.5, depth);
@@ -92,9 +94,9 @@ Colour SkyModel::Ridges(double azimuth, double elevation, const Colour& sky) con
     const double near = static_cast<double>(k) / (kRanges - 1);
     // (Read on a circle of the azimuth, so it closes on itself behind the viewer.)
     const double around = (0.3 + 0.3 * near) * 360.0 / 6.283185307179586;
-    const double woods = noise_.Fractal3(std::cos(azimuth / kDeg) * around + k * 7.0,
-                                         std::sin(azimuth / kDeg) * around,
-                                         elevation * (0.6 + 0.8 * near), 4);
+    const double woods =
+        noise_.Fractal3(std::cos(azimuth / kDeg) * around + k * 7.0,
+                        std::sin(azimuth / kDeg) * around, elevation * (0.6 + 0.8 * near), 4);
     ridge = Scale(ridge, 1.0 + (0.03 + 0.1 * near) * woods);
     ridge = Mix(ridge, Scale(ridge, 0.78), near * SmoothStep(0.1, 0.5, woods));
     // Mist in the folds: the lower on its face, the more of the haze (less on nearer ranges).
@@ -134,7 +136,8 @@ Colour SkyModel::Look(P3 d) const {
     const double cover = SmoothStep(0.08, 0.5, n) * SmoothStep(-0.5, 9.0, elevation);
     if (cover > 0) {
       const double toward = density(qx + sun.x * 0.12, qz + sun.z * 0.12);
-      const double lit = Clamp01(0.6 + 3.0 * (n - toward) + 0.25 * std::max(0.0, cosSun) - 0.25 * cover);
+      const double lit =
+          Clamp01(0.6 + 3.0 * (n - toward) + 0.25 * std::max(0.0, cosSun) - 0.25 * cover);
       const Colour belly{0.64, 0.69, 0.78}, top{1.0, 0.985, 0.95};
       Colour cloud = Mix(belly, top, lit);
       // Distant clouds take the horizon's haze.

@@ -17,7 +17,7 @@ constexpr Colour kHorizonHaze{0.83, 0.89, 0.925, 1};
 class SkyModel {
  public:
   explicit SkyModel(unsigned long long seed);
-  Colour Look(P3 direction) const;  // any length
+  Colour Look(P3 direction) const;   // any length
   static constexpr int kRanges = 6;  // ridge ranges, the farthest first
  private:
   double RidgeElevation(double azimuth, int range) const;  // degrees

@@ -26,7 +26,8 @@ Image PaintCoronaGlow() {
   return Radial(256, {1.0, 0.98, 0.92}, [](double r, double a) {
     double core = std::exp(-r * r * 60.0);
     double halo = std::pow(std::max(0.0, 1 - r), 2.2) * 0.55;
-    double rays = std::pow(std::fabs(std::cos(a * 6.0)), 40.0) * std::pow(std::max(0.0, 1 - r), 3) * 0.3;
+    double rays =
+        std::pow(std::fabs(std::cos(a * 6.0)), 40.0) * std::pow(std::max(0.0, 1 - r), 3) * 0.3;
     return (core + halo + rays) * SmoothStep(1.0, 0.9, r);
   });
 }
@@ -83,9 +84,11 @@ Image PaintSprayStreaks(unsigned long long seed) {
         const double head = std::exp(-sq((t - (k.bottom - 0.2)) / 0.12));
         const double width = k.width * (1 + 0.6 * head);
         const double d = std::fabs(s - centre);
-        const double along = SmoothStep(k.top, k.top + 0.3, t) * SmoothStep(k.bottom, k.bottom - 0.3, t);
+        const double along =
+            SmoothStep(k.top, k.top + 0.3, t) * SmoothStep(k.bottom, k.bottom - 0.3, t);
         const double beads = 0.85 + 0.15 * noise.Fractal2(s * 50 + i, t * 5, 2);
-        const double a = Clamp01(k.strength * std::exp(-sq(d / width)) * along * beads * (0.8 + 0.2 * head));
+        const double a =
+            Clamp01(k.strength * std::exp(-sq(d / width)) * along * beads * (0.8 + 0.2 * head));
         streakAlpha = 1 - (1 - streakAlpha) * (1 - a);
         core = std::max(core, a * std::exp(-sq(d / (0.5 * width))));
       }
@@ -94,12 +97,12 @@ Image PaintSprayStreaks(unsigned long long seed) {
       const double ragged = 0.12 * noise.Fractal2(s * 9 + 31, 0.5, 2);
       // The veil itself is strands: thicker water is whiter and more opaque.
       const double strand = Clamp01(0.5 + 1.2 * noise.Fractal2(s * 40, t * 1.2, 3));
-      const double veil = 0.95 * strand *
-                          SmoothStep(0.02, 0.2, s) * SmoothStep(0.98, 0.8, s) *
+      const double veil = 0.95 * strand * SmoothStep(0.02, 0.2, s) * SmoothStep(0.98, 0.8, s) *
                           SmoothStep(0.0, 0.45 + ragged, t) * SmoothStep(1.0, 0.55 + ragged, t);
       // The outermost texels stay clear so the card's edge never filters into view.
-      const double border = SmoothStep(1.0 / w, 3.0 / w, s) * SmoothStep(1 - 1.0 / w, 1 - 3.0 / w, s) *
-                            SmoothStep(1.0 / h, 3.0 / h, t) * SmoothStep(1 - 1.0 / h, 1 - 3.0 / h, t);
+      const double border =
+          SmoothStep(1.0 / w, 3.0 / w, s) * SmoothStep(1 - 1.0 / w, 1 - 3.0 / w, s) *
+          SmoothStep(1.0 / h, 3.0 / h, t) * SmoothStep(1 - 1.0 / h, 1 - 3.0 / h, t);
       Colour c = Mix(veilColour, {0.92, 0.95, 0.97}, strand);
       c = Mix(c, {0.96, 0.98, 0.99}, Clamp01(1.5 * streakAlpha));
       c = Mix(c, white, Clamp01(1.5 * core));
@@ -137,13 +140,15 @@ Image PaintWater(int variant, unsigned long long seed) {
       // Glints: short dashes along the crests of a field stretched far along the flow, only
       // where the surface is rough.
       const double crestField = noise.Fractal2(u * 4 + 3, w * 44, 3, 0.45, 4, 0);
-      const double chop = SmoothStep(0.15, 0.55, noise.Fractal2(u * 28 + 5, w * 30 + 1, 2, 0.5, 28, 0));
+      const double chop =
+          SmoothStep(0.15, 0.55, noise.Fractal2(u * 28 + 5, w * 30 + 1, 2, 0.5, 28, 0));
       const double glint = Ridge(crestField, 0.06) * rough * chop;
       const double edge = std::min(v, 1 - v);  // 0 at a bank, 0.5 in the middle
       Colour c;
       if (variant == 2) {
         // The ripple layer drawn over the others: only the bright lines, nothing between them.
-        const double lines = Ridge(streak + 0.35 * fine, 0.045) * SmoothStep(0.0, 0.6, rough + 0.2 * fine);
+        const double lines =
+            Ridge(streak + 0.35 * fine, 0.045) * SmoothStep(0.0, 0.6, rough + 0.2 * fine);
         c = {0.9, 0.95, 0.98, 0};
         c.a = Clamp01(0.26 * lines + 0.32 * glint) * SmoothStep(0.0, 0.12, edge);
       } else {
@@ -158,7 +163,8 @@ Image PaintWater(int variant, unsigned long long seed) {
         c = Mix(c, {0.92, 0.96, 0.98}, 0.65 * glint);
         // The pool is calm: its streaks and glints are fainter.
         const double calm = variant == 1 ? 0.5 : 1.0;
-        const double a = (variant == 1 ? 0.72 : 0.62) * (0.25 + 0.75 * depth) + calm * (0.06 * streak + 0.22 * glint);
+        const double a = (variant == 1 ? 0.72 : 0.62) * (0.25 + 0.75 * depth) +
+                         calm * (0.06 * streak + 0.22 * glint);
         // At the very bank the water thins out to nothing, so the shore has no line.
         c.a = Clamp01(a) * SmoothStep(0.0, 0.08, edge);
       }

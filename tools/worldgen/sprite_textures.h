@@ -4,9 +4,9 @@
 
 #include "image.h"
 
-Image PaintCoronaGlow();     // corona.tga
-Image PaintFlareCircle();    // coronacircle.tga
-Image PaintFlareRing();      // coronaringa.tga
+Image PaintCoronaGlow();   // corona.tga
+Image PaintFlareCircle();  // coronacircle.tga
+Image PaintFlareRing();    // coronaringa.tga
 // smoke.tga: one particle of the waterfall's curtain. The program draws each particle as a
 // camera-facing square of half-size 1 (x right, y up) centred on its place on the fall; the
 // picture covers only the card below, which the waterfall shader draws alone. The card's top is

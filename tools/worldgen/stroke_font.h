@@ -9,7 +9,7 @@
 
 struct GlyphStrokes {
   std::vector<std::vector<std::pair<double, double>>> lines;  // polylines in a 1-high box, y down
-  double width = 0.6;                                        // advance before spacing
+  double width = 0.6;                                         // advance before spacing
 };
 
 // The glyph of a character, or an empty one (width 0.4) for a space or an unknown character.

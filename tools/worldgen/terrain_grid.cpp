@@ -8,10 +8,9 @@
 
 const char* GroundTextureName(unsigned slot) {
   static const char* const kNames[kGroundSlotCount] = {
-      "Black.bmp",        "meadow.jpg",     "valley_grass.jpg", "dry_grass.jpg",
-      "forest_floor.jpg", "moss.jpg",       "dirt.jpg",         "sand.jpg",
-      "gravel.jpg",       "river_bed.jpg",  "wet_stones.jpg",   "rock.jpg",
-      "scree.jpg"};
+      "Black.bmp",      "meadow.jpg", "valley_grass.jpg", "dry_grass.jpg", "forest_floor.jpg",
+      "moss.jpg",       "dirt.jpg",   "sand.jpg",         "gravel.jpg",    "river_bed.jpg",
+      "wet_stones.jpg", "rock.jpg",   "scree.jpg"};
   return slot < kGroundSlotCount ? kNames[slot] : "";
 }
 
@@ -69,7 +68,8 @@ std::vector<double> ColumnsBySlopeLength(const ValleyLayout& layout, double z, i
   for (int c = 0; c < columns; ++c) {
     const double want = length[samples] * c / (columns - 1);
     while (i + 1 < samples && length[i + 1] < want) ++i;
-    const double t = std::clamp((want - length[i]) / std::max(1e-9, length[i + 1] - length[i]), 0.0, 1.0);
+    const double t =
+        std::clamp((want - length[i]) / std::max(1e-9, length[i + 1] - length[i]), 0.0, 1.0);
     xs[c] = valley::kMinX + (i + t) * step;
   }
   xs.front() = valley::kMinX;
@@ -114,8 +114,8 @@ TerrainGrid::TerrainGrid(const ValleyLayout& layout) : cells_(kColumns * kRows) 
   for (int r = 0; r < kRows; ++r)
     for (int c = 1; c + 1 < kColumns; ++c) {
       TerrainVertex& v = cells_[r * kColumns + c];
-      if (std::fabs(v.z + 4.5) < 9 && v.x > layout.CliffFootX(v.z) && v.x < layout.CliffTopX(v.z) + 0.2 &&
-          layout.UpperRiverDistance(v.x, v.z) > 2.9)
+      if (std::fabs(v.z + 4.5) < 9 && v.x > layout.CliffFootX(v.z) &&
+          v.x < layout.CliffTopX(v.z) + 0.2 && layout.UpperRiverDistance(v.x, v.z) > 2.9)
         v.slot = kSlotRock;
     }
 }
@@ -157,7 +157,8 @@ double TerrainGrid::MeshHeight(double x, double z) const {
   // the cells of this row whose x range holds the point.
   double y = 0;
   for (int c = 0; c + 1 < kColumns; ++c) {
-    const double lo = std::min(At(c, r).x, At(c, r + 1).x), hi = std::max(At(c + 1, r).x, At(c + 1, r + 1).x);
+    const double lo = std::min(At(c, r).x, At(c, r + 1).x),
+                 hi = std::max(At(c + 1, r).x, At(c + 1, r + 1).x);
     if (x < lo - 1e-6 || x > hi + 1e-6) continue;
     if (TriangleHeight(c, r, x, z, y)) return y;
   }

@@ -37,9 +37,7 @@ double DistanceToPolyline(const std::vector<P3>& line, double x, double z) {
 std::vector<P3> SampleStrip(const WaterStripPlan& strip, int stepsPerSegment) {
   std::vector<P3> out;
   const int segments = (static_cast<int>(strip.points.size()) - 1) / 3;
-  auto at = [&](int i) {
-    return P3{strip.points[i][0], strip.points[i][1], strip.points[i][2]};
-  };
+  auto at = [&](int i) { return P3{strip.points[i][0], strip.points[i][1], strip.points[i][2]}; };
   for (int s = 0; s < segments; ++s)
     for (int k = (s == 0 ? 0 : 1); k <= stepsPerSegment; ++k)
       out.push_back(BezierPoint(at(3 * s), at(3 * s + 1), at(3 * s + 2), at(3 * s + 3),
@@ -63,24 +61,42 @@ ValleyLayout::ValleyLayout(unsigned long long seed) : noise_(seed) {
   // The lower river: from the pool westward, passing the two river sounds at (-10, -3) and
   // (-33, -3); its last, short segment lies beyond the west edge, where it fades.
   WaterStripPlan lower = Strip("water.tga", 20.0f, static_cast<float>(kRiverWaterY),
-                               {{24, -4.5f, 4.2f}, {16, -4.5f, 0}, {10, -8.5f, 0},
-                                {2, -7.5f, 4.0f}, {-6, -6.5f, 0}, {-16, 1, 0},
-                                {-24, 0, 4.4f}, {-30, -0.75f, 0}, {-38, -5, 0},
-                                {-46, -6, 4.6f}, {-52, -6.75f, 0}, {-60, -9, 0},
-                                {-66, -14, 4.6f}, {-71, -18, 0}, {-76, -24, 0},
+                               {{24, -4.5f, 4.2f},
+                                {16, -4.5f, 0},
+                                {10, -8.5f, 0},
+                                {2, -7.5f, 4.0f},
+                                {-6, -6.5f, 0},
+                                {-16, 1, 0},
+                                {-24, 0, 4.4f},
+                                {-30, -0.75f, 0},
+                                {-38, -5, 0},
+                                {-46, -6, 4.6f},
+                                {-52, -6.75f, 0},
+                                {-60, -9, 0},
+                                {-66, -14, 4.6f},
+                                {-71, -18, 0},
+                                {-76, -24, 0},
                                 {-84, -30, 4.6f}});
   WaterStripPlan lowerRipples = lower;
   lowerRipples.texture = "water3.tga";
   lowerRipples.textureLength = 15.0f;
   // The pool under the fall, wide and calm.
   WaterStripPlan pool = Strip("water2.tga", 10.0f, static_cast<float>(kRiverWaterY) + 0.02f,
-                              {{30.6f, -4.5f, 4.8f}, {28.4f, -4.5f, 0}, {26.2f, -4.5f, 0},
-                               {24, -4.5f, 6.2f}, {22.3f, -4.6f, 0}, {20.7f, -4.7f, 0},
+                              {{30.6f, -4.5f, 4.8f},
+                               {28.4f, -4.5f, 0},
+                               {26.2f, -4.5f, 0},
+                               {24, -4.5f, 6.2f},
+                               {22.3f, -4.6f, 0},
+                               {20.7f, -4.7f, 0},
                                {18.5f, -4.8f, 4.8f}});
   // The upper river across the plateau to the lip of the fall; it fades as it pours over.
   WaterStripPlan upper = Strip("water.tga", 10.0f, static_cast<float>(valley::kUpperWaterY),
-                               {{80, -1.5f, 2.2f}, {70, -1.5f, 0}, {63, -8, 0},
-                                {55, -7, 2.4f}, {47, -6, 0}, {40, -4.5f, 0},
+                               {{80, -1.5f, 2.2f},
+                                {70, -1.5f, 0},
+                                {63, -8, 0},
+                                {55, -7, 2.4f},
+                                {47, -6, 0},
+                                {40, -4.5f, 0},
                                 {static_cast<float>(valley::kLipX) - 0.4f, -4.5f, 2.6f}});
   strips_ = {lower, lowerRipples, pool, upper};
   riverLine_ = SampleStrip(lower, 48);
@@ -99,7 +115,14 @@ ValleyLayout::ValleyLayout(unsigned long long seed) : noise_(seed) {
     }
     stripLines_.push_back(line);
     for (std::size_t first = 0; first < line.size(); first += 16) {
-      WaterChunk c{stripLines_.size() - 1, first, std::min(line.size(), first + 16), 1e9, -1e9, 1e9, -1e9, 0};
+      WaterChunk c{stripLines_.size() - 1,
+                   first,
+                   std::min(line.size(), first + 16),
+                   1e9,
+                   -1e9,
+                   1e9,
+                   -1e9,
+                   0};
       for (std::size_t i = c.first; i < c.last; ++i) {
         c.minX = std::min(c.minX, line[i][0]);
         c.maxX = std::max(c.maxX, line[i][0]);
@@ -113,10 +136,9 @@ ValleyLayout::ValleyLayout(unsigned long long seed) : noise_(seed) {
   upperLine_ = SampleStrip(upper, 48);
 
   // Woods where the birds sing, plus groves on the slopes.
-  woods_ = {{-5.29, -74.21, 17}, {-29.89, 58.39, 18}, {-48.45, -50.41, 17},
-            {-62, 70, 16},       {20, 72, 15},        {25, -62, 14},
-            {-68, -20, 11},      {50, -55, 14},       {58, 48, 13},
-            {10, 40, 9}};
+  woods_ = {{-5.29, -74.21, 17}, {-29.89, 58.39, 18}, {-48.45, -50.41, 17}, {-62, 70, 16},
+            {20, 72, 15},        {25, -62, 14},       {-68, -20, 11},       {50, -55, 14},
+            {58, 48, 13},        {10, 40, 9}};
   // Open meadows for grass and butterflies.
   meadows_ = {{-14, 28, 15}, {4, -34, 13}, {50, 20, 11}, {-50, 20, 12}, {-28, -28, 10}};
 }
@@ -125,7 +147,8 @@ double ValleyLayout::CliffTopX(double z) const {
   const double d = z + 4.5;
   // Bays and spurs along the lip, away from the fall itself, whose lip stays where the spray
   // leaves it.
-  const double notches = 2.2 * noise_.Fractal2(z / 11.0 + 7.5, 3.3, 2) * SmoothStep(9, 16, std::fabs(d));
+  const double notches =
+      2.2 * noise_.Fractal2(z / 11.0 + 7.5, 3.3, 2) * SmoothStep(9, 16, std::fabs(d));
   return std::min(70.0, valley::kLipX + 0.0045 * d * d + notches);
 }
 
@@ -158,7 +181,8 @@ bool ValleyLayout::InWater(double x, double z, double margin) const {
   // every step of every ray.
   for (const WaterChunk& c : waterChunks_) {
     const double reach = c.maxHalfWidth + margin;
-    if (x < c.minX - reach || x > c.maxX + reach || z < c.minZ - reach || z > c.maxZ + reach) continue;
+    if (x < c.minX - reach || x > c.maxX + reach || z < c.minZ - reach || z > c.maxZ + reach)
+      continue;
     const auto& strip = stripLines_[c.strip];
     for (std::size_t i = c.first; i < c.last; ++i)
       if (std::hypot(strip[i][0] - x, strip[i][1] - z) < strip[i][2] + margin) return true;

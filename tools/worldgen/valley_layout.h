@@ -30,8 +30,8 @@ P3 SunDirection();
 constexpr P3 kLightDirection{-0.5, -0.75, -0.5};
 // The waterfall: spray from (33, 28, -7..-2) along x = 33 - t, y = 28 - t^2.
 constexpr double kSprayX = 33.0, kSprayY = 28.0, kSprayZMin = -7.0, kSprayZMax = -2.0;
-constexpr double kLipX = 33.6;       // the plateau's edge at the fall
-constexpr double kPlateauY = 29.0;   // plateau ground
+constexpr double kLipX = 33.6;      // the plateau's edge at the fall
+constexpr double kPlateauY = 29.0;  // plateau ground
 constexpr double kUpperWaterY = 28.0;
 constexpr double kRiverWaterY = 0.0;
 constexpr P3 kPoolCentre{26.5, 0.0, -4.5};

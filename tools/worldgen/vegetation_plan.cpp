@@ -18,7 +18,8 @@ double Slope(const TerrainGrid& grid, double x, double z) {
 }
 
 namespace {
-bool TooCloseToCamera(const std::vector<P3>& camera, double x, double z, double top, double radius) {
+bool TooCloseToCamera(const std::vector<P3>& camera, double x, double z, double top,
+                      double radius) {
   for (const P3& c : camera) {
     if (c.y > top + 1.0) continue;
     if (std::hypot(c.x - x, c.z - z) < radius + 1.5) return true;
@@ -28,7 +29,8 @@ bool TooCloseToCamera(const std::vector<P3>& camera, double x, double z, double 
 
 int TreeKind(const ValleyLayout& layout, double x, double z, double u) {
   const double dR = layout.RiverDistance(x, z);
-  if (!layout.OnPlateau(x, z) && dR < 14 && x < 28) return u < 0.55 ? 9 : 7;  // willows and poplars by the water
+  if (!layout.OnPlateau(x, z) && dR < 14 && x < 28)
+    return u < 0.55 ? 9 : 7;  // willows and poplars by the water
   if (layout.OnPlateau(x, z) || std::fabs(z) > 82 || x < -62) return u < 0.5 ? 5 : 8;
   if (u < 0.4) return 4;
   if (u < 0.62) return 5;
@@ -146,7 +148,9 @@ std::vector<GrassPatchPlan> PlanGrass(const ValleyLayout& layout, const TerrainG
     double roll = rnd.Unit(), countRoll = rnd.Unit();
     double m = layout.MeadowWeight(px, pz);
     // Meadows first; open valley ground away from the woods takes grass too.
-    double want = m > 0.2 ? 0.8 : (layout.WoodWeight(px, pz) < 0.2 && !layout.OnPlateau(px, pz) ? 0.1 : 0.004);
+    double want =
+        m > 0.2 ? 0.8
+                : (layout.WoodWeight(px, pz) < 0.2 && !layout.OnPlateau(px, pz) ? 0.1 : 0.004);
     if (roll > want) continue;
     // The blades scatter up to 3.75 units from the centre: keep that far from the water.
     if (layout.InWater(px, pz, 4.5)) continue;

@@ -10,7 +10,7 @@ struct BillboardPlan {
   int kind = 0;
   P3 position;  // the quad's anchor (1.5 x scale above its bottom edge)
   float scale = 1;
-  P3 ground;    // where it stands
+  P3 ground;  // where it stands
 };
 
 struct GrassPatchPlan {

@@ -8,8 +8,8 @@
 #include "valley_layout.h"
 #include "world_contents.h"
 
-FileBytes EncodeRiverFile(const std::vector<WaterStripPlan>& strips);      // Data\Road.erd
-FileBytes EncodeGrassFile(const std::vector<GrassPatchPlan>& patches);     // Data\grass.egr
-FileBytes EncodeBillboardFile(const std::vector<BillboardPlan>& boards);   // Data\Billboard.ebl
-FileBytes EncodeSkyBoxFile(const std::vector<std::string>& faceNames);     // Data\SkyBox.esb
-FileBytes EncodeTrackFile(const std::vector<TrackPlan>& tracks);           // Data\Cam_Tracks.evd
+FileBytes EncodeRiverFile(const std::vector<WaterStripPlan>& strips);     // Data\Road.erd
+FileBytes EncodeGrassFile(const std::vector<GrassPatchPlan>& patches);    // Data\grass.egr
+FileBytes EncodeBillboardFile(const std::vector<BillboardPlan>& boards);  // Data\Billboard.ebl
+FileBytes EncodeSkyBoxFile(const std::vector<std::string>& faceNames);    // Data\SkyBox.esb
+FileBytes EncodeTrackFile(const std::vector<TrackPlan>& tracks);          // Data\Cam_Tracks.evd

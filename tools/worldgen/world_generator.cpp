@@ -4,10 +4,13 @@
 #include <string>
 
 #include "camera_tracks.h"
+#include "contact_sheet.h"
 #include "ground_textures.h"
+#include "landscape_render.h"
 #include "layout_map.h"
 #include "pack_folder.h"
 #include "plant_textures.h"
+#include "program_pictures.h"
 #include "random_stream.h"
 #include "shader_sources.h"
 #include "sky_textures.h"
@@ -18,9 +21,6 @@
 #include "world_contents.h"
 #include "world_files.h"
 #include "world_module.h"
-#include "contact_sheet.h"
-#include "landscape_render.h"
-#include "program_pictures.h"
 
 namespace {
 FileBytes Text(const char* s) { return FileBytes(s, s + std::char_traits<char>::length(s)); }
@@ -39,7 +39,8 @@ bool WriteScene(PackFolder& pack, const ValleyLayout& layout, const TerrainGrid&
   ok &= pack.Add("Data\\grass.egr", EncodeGrassFile(contents.grass));
   ok &= pack.Add("Data\\Billboard.ebl", EncodeBillboardFile(contents.billboards));
   std::vector<std::string> faces;
-  for (int f = 0; f < 6; ++f) faces.push_back(std::string("Texture/SkyBox/valley_") + SkyFaceSuffix(f) + ".jpg");
+  for (int f = 0; f < 6; ++f)
+    faces.push_back(std::string("Texture/SkyBox/valley_") + SkyFaceSuffix(f) + ".jpg");
   ok &= pack.Add("Data\\SkyBox.esb", EncodeSkyBoxFile(faces));
   ok &= pack.Add("shaders\\WaterFall.vsh", Text(WaterfallShaderSource().c_str()));
   ok &= pack.Add("shaders\\River.vsh", Text(RiverShaderSource()));
@@ -81,7 +82,8 @@ bool WriteScene(PackFolder& pack, const ValleyLayout& layout, const TerrainGrid&
 LandscapeAssets Assets(const ValleyLayout& layout, const TerrainGrid& grid,
                        const WorldContents& contents, const SkyModel& sky, std::uint64_t seed) {
   LandscapeAssets a{layout, grid, contents, sky, {}, {}};
-  for (unsigned slot = 0; slot < kGroundSlotCount; ++slot) a.ground.push_back(PaintGroundTexture(slot, seed));
+  for (unsigned slot = 0; slot < kGroundSlotCount; ++slot)
+    a.ground.push_back(PaintGroundTexture(slot, seed));
   for (int k = 0; k < 10; ++k) a.plants.push_back(PaintBillboardPlant(k, seed));
   return a;
 }
@@ -103,7 +105,8 @@ bool GenerateWorld(const WorldOptions& options) {
     PackFolder pack452(options.packsDir + "/pack452");
     PackFolder pack453(options.packsDir + "/pack453");
     ok &= WriteScene(pack453, layout, grid, contents, options.seed, pictures);
-    WorldModuleContext context{layout, grid, contents, contents.models, pack453, root.Fork("modules")};
+    WorldModuleContext context{layout,          grid,    contents,
+                               contents.models, pack453, root.Fork("modules")};
     for (WorldModule* module : WorldModules()) {
       if (!module->Generate(context)) {
         std::fprintf(stderr, "worldgen: module %s failed\n", module->Name());
@@ -138,7 +141,8 @@ bool GenerateWorld(const WorldOptions& options) {
     std::vector<Image> icons = PaintIcons();
     ok &= WriteWholeFile(dir + "icon_224.ico", EncodeIcon(icons));
     for (int size : kDesktopIconSizes)
-      ok &= WriteWholeFile(dir + "icon_" + std::to_string(size) + ".png", EncodePng(PaintIcon(size), true));
+      ok &= WriteWholeFile(dir + "icon_" + std::to_string(size) + ".png",
+                           EncodePng(PaintIcon(size), true));
     pictures.push_back({"bitmap_432", preview});
     pictures.push_back({"bitmap_434", dialog});
     pictures.push_back({"bitmap_437", about});

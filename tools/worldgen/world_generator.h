@@ -6,7 +6,7 @@
 
 struct WorldOptions {
   std::uint64_t seed = 0x5175656c6c6f72ull;  // the world's one fixed seed
-  std::string packsDir;    // receives pack452/ and pack453/ with their listings
+  std::string packsDir;                      // receives pack452/ and pack453/ with their listings
   std::string bitmapsDir;  // receives bitmap_432.bmp, bitmap_434.bmp, bitmap_437.bmp, icon_224.ico
                            // and the desktop's icon_NN.png
   std::string mapPath;     // the layout map (PNG)

@@ -16,7 +16,7 @@
 
 struct WorldModuleContext {
   const ValleyLayout& layout;
-  const TerrainGrid& grid;     // MeshHeight gives the ground the program draws
+  const TerrainGrid& grid;        // MeshHeight gives the ground the program draws
   const WorldContents& contents;  // billboards, grass patches and tracks already placed
   // The bounds of every model a module stands in the map; the camera's tracks keep clear of them.
   std::vector<ModelBounds>& standing;

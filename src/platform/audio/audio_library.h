@@ -20,8 +20,8 @@ using HAUDIOSTREAM = DWORD;   // a stream; it is also its own channel
 constexpr DWORD AUDIO_DEVICE_3D = 4;  // the device must offer 3D positioning
 
 // Sample, stream and channel flags.
-constexpr DWORD AUDIO_SAMPLE_LOOP = 4;          // the channel restarts at its end
-constexpr DWORD AUDIO_SAMPLE_3D = 8;            // positioned in 3D (mono data only)
+constexpr DWORD AUDIO_SAMPLE_LOOP = 4;  // the channel restarts at its end
+constexpr DWORD AUDIO_SAMPLE_3D = 8;    // positioned in 3D (mono data only)
 // When every playback of a sample is busy, a new one takes over the busy channel farthest from
 // the listener instead of failing.
 constexpr DWORD AUDIO_SAMPLE_OVERRIDE = 0x30000;
@@ -56,6 +56,8 @@ struct AudioVector {
 
 // The table. Argument order and meaning follow the sound manager's calls.
 struct AudioEntryPoints {
+  // The long entry points keep their arguments beside their names.
+  // clang-format off
   // device: 1 is the default output; frequency in Hz; flags AUDIO_DEVICE_3D; window and
   // identifier are accepted and unused here.
   BOOL (*Init)(int device, DWORD frequency, DWORD flags, HWND window, const void* identifier);
@@ -92,6 +94,7 @@ struct AudioEntryPoints {
                                const AudioVector* orientation, const AudioVector* velocity);
   BOOL (*Stop)();
   BOOL (*Free)();
+  // clang-format on
 };
 
 // The program-wide binding. There is no module file on this platform: the back end is linked in,

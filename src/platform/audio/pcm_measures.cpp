@@ -73,7 +73,8 @@ std::uint64_t SumOfSquares16(const std::uint8_t* pcm, std::size_t count) {
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-tree-vectorize")))
 #endif
-std::uint64_t HashPcm(const void* pcm, std::size_t bytes) {
+std::uint64_t
+HashPcm(const void* pcm, std::size_t bytes) {
   const auto* p = static_cast<const std::uint8_t*>(pcm);
   // Four lanes over 32-byte strides: four independent multiplies instead of one a byte.
   std::uint64_t lane[4] = {kBasis, kBasis ^ 1, kBasis ^ 2, kBasis ^ 3};

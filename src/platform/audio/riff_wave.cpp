@@ -24,7 +24,8 @@ bool ParseRiffWave(const void* bytes, std::size_t length, RiffWaveInfo* info) {
   // The RIFF length may overstate what is present; only the bytes we have are walked.
   std::size_t end = length;
   std::uint32_t riffLength = Read32(file + 4);
-  if (static_cast<std::uint64_t>(riffLength) + 8 < end) end = static_cast<std::size_t>(riffLength) + 8;
+  if (static_cast<std::uint64_t>(riffLength) + 8 < end)
+    end = static_cast<std::size_t>(riffLength) + 8;
 
   bool haveFormat = false;
   int channels = 0, rate = 0, bits = 0, blockAlign = 0;

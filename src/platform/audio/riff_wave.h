@@ -7,9 +7,9 @@
 #include <cstdint>
 
 struct RiffWaveInfo {
-  int channels;         // 1 or 2
-  int sampleRate;       // frames per second
-  int bitsPerSample;    // 8 (unsigned) or 16 (signed little-endian)
+  int channels;                 // 1 or 2
+  int sampleRate;               // frames per second
+  int bitsPerSample;            // 8 (unsigned) or 16 (signed little-endian)
   const std::uint8_t* samples;  // first byte of the sample data, inside the caller's buffer
   std::size_t sampleBytes;      // whole frames only
 };

@@ -83,8 +83,8 @@ class IDirect3DDevice8 : public IReferenceCounted8 {
   virtual void GetGammaRamp(D3DGAMMARAMP* ramp) = 0;
 
   // Resources.
-  virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
-                                D3DFORMAT format, D3DPOOL pool, IDirect3DTexture8** texture) = 0;
+  virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                                D3DPOOL pool, IDirect3DTexture8** texture) = 0;
   virtual HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                      IDirect3DVertexBuffer8** buffer) = 0;
   virtual HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -102,8 +102,8 @@ class IDirect3DDevice8 : public IReferenceCounted8 {
   // Frame.
   virtual HRESULT BeginScene() = 0;
   virtual HRESULT EndScene() = 0;
-  virtual HRESULT Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DCOLOR color,
-                        float z, DWORD stencil) = 0;
+  virtual HRESULT Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                        DWORD stencil) = 0;
 
   // Fixed-function state.
   virtual HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) = 0;
@@ -120,8 +120,7 @@ class IDirect3DDevice8 : public IReferenceCounted8 {
   virtual HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) = 0;
   virtual HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) = 0;
   virtual HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) = 0;
-  virtual HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
-                                       DWORD value) = 0;
+  virtual HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) = 0;
   virtual HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
                                        DWORD* value) = 0;
 
@@ -137,15 +136,14 @@ class IDirect3DDevice8 : public IReferenceCounted8 {
   // Vertex shaders: `declaration` is a D3DVSD_ token list ending in D3DVSD_END(); `function`
   // is vs.1.1 tokens (null: fixed-function with that declaration). SetVertexShader takes a
   // flexible vertex format or a handle (see IsVertexShaderHandle).
-  virtual HRESULT CreateVertexShader(const DWORD* declaration, const DWORD* function,
-                                     DWORD* handle, DWORD usage) = 0;
+  virtual HRESULT CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle,
+                                     DWORD usage) = 0;
   virtual HRESULT SetVertexShader(DWORD handleOrFvf) = 0;
   virtual HRESULT GetVertexShader(DWORD* handleOrFvf) = 0;
   virtual HRESULT DeleteVertexShader(DWORD handle) = 0;
   virtual HRESULT SetVertexShaderConstant(DWORD firstRegister, const void* data,
                                           DWORD registerCount) = 0;
-  virtual HRESULT GetVertexShaderConstant(DWORD firstRegister, void* data,
-                                          DWORD registerCount) = 0;
+  virtual HRESULT GetVertexShaderConstant(DWORD firstRegister, void* data, DWORD registerCount) = 0;
 
   // Ours, not Direct3D's: what is drawn from here until Present is the screen overlay (text
   // over the finished scene). A device that renders the scene at a reduced size scales it up
@@ -166,9 +164,8 @@ class IDirect3D8 : public IReferenceCounted8 {
   virtual HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
                                     DWORD usage, D3DRESOURCETYPE resourceType,
                                     D3DFORMAT checkFormat) = 0;
-  virtual HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type,
-                                             D3DFORMAT surfaceFormat, BOOL windowed,
-                                             D3DMULTISAMPLE_TYPE multiSample) = 0;
+  virtual HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT surfaceFormat,
+                                             BOOL windowed, D3DMULTISAMPLE_TYPE multiSample) = 0;
   virtual HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
                                          D3DFORMAT renderTargetFormat,
                                          D3DFORMAT depthStencilFormat) = 0;

@@ -14,7 +14,8 @@ constexpr D3DCOLOR D3DCOLOR_ARGB(DWORD a, DWORD r, DWORD g, DWORD b) {
 constexpr D3DCOLOR D3DCOLOR_XRGB(DWORD r, DWORD g, DWORD b) { return D3DCOLOR_ARGB(0xFF, r, g, b); }
 
 constexpr DWORD MAKEFOURCC(char a, char b, char c, char d) {
-  return static_cast<DWORD>(static_cast<BYTE>(a)) | (static_cast<DWORD>(static_cast<BYTE>(b)) << 8) |
+  return static_cast<DWORD>(static_cast<BYTE>(a)) |
+         (static_cast<DWORD>(static_cast<BYTE>(b)) << 8) |
          (static_cast<DWORD>(static_cast<BYTE>(c)) << 16) |
          (static_cast<DWORD>(static_cast<BYTE>(d)) << 24);
 }
@@ -44,7 +45,7 @@ constexpr HRESULT D3DERR_DEVICENOTRESET = MakeD3DError(2153);   // 0x88760869
 constexpr HRESULT D3DERR_NOTAVAILABLE = MakeD3DError(2154);     // 0x8876086A
 constexpr HRESULT D3DERR_OUTOFVIDEOMEMORY = MakeD3DError(380);  // 0x8876017C
 constexpr HRESULT D3DERR_INVALIDDEVICE = MakeD3DError(2155);
-constexpr HRESULT D3DERR_INVALIDCALL = MakeD3DError(2156);      // 0x8876086C
+constexpr HRESULT D3DERR_INVALIDCALL = MakeD3DError(2156);  // 0x8876086C
 constexpr HRESULT D3DERR_DRIVERINVALIDCALL = MakeD3DError(2157);
 static_assert(static_cast<DWORD>(D3DERR_DEVICELOST) == 0x88760868u);
 static_assert(static_cast<DWORD>(D3DERR_DEVICENOTRESET) == 0x88760869u);
@@ -509,8 +510,7 @@ constexpr DWORD D3DVSD_STREAM(DWORD stream) {
   return (D3DVSD_TOKEN_STREAM << D3DVSD_TOKENTYPESHIFT) | stream;
 }
 constexpr DWORD D3DVSD_REG(DWORD reg, DWORD type) {
-  return (D3DVSD_TOKEN_STREAMDATA << D3DVSD_TOKENTYPESHIFT) | (type << D3DVSD_DATATYPESHIFT) |
-         reg;
+  return (D3DVSD_TOKEN_STREAMDATA << D3DVSD_TOKENTYPESHIFT) | (type << D3DVSD_DATATYPESHIFT) | reg;
 }
 constexpr DWORD D3DVSD_SKIP(DWORD dwords) {
   return (D3DVSD_TOKEN_STREAMDATA << D3DVSD_TOKENTYPESHIFT) | (1u << D3DVSD_DATALOADTYPESHIFT) |
@@ -738,18 +738,36 @@ constexpr bool IsDepthFormat(D3DFORMAT f) {
 // Bits per pixel of an uncompressed colour or depth format (DXT1 4, the other DXTs 8); 0 unknown.
 constexpr UINT FormatBitsPerPixel(D3DFORMAT f) {
   switch (f) {
-    case D3DFMT_A8R8G8B8: case D3DFMT_X8R8G8B8: case D3DFMT_D32: case D3DFMT_D24X8:
-    case D3DFMT_D24S8: case D3DFMT_D24X4S4: case D3DFMT_INDEX32:
-      return 32;
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_D32:
+    case D3DFMT_D24X8:
+    case D3DFMT_D24S8:
+    case D3DFMT_D24X4S4:
+    case D3DFMT_INDEX32: return 32;
     case D3DFMT_R8G8B8: return 24;
-    case D3DFMT_R5G6B5: case D3DFMT_X1R5G5B5: case D3DFMT_A1R5G5B5: case D3DFMT_A4R4G4B4:
-    case D3DFMT_X4R4G4B4: case D3DFMT_A8R3G3B2: case D3DFMT_A8L8: case D3DFMT_A8P8:
-    case D3DFMT_D16: case D3DFMT_D16_LOCKABLE: case D3DFMT_D15S1: case D3DFMT_INDEX16:
-      return 16;
-    case D3DFMT_R3G3B2: case D3DFMT_A8: case D3DFMT_L8: case D3DFMT_A4L4: case D3DFMT_P8:
-      return 8;
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_X4R4G4B4:
+    case D3DFMT_A8R3G3B2:
+    case D3DFMT_A8L8:
+    case D3DFMT_A8P8:
+    case D3DFMT_D16:
+    case D3DFMT_D16_LOCKABLE:
+    case D3DFMT_D15S1:
+    case D3DFMT_INDEX16: return 16;
+    case D3DFMT_R3G3B2:
+    case D3DFMT_A8:
+    case D3DFMT_L8:
+    case D3DFMT_A4L4:
+    case D3DFMT_P8: return 8;
     case D3DFMT_DXT1: return 4;
-    case D3DFMT_DXT2: case D3DFMT_DXT3: case D3DFMT_DXT4: case D3DFMT_DXT5: return 8;
+    case D3DFMT_DXT2:
+    case D3DFMT_DXT3:
+    case D3DFMT_DXT4:
+    case D3DFMT_DXT5: return 8;
     default: return 0;
   }
 }

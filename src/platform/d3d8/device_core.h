@@ -28,7 +28,8 @@ constexpr int kTransformSlots = 11;  // VIEW, PROJECTION, TEXTURE0..7, WORLD
 constexpr int TransformSlot(DWORD state) {
   if (state == D3DTS_VIEW) return 0;
   if (state == D3DTS_PROJECTION) return 1;
-  if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) return 2 + static_cast<int>(state - D3DTS_TEXTURE0);
+  if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7)
+    return 2 + static_cast<int>(state - D3DTS_TEXTURE0);
   if (state == D3DTS_WORLD) return 10;
   return -1;
 }
@@ -73,16 +74,18 @@ class DeviceCore {
   template <typename Decide = KeepVerdict>
   HRESULT GetTextureStageState(DWORD stage, DWORD type, DWORD* value,
                                Decide&& decide = Decide{}) const {
-    const HRESULT hr = decide(value != nullptr && KnownTextureStageState(stage, type)
-                                  ? D3D_OK
-                                  : D3DERR_INVALIDCALL);
+    const HRESULT hr = decide(
+        value != nullptr && KnownTextureStageState(stage, type) ? D3D_OK : D3DERR_INVALIDCALL);
     if (SUCCEEDED(hr)) *value = stageStates_[stage][type];
     return hr;
   }
   // 0 for a state or stage out of range.
-  DWORD RenderState(DWORD state) const { return state < kRenderStateCount ? renderStates_[state] : 0; }
+  DWORD RenderState(DWORD state) const {
+    return state < kRenderStateCount ? renderStates_[state] : 0;
+  }
   DWORD StageState(DWORD stage, DWORD type) const {
-    return stage < kMaxTextureStages && type < kTextureStageStateCount ? stageStates_[stage][type] : 0;
+    return stage < kMaxTextureStages && type < kTextureStageStateCount ? stageStates_[stage][type]
+                                                                       : 0;
   }
   const DWORD* RenderStates() const { return renderStates_; }
   const DWORD* StageStates(DWORD stage) const { return stageStates_[stage]; }
@@ -109,9 +112,8 @@ class DeviceCore {
   template <typename Decide = KeepVerdict>
   HRESULT SetViewport(const D3DVIEWPORT8* viewport, const D3DSURFACE_DESC& target,
                       Decide&& decide = Decide{}) {
-    const HRESULT hr = decide(viewport != nullptr && ViewportFits(*viewport, target)
-                                  ? D3D_OK
-                                  : D3DERR_INVALIDCALL);
+    const HRESULT hr = decide(
+        viewport != nullptr && ViewportFits(*viewport, target) ? D3D_OK : D3DERR_INVALIDCALL);
     if (SUCCEEDED(hr)) viewport_ = *viewport;
     return hr;
   }
@@ -161,16 +163,17 @@ class DeviceCore {
   // MaxActiveLights lights at once: enabling one more fails.
   template <typename Decide = KeepVerdict>
   HRESULT LightEnable(const D3DCAPS8& caps, DWORD index, BOOL enable, Decide&& decide = Decide{}) {
-    const HRESULT hr = decide(enable == FALSE || LightIsOn(index) || activeLights_ < caps.MaxActiveLights
-                                  ? D3D_OK
-                                  : D3DERR_INVALIDCALL);
+    const HRESULT hr =
+        decide(enable == FALSE || LightIsOn(index) || activeLights_ < caps.MaxActiveLights
+                   ? D3D_OK
+                   : D3DERR_INVALIDCALL);
     if (SUCCEEDED(hr)) SwitchLight(index, enable != FALSE);
     return hr;
   }
   template <typename Decide = KeepVerdict>
   HRESULT GetLightEnable(DWORD index, BOOL* enable, Decide&& decide = Decide{}) const {
-    const HRESULT hr = decide(enable != nullptr && lights_.count(index) != 0 ? D3D_OK
-                                                                             : D3DERR_INVALIDCALL);
+    const HRESULT hr =
+        decide(enable != nullptr && lights_.count(index) != 0 ? D3D_OK : D3DERR_INVALIDCALL);
     if (SUCCEEDED(hr)) *enable = LightIsOn(index) ? TRUE : FALSE;
     return hr;
   }
@@ -224,18 +227,16 @@ class DeviceCore {
   template <typename Decide = KeepVerdict>
   HRESULT SetVertexShaderConstant(const D3DCAPS8& caps, DWORD first, const void* data, DWORD count,
                                   Decide&& decide = Decide{}) {
-    const HRESULT hr = decide(data != nullptr && ConstantsFit(caps, first, count)
-                                  ? D3D_OK
-                                  : D3DERR_INVALIDCALL);
+    const HRESULT hr =
+        decide(data != nullptr && ConstantsFit(caps, first, count) ? D3D_OK : D3DERR_INVALIDCALL);
     if (SUCCEEDED(hr)) StoreConstants(first, data, count);
     return hr;
   }
   template <typename Decide = KeepVerdict>
   HRESULT GetVertexShaderConstant(const D3DCAPS8& caps, DWORD first, void* data, DWORD count,
                                   Decide&& decide = Decide{}) const {
-    const HRESULT hr = decide(data != nullptr && ConstantsFit(caps, first, count)
-                                  ? D3D_OK
-                                  : D3DERR_INVALIDCALL);
+    const HRESULT hr =
+        decide(data != nullptr && ConstantsFit(caps, first, count) ? D3D_OK : D3DERR_INVALIDCALL);
     if (SUCCEEDED(hr)) LoadConstants(first, data, count);
     return hr;
   }

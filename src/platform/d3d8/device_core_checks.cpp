@@ -30,12 +30,12 @@ HRESULT CheckVertexBufferCreation(UINT length, DWORD fvf) {
 }
 
 HRESULT CheckIndexBufferCreation(const D3DCAPS8& caps, UINT length, D3DFORMAT format) {
-  const bool known = format == D3DFMT_INDEX16 || (format == D3DFMT_INDEX32 && caps.MaxVertexIndex > 0xFFFF);
+  const bool known =
+      format == D3DFMT_INDEX16 || (format == D3DFMT_INDEX32 && caps.MaxVertexIndex > 0xFFFF);
   return length != 0 && known ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
-HRESULT CheckDepthStencilCreation(const D3DCAPS8& caps, UINT width, UINT height,
-                                  D3DFORMAT format) {
+HRESULT CheckDepthStencilCreation(const D3DCAPS8& caps, UINT width, UINT height, D3DFORMAT format) {
   if (width == 0 || height == 0 || width > caps.MaxTextureWidth || height > caps.MaxTextureHeight ||
       !IsDepthFormat(format)) {
     return D3DERR_INVALIDCALL;
@@ -52,7 +52,7 @@ HRESULT ReadVertexShader(const DWORD* declaration, const DWORD* function, Vertex
 
 HRESULT CheckTextureStage(DWORD stage, const void* given, const void* ours) {
   return stage < kMaxTextureStages && (given == nullptr || ours != nullptr) ? D3D_OK
-                                                                           : D3DERR_INVALIDCALL;
+                                                                            : D3DERR_INVALIDCALL;
 }
 
 HRESULT CheckStreamSource(const D3DCAPS8& caps, UINT stream, const void* given, const void* ours,
@@ -60,25 +60,27 @@ HRESULT CheckStreamSource(const D3DCAPS8& caps, UINT stream, const void* given, 
   if (stream >= caps.MaxStreams) return D3DERR_INVALIDCALL;
   if (given == nullptr) return D3D_OK;
   return ours != nullptr && stride > 0 && stride <= caps.MaxStreamStride ? D3D_OK
-                                                                        : D3DERR_INVALIDCALL;
+                                                                         : D3DERR_INVALIDCALL;
 }
 
 HRESULT CheckIndices(const void* given, const void* ours) {
   return given == nullptr || ours != nullptr ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
-HRESULT CheckRenderTargets(const void* target, const D3DSURFACE_DESC* targetDesc,
-                           const void* depth, const D3DSURFACE_DESC* depthDesc,
-                           const D3DSURFACE_DESC& current) {
-  if (target != nullptr && (targetDesc == nullptr || (targetDesc->Usage & D3DUSAGE_RENDERTARGET) == 0)) {
+HRESULT CheckRenderTargets(const void* target, const D3DSURFACE_DESC* targetDesc, const void* depth,
+                           const D3DSURFACE_DESC* depthDesc, const D3DSURFACE_DESC& current) {
+  if (target != nullptr &&
+      (targetDesc == nullptr || (targetDesc->Usage & D3DUSAGE_RENDERTARGET) == 0)) {
     return D3DERR_INVALIDCALL;
   }
-  if (depth != nullptr && (depthDesc == nullptr || (depthDesc->Usage & D3DUSAGE_DEPTHSTENCIL) == 0)) {
+  if (depth != nullptr &&
+      (depthDesc == nullptr || (depthDesc->Usage & D3DUSAGE_DEPTHSTENCIL) == 0)) {
     return D3DERR_INVALIDCALL;
   }
   // A depth buffer smaller than the target cannot serve it.
   const D3DSURFACE_DESC& drawn = targetDesc != nullptr ? *targetDesc : current;
-  if (depthDesc != nullptr && (depthDesc->Width < drawn.Width || depthDesc->Height < drawn.Height)) {
+  if (depthDesc != nullptr &&
+      (depthDesc->Width < drawn.Width || depthDesc->Height < drawn.Height)) {
     return D3DERR_INVALIDCALL;
   }
   return D3D_OK;

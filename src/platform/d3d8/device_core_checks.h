@@ -25,8 +25,7 @@ HRESULT CheckTextureCreation(const D3DCAPS8& caps, UINT width, UINT height, DWOR
 HRESULT CheckVertexBufferCreation(UINT length, DWORD fvf);
 // 16-bit indices; 32-bit ones where the caps index past 0xFFFF.
 HRESULT CheckIndexBufferCreation(const D3DCAPS8& caps, UINT length, D3DFORMAT format);
-HRESULT CheckDepthStencilCreation(const D3DCAPS8& caps, UINT width, UINT height,
-                                  D3DFORMAT format);
+HRESULT CheckDepthStencilCreation(const D3DCAPS8& caps, UINT width, UINT height, D3DFORMAT format);
 
 // Both token lists of CreateVertexShader, as far as they could be read.
 struct VertexShaderTokens {
@@ -48,9 +47,8 @@ HRESULT CheckStreamSource(const D3DCAPS8& caps, UINT stream, const void* given, 
 HRESULT CheckIndices(const void* given, const void* ours);
 // A null target keeps `current`; a given one must be a render target, a given depth surface
 // one at least as large as the target it serves.
-HRESULT CheckRenderTargets(const void* target, const D3DSURFACE_DESC* targetDesc,
-                           const void* depth, const D3DSURFACE_DESC* depthDesc,
-                           const D3DSURFACE_DESC& current);
+HRESULT CheckRenderTargets(const void* target, const D3DSURFACE_DESC* targetDesc, const void* depth,
+                           const D3DSURFACE_DESC* depthDesc, const D3DSURFACE_DESC& current);
 
 // ---- clears and draws ----
 // Rectangles given exactly when counted, a depth (or stencil) clear only with a depth surface,

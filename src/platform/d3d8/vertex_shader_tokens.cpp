@@ -51,8 +51,7 @@ HRESULT ParseVertexDeclaration(const DWORD* tokens, VertexDeclaration& out) {
         if (i >= kMaxDeclarationTokens) return D3DERR_INVALIDCALL;
         break;
       }
-      default:
-        return D3DERR_INVALIDCALL;
+      default: return D3DERR_INVALIDCALL;
     }
   }
   return D3DERR_INVALIDCALL;

@@ -11,7 +11,7 @@ struct VertexElement {
   DWORD stream = 0;
   DWORD inputRegister = 0;  // v0-v15
   DWORD type = D3DVSDT_FLOAT3;
-  UINT offset = 0;          // bytes from the start of the vertex in its stream
+  UINT offset = 0;  // bytes from the start of the vertex in its stream
 };
 
 constexpr int kMaxVertexElements = 16;

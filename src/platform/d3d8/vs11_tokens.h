@@ -148,9 +148,7 @@ constexpr std::uint32_t CommentLength(Token t) {
   return (t & kCommentSizeMask) >> kCommentSizeShift;
 }
 constexpr bool IsParameter(Token t) { return (t & kParamBit) != 0; }
-constexpr std::uint32_t RegisterTypeOf(Token t) {
-  return (t & kRegTypeMask) >> kRegTypeShift;
-}
+constexpr std::uint32_t RegisterTypeOf(Token t) { return (t & kRegTypeMask) >> kRegTypeShift; }
 constexpr std::uint32_t RegisterNumberOf(Token t) { return t & kRegNumMask; }
 constexpr unsigned WriteMaskOf(Token t) { return (t & kWriteMaskBits) >> kWriteMaskShift; }
 constexpr unsigned SwizzleOf(Token t) { return (t & kSwizzleBits) >> kSwizzleShift; }
@@ -174,12 +172,30 @@ constexpr unsigned VersionMinor(Token t) { return t & 0xFF; }
 constexpr int OperandCount(std::uint32_t opcode) {
   switch (opcode) {
     case kNop: return 0;
-    case kMov: case kRcp: case kRsq: case kExp: case kLog: case kLit: case kFrc:
-    case kExpp: case kLogp:
-      return 2;
-    case kAdd: case kSub: case kMul: case kDp3: case kDp4: case kMin: case kMax: case kSlt:
-    case kSge: case kDst: case kM4x4: case kM4x3: case kM3x4: case kM3x3: case kM3x2:
-      return 3;
+    case kMov:
+    case kRcp:
+    case kRsq:
+    case kExp:
+    case kLog:
+    case kLit:
+    case kFrc:
+    case kExpp:
+    case kLogp: return 2;
+    case kAdd:
+    case kSub:
+    case kMul:
+    case kDp3:
+    case kDp4:
+    case kMin:
+    case kMax:
+    case kSlt:
+    case kSge:
+    case kDst:
+    case kM4x4:
+    case kM4x3:
+    case kM3x4:
+    case kM3x3:
+    case kM3x2: return 3;
     case kMad: return 4;
     case kDef: return 5;
     default: return -1;
@@ -190,16 +206,22 @@ constexpr int OperandCount(std::uint32_t opcode) {
 // and the number of result components it writes; 0 for non-macros.
 constexpr unsigned MacroRows(std::uint32_t opcode) {
   switch (opcode) {
-    case kM4x4: return 4; case kM4x3: return 3; case kM3x4: return 4;
-    case kM3x3: return 3; case kM3x2: return 2;
+    case kM4x4: return 4;
+    case kM4x3: return 3;
+    case kM3x4: return 4;
+    case kM3x3: return 3;
+    case kM3x2: return 2;
     default: return 0;
   }
 }
 // Components of each row dot product: 4 for m4xN, 3 for m3xN.
 constexpr unsigned MacroWidth(std::uint32_t opcode) {
   switch (opcode) {
-    case kM4x4: case kM4x3: return 4;
-    case kM3x4: case kM3x3: case kM3x2: return 3;
+    case kM4x4:
+    case kM4x3: return 4;
+    case kM3x4:
+    case kM3x3:
+    case kM3x2: return 3;
     default: return 0;
   }
 }
@@ -207,15 +229,33 @@ constexpr unsigned MacroWidth(std::uint32_t opcode) {
 // Lower-case assembly mnemonic, or nullptr.
 constexpr const char* Mnemonic(std::uint32_t opcode) {
   switch (opcode) {
-    case kNop: return "nop"; case kMov: return "mov"; case kAdd: return "add";
-    case kSub: return "sub"; case kMad: return "mad"; case kMul: return "mul";
-    case kRcp: return "rcp"; case kRsq: return "rsq"; case kDp3: return "dp3";
-    case kDp4: return "dp4"; case kMin: return "min"; case kMax: return "max";
-    case kSlt: return "slt"; case kSge: return "sge"; case kExp: return "exp";
-    case kLog: return "log"; case kLit: return "lit"; case kDst: return "dst";
-    case kFrc: return "frc"; case kM4x4: return "m4x4"; case kM4x3: return "m4x3";
-    case kM3x4: return "m3x4"; case kM3x3: return "m3x3"; case kM3x2: return "m3x2";
-    case kExpp: return "expp"; case kLogp: return "logp"; case kDef: return "def";
+    case kNop: return "nop";
+    case kMov: return "mov";
+    case kAdd: return "add";
+    case kSub: return "sub";
+    case kMad: return "mad";
+    case kMul: return "mul";
+    case kRcp: return "rcp";
+    case kRsq: return "rsq";
+    case kDp3: return "dp3";
+    case kDp4: return "dp4";
+    case kMin: return "min";
+    case kMax: return "max";
+    case kSlt: return "slt";
+    case kSge: return "sge";
+    case kExp: return "exp";
+    case kLog: return "log";
+    case kLit: return "lit";
+    case kDst: return "dst";
+    case kFrc: return "frc";
+    case kM4x4: return "m4x4";
+    case kM4x3: return "m4x3";
+    case kM3x4: return "m3x4";
+    case kM3x3: return "m3x3";
+    case kM3x2: return "m3x2";
+    case kExpp: return "expp";
+    case kLogp: return "logp";
+    case kDef: return "def";
     default: return nullptr;
   }
 }

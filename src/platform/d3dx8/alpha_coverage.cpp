@@ -55,7 +55,8 @@ bool IsAlphaCutOut(const std::vector<std::uint8_t>& rgba) {
     if (v >= 255 - kNearlyBinary) solid += h[v];
   }
   // Mostly binary (nine texels in ten), and at least one in a hundred of either kind.
-  return total > 0 && (clear + solid) * 10 >= total * 9 && clear * 100 >= total && solid * 100 >= total;
+  return total > 0 && (clear + solid) * 10 >= total * 9 && clear * 100 >= total &&
+         solid * 100 >= total;
 }
 
 void MatchAlphaDistribution(const std::vector<std::uint8_t>& full, std::vector<std::uint8_t>& level,
@@ -91,10 +92,12 @@ void MatchAlphaDistribution(const std::vector<std::uint8_t>& full, std::vector<s
     for (std::uint32_t x = 0; x < width; ++x) {
       unsigned around = 0;
       for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) around += alphaAt(std::int64_t{x} + dx, std::int64_t{y} + dy);
+        for (int dx = -1; dx <= 1; ++dx)
+          around += alphaAt(std::int64_t{x} + dx, std::int64_t{y} + dy);
       const std::uint64_t index = static_cast<std::uint64_t>(y) * width + x;
       keys[index] = (std::uint64_t{alphaAt(x, y)} << 56) | (std::uint64_t{around} << 44) |
-                    (std::uint64_t{Scramble(static_cast<std::uint32_t>(index)) & 0xFFFFFu} << 24) | index;
+                    (std::uint64_t{Scramble(static_cast<std::uint32_t>(index)) & 0xFFFFFu} << 24) |
+                    index;
     }
   SortPositionKeys(keys);
 
@@ -104,6 +107,7 @@ void MatchAlphaDistribution(const std::vector<std::uint8_t>& full, std::vector<s
     const double sumAbove = alphaSumBelow(static_cast<double>(rank + 1) / count);
     const double mean = (sumAbove - sumBelow) * count;
     sumBelow = sumAbove;
-    level[(keys[rank] & 0xFFFFFFu) * 4 + 3] = static_cast<std::uint8_t>(std::lround(std::clamp(mean, 0.0, 255.0)));
+    level[(keys[rank] & 0xFFFFFFu) * 4 + 3] =
+        static_cast<std::uint8_t>(std::lround(std::clamp(mean, 0.0, 255.0)));
   }
 }

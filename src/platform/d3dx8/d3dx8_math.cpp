@@ -59,7 +59,10 @@ void TransformPoint(float out[4], float x, float y, float z, const Rows& m) {
 
 }  // namespace
 
-D3DMATRIX* D3DXMatrixIdentity(D3DMATRIX* out) { Identity(out->m); return out; }
+D3DMATRIX* D3DXMatrixIdentity(D3DMATRIX* out) {
+  Identity(out->m);
+  return out;
+}
 D3DMATRIX* D3DXMatrixMultiply(D3DMATRIX* out, const D3DMATRIX* a, const D3DMATRIX* b) {
   Multiply(out->m, a->m, b->m);
   return out;
@@ -68,7 +71,10 @@ D3DMATRIX* D3DXMatrixTranspose(D3DMATRIX* out, const D3DMATRIX* m) {
   Transpose(out->m, m->m);
   return out;
 }
-D3DMATRIX* D3DXMatrixRotationY(D3DMATRIX* out, float angle) { RotationY(out->m, angle); return out; }
+D3DMATRIX* D3DXMatrixRotationY(D3DMATRIX* out, float angle) {
+  RotationY(out->m, angle);
+  return out;
+}
 D3DMATRIX* D3DXMatrixScaling(D3DMATRIX* out, float sx, float sy, float sz) {
   Scaling(out->m, sx, sy, sz);
   return out;
@@ -91,13 +97,22 @@ D3DVECTOR* D3DXVec3TransformCoord(D3DVECTOR* out, const D3DVECTOR* v, const D3DM
   return out;
 }
 
-Mat4* D3DXMatrixIdentity(Mat4* out) { Identity(out->m); return out; }
+Mat4* D3DXMatrixIdentity(Mat4* out) {
+  Identity(out->m);
+  return out;
+}
 Mat4* D3DXMatrixMultiply(Mat4* out, const Mat4* a, const Mat4* b) {
   Multiply(out->m, a->m, b->m);
   return out;
 }
-Mat4* D3DXMatrixTranspose(Mat4* out, const Mat4* m) { Transpose(out->m, m->m); return out; }
-Mat4* D3DXMatrixRotationY(Mat4* out, float angle) { RotationY(out->m, angle); return out; }
+Mat4* D3DXMatrixTranspose(Mat4* out, const Mat4* m) {
+  Transpose(out->m, m->m);
+  return out;
+}
+Mat4* D3DXMatrixRotationY(Mat4* out, float angle) {
+  RotationY(out->m, angle);
+  return out;
+}
 Mat4* D3DXMatrixScaling(Mat4* out, float sx, float sy, float sz) {
   Scaling(out->m, sx, sy, sz);
   return out;

@@ -10,8 +10,8 @@
 struct DecodedImage {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  bool hasAlpha = false;             // the file carries an alpha channel
-  std::vector<std::uint8_t> rgba;    // width * height * 4 bytes: R, G, B, A; top row first
+  bool hasAlpha = false;           // the file carries an alpha channel
+  std::vector<std::uint8_t> rgba;  // width * height * 4 bytes: R, G, B, A; top row first
 };
 
 enum class ImageFileType { kUnknown, kJpeg, kPng, kTga, kBmp };

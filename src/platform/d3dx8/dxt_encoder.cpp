@@ -70,8 +70,14 @@ void EncodeColorBlock(const BlockColors& c, const bool opaque[16], bool allOpaqu
   for (int i = 0; i < 16; ++i) {
     if (!opaque[i]) continue;
     const int p = c.r[i] * axis.r + c.g[i] * axis.g + c.b[i] * axis.b;
-    if (firstIndex < 0 || p < minProj) { minProj = p; firstIndex = i; }
-    if (secondIndex < 0 || p > maxProj) { maxProj = p; secondIndex = i; }
+    if (firstIndex < 0 || p < minProj) {
+      minProj = p;
+      firstIndex = i;
+    }
+    if (secondIndex < 0 || p > maxProj) {
+      maxProj = p;
+      secondIndex = i;
+    }
   }
   const Rgb first = firstIndex < 0 ? low : Rgb{c.r[firstIndex], c.g[firstIndex], c.b[firstIndex]};
   const Rgb second =
@@ -122,7 +128,10 @@ void EncodeColorBlock(const BlockColors& c, const bool opaque[16], bool allOpaqu
         int bestDistance = Distance(c, i, palette[0]);
         for (int k = 1; k < paletteSize; ++k) {
           const int d = Distance(c, i, palette[k]);
-          if (d < bestDistance) { bestDistance = d; best = k; }
+          if (d < bestDistance) {
+            bestDistance = d;
+            best = k;
+          }
         }
       }
       chosen[i] = static_cast<std::uint8_t>(best);
@@ -153,12 +162,14 @@ void EncodeInterpolatedAlpha(const std::uint8_t pixels[16][4], std::uint8_t* out
   }
   // a0 > a1 selects the eight-value ramp; equal ends make every index 0.
   std::uint8_t ramp[8] = {static_cast<std::uint8_t>(a0), static_cast<std::uint8_t>(a1)};
-  for (int k = 2; k < 8; ++k) ramp[k] = static_cast<std::uint8_t>(((8 - k) * a0 + (k - 1) * a1) / 7);
+  for (int k = 2; k < 8; ++k)
+    ramp[k] = static_cast<std::uint8_t>(((8 - k) * a0 + (k - 1) * a1) / 7);
   // Each pixel takes the nearest step, the lower index on a tie. The loops run step by step
   // over all sixteen pixels at once, which the compiler turns into vector code.
   std::uint8_t bestIndex[16] = {}, bestDistance[16];
   for (int i = 0; i < 16; ++i)
-    bestDistance[i] = static_cast<std::uint8_t>(std::max(alpha[i], ramp[0]) - std::min(alpha[i], ramp[0]));
+    bestDistance[i] =
+        static_cast<std::uint8_t>(std::max(alpha[i], ramp[0]) - std::min(alpha[i], ramp[0]));
   for (int k = 1; k < 8; ++k) {
     const std::uint8_t step = ramp[k];
     for (int i = 0; i < 16; ++i) {
@@ -199,9 +210,7 @@ void EncodeDxtBlock(D3DFORMAT format, const std::uint8_t pixels[16][4], std::uin
     anyTransparent = anyTransparent || !opaque[i];
   }
   switch (format) {
-    case D3DFMT_DXT1:
-      EncodeColorBlock(colors, opaque, !anyTransparent, anyTransparent, out);
-      break;
+    case D3DFMT_DXT1: EncodeColorBlock(colors, opaque, !anyTransparent, anyTransparent, out); break;
     case D3DFMT_DXT2:
     case D3DFMT_DXT3:
       EncodeExplicitAlpha(pixels, out);
@@ -229,7 +238,8 @@ void EncodeBlockRows(D3DFORMAT format, const std::uint8_t* rgba, std::uint32_t w
       if (bx * 4 + 4 <= width && by * 4 + 4 <= height) {
         // Inside the image: four rows of four pixels.
         for (std::uint32_t row = 0; row < 4; ++row)
-          std::memcpy(block[row * 4], rgba + ((static_cast<std::size_t>(by) * 4 + row) * width + bx * 4) * 4, 16);
+          std::memcpy(block[row * 4],
+                      rgba + ((static_cast<std::size_t>(by) * 4 + row) * width + bx * 4) * 4, 16);
       } else {
         for (std::uint32_t i = 0; i < 16; ++i) {
           const std::uint32_t x = std::min(bx * 4 + i % 4, width - 1);
@@ -257,8 +267,10 @@ bool EncodeDxt(D3DFORMAT format, const std::uint8_t* rgba, std::uint32_t width,
   const std::uint32_t bands = static_cast<std::uint32_t>(
       std::min<std::uint64_t>(blockRows, std::max<std::uint64_t>(1, blocks / kBlocksPerBand)));
   ParallelFor(bands, [&](std::size_t band) {
-    const auto first = static_cast<std::uint32_t>(static_cast<std::uint64_t>(blockRows) * band / bands);
-    const auto end = static_cast<std::uint32_t>(static_cast<std::uint64_t>(blockRows) * (band + 1) / bands);
+    const auto first =
+        static_cast<std::uint32_t>(static_cast<std::uint64_t>(blockRows) * band / bands);
+    const auto end =
+        static_cast<std::uint32_t>(static_cast<std::uint64_t>(blockRows) * (band + 1) / bands);
     EncodeBlockRows(format, rgba, width, height, dst, pitch, first, end);
   });
   return true;

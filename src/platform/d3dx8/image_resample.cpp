@@ -19,18 +19,21 @@ std::vector<std::uint8_t> BoxHalve(const std::vector<std::uint8_t>& rgba, std::u
     // The common case, every mip level of a texture larger than a line: four texels per output.
     // Large levels are halved in bands of rows side by side.
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-    const std::uint32_t bands = std::max(1u, std::min(h, static_cast<std::uint32_t>(
-                                                             (static_cast<std::uint64_t>(w) * h) / kTexelsPerBand)));
+    const std::uint32_t bands =
+        std::max(1u, std::min(h, static_cast<std::uint32_t>((static_cast<std::uint64_t>(w) * h) /
+                                                            kTexelsPerBand)));
     ParallelFor(bands, [&](std::size_t band) {
       const auto first = static_cast<std::uint32_t>(static_cast<std::uint64_t>(h) * band / bands);
-      const auto end = static_cast<std::uint32_t>(static_cast<std::uint64_t>(h) * (band + 1) / bands);
+      const auto end =
+          static_cast<std::uint32_t>(static_cast<std::uint64_t>(h) * (band + 1) / bands);
       std::uint8_t* o = out.data() + static_cast<std::size_t>(first) * w * 4;
       for (std::uint32_t y = first; y < end; ++y) {
         const std::uint8_t* top = rgba.data() + 2 * y * rowBytes;
         const std::uint8_t* bottom = top + rowBytes;
         for (std::uint32_t x = 0; x < w; ++x, top += 8, bottom += 8, o += 4)
           for (int c = 0; c < 4; ++c)
-            o[c] = static_cast<std::uint8_t>((top[c] + top[4 + c] + bottom[c] + bottom[4 + c] + 2u) / 4u);
+            o[c] = static_cast<std::uint8_t>(
+                (top[c] + top[4 + c] + bottom[c] + bottom[4 + c] + 2u) / 4u);
       }
     });
     return out;
@@ -43,7 +46,8 @@ std::vector<std::uint8_t> BoxHalve(const std::vector<std::uint8_t>& rgba, std::u
           for (std::uint32_t dx = 0; dx < sx; ++dx)
             sum += rgba[((static_cast<std::size_t>(y) * sy + dy) * width + x * sx + dx) * 4 + c];
         const std::uint32_t n = sx * sy;
-        out[(static_cast<std::size_t>(y) * w + x) * 4 + c] = static_cast<std::uint8_t>((sum + n / 2) / n);
+        out[(static_cast<std::size_t>(y) * w + x) * 4 + c] =
+            static_cast<std::uint8_t>((sum + n / 2) / n);
       }
   return out;
 }
@@ -88,7 +92,10 @@ std::vector<std::uint8_t> Resample(const std::vector<std::uint8_t>& rgba, std::u
         const std::uint32_t sx = static_cast<std::uint32_t>((x + 0.5) * width / newWidth);
         for (int c = 0; c < 4; ++c)
           out[(static_cast<std::size_t>(y) * newWidth + x) * 4 + c] =
-              rgba[(static_cast<std::size_t>(std::min(sy, height - 1)) * width + std::min(sx, width - 1)) * 4 + c];
+              rgba[(static_cast<std::size_t>(std::min(sy, height - 1)) * width +
+                    std::min(sx, width - 1)) *
+                       4 +
+                   c];
       }
     }
     return out;
@@ -101,7 +108,8 @@ std::vector<std::uint8_t> Resample(const std::vector<std::uint8_t>& rgba, std::u
       for (int c = 0; c < 4; ++c) {
         double sum = 0;
         for (std::uint32_t k = xs[x].first; k <= xs[x].last; ++k)
-          sum += xs[x].weights[k - xs[x].first] * rgba[(static_cast<std::size_t>(y) * width + k) * 4 + c];
+          sum += xs[x].weights[k - xs[x].first] *
+                 rgba[(static_cast<std::size_t>(y) * width + k) * 4 + c];
         horizontal[(static_cast<std::size_t>(y) * newWidth + x) * 4 + c] = sum;
       }
   for (std::uint32_t y = 0; y < newHeight; ++y)
@@ -109,7 +117,8 @@ std::vector<std::uint8_t> Resample(const std::vector<std::uint8_t>& rgba, std::u
       for (int c = 0; c < 4; ++c) {
         double sum = 0;
         for (std::uint32_t k = ys[y].first; k <= ys[y].last; ++k)
-          sum += ys[y].weights[k - ys[y].first] * horizontal[(static_cast<std::size_t>(k) * newWidth + x) * 4 + c];
+          sum += ys[y].weights[k - ys[y].first] *
+                 horizontal[(static_cast<std::size_t>(k) * newWidth + x) * 4 + c];
         out[(static_cast<std::size_t>(y) * newWidth + x) * 4 + c] =
             static_cast<std::uint8_t>(std::clamp(std::lround(sum), 0L, 255L));
       }

@@ -38,7 +38,8 @@ bool DecodeTga(const std::uint8_t* data, std::size_t size, DecodedImage& out) {
 
   // A true-colour file may still carry a colour map; it is skipped.
   std::size_t at = kHeaderSize + idLength;
-  if (colorMapType == 1) at += (static_cast<std::size_t>(colorMapLength) * colorMapEntryBits + 7) / 8;
+  if (colorMapType == 1)
+    at += (static_cast<std::size_t>(colorMapLength) * colorMapEntryBits + 7) / 8;
   if (at > size) return false;
 
   const std::size_t bytesPerPixel = depth / 8;

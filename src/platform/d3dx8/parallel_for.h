@@ -15,7 +15,6 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& task
 // The number of threads ParallelFor spreads work over, the calling thread included (at least 1).
 unsigned ParallelForThreads();
 
-
 // Marks the calling thread's later ParallelFor calls as background work: the pool's workers
 // serve every other caller's tasks first. For threads that prepare things ahead of need.
 void MarkParallelForCallerAsBackground();

@@ -23,12 +23,18 @@ std::uint8_t Luminance(const std::uint8_t* px) {
 
 bool CanWriteTexels(D3DFORMAT format) {
   switch (format) {
-    case D3DFMT_A8R8G8B8: case D3DFMT_X8R8G8B8: case D3DFMT_R8G8B8: case D3DFMT_R5G6B5:
-    case D3DFMT_X1R5G5B5: case D3DFMT_A1R5G5B5: case D3DFMT_A4R4G4B4: case D3DFMT_X4R4G4B4:
-    case D3DFMT_A8: case D3DFMT_L8: case D3DFMT_A8L8:
-      return true;
-    default:
-      return IsCompressedFormat(format);
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_R8G8B8:
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_X4R4G4B4:
+    case D3DFMT_A8:
+    case D3DFMT_L8:
+    case D3DFMT_A8L8: return true;
+    default: return IsCompressedFormat(format);
   }
 }
 
@@ -42,7 +48,8 @@ bool WriteTexels(D3DFORMAT format, const std::uint8_t* rgba, std::uint32_t width
     for (std::uint32_t x = 0; x < width; ++x, src += 4) {
       const std::uint32_t r = src[0], g = src[1], b = src[2], a = src[3];
       switch (format) {
-        case D3DFMT_A8R8G8B8: case D3DFMT_X8R8G8B8:
+        case D3DFMT_A8R8G8B8:
+        case D3DFMT_X8R8G8B8:
           out[0] = static_cast<std::uint8_t>(b);
           out[1] = static_cast<std::uint8_t>(g);
           out[2] = static_cast<std::uint8_t>(r);
@@ -59,31 +66,28 @@ bool WriteTexels(D3DFORMAT format, const std::uint8_t* rgba, std::uint32_t width
           Store16(out, (Scale(r, 5) << 11) | (Scale(g, 6) << 5) | Scale(b, 5));
           out += 2;
           break;
-        case D3DFMT_X1R5G5B5: case D3DFMT_A1R5G5B5: {
+        case D3DFMT_X1R5G5B5:
+        case D3DFMT_A1R5G5B5: {
           const std::uint32_t top = format == D3DFMT_X1R5G5B5 || a >= 128 ? 1u : 0u;
           Store16(out, (top << 15) | (Scale(r, 5) << 10) | (Scale(g, 5) << 5) | Scale(b, 5));
           out += 2;
           break;
         }
-        case D3DFMT_A4R4G4B4: case D3DFMT_X4R4G4B4: {
+        case D3DFMT_A4R4G4B4:
+        case D3DFMT_X4R4G4B4: {
           const std::uint32_t top = format == D3DFMT_X4R4G4B4 ? 15u : Scale(a, 4);
           Store16(out, (top << 12) | (Scale(r, 4) << 8) | (Scale(g, 4) << 4) | Scale(b, 4));
           out += 2;
           break;
         }
-        case D3DFMT_A8:
-          *out++ = static_cast<std::uint8_t>(a);
-          break;
-        case D3DFMT_L8:
-          *out++ = Luminance(src);
-          break;
+        case D3DFMT_A8: *out++ = static_cast<std::uint8_t>(a); break;
+        case D3DFMT_L8: *out++ = Luminance(src); break;
         case D3DFMT_A8L8:
           out[0] = Luminance(src);
           out[1] = static_cast<std::uint8_t>(a);
           out += 2;
           break;
-        default:
-          return false;
+        default: return false;
       }
     }
   }

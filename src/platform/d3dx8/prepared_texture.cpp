@@ -109,7 +109,8 @@ std::vector<ChainLevel> BuildChain(std::vector<std::uint8_t> rgba, UINT width, U
   // their texels.
   if (chain.size() > 1 && IsAlphaCutOut(chain[0].rgba))
     for (std::size_t level = 1; level < chain.size(); ++level)
-      MatchAlphaDistribution(chain[0].rgba, chain[level].rgba, chain[level].width, chain[level].height);
+      MatchAlphaDistribution(chain[0].rgba, chain[level].rgba, chain[level].width,
+                             chain[level].height);
   return chain;
 }
 
@@ -135,7 +136,8 @@ bool ConvertChain(D3DFORMAT format, std::vector<ChainLevel>& chain) {
     else
       l.texels.resize(static_cast<std::size_t>(l.pitch) * l.rows);
     const std::uint64_t unitTexels = static_cast<std::uint64_t>(l.width) * rowUnit;
-    const UINT unitsPerBand = static_cast<UINT>(std::max<std::uint64_t>(1, kTexelsPerBand / unitTexels));
+    const UINT unitsPerBand =
+        static_cast<UINT>(std::max<std::uint64_t>(1, kTexelsPerBand / unitTexels));
     const UINT rows = static_cast<UINT>(l.rows);
     for (UINT unit = 0; unit < rows; unit += unitsPerBand) {
       const UINT end = std::min(rows, unit + unitsPerBand) * rowUnit;
@@ -149,7 +151,8 @@ bool ConvertChain(D3DFORMAT format, std::vector<ChainLevel>& chain) {
     const std::uint8_t* rgba = l.rgba.empty() ? l.texels.data() : l.rgba.data();  // empty: in place
     if (!WriteTexels(format, rgba + static_cast<std::size_t>(band.firstRow) * l.width * 4, l.width,
                      band.endRow - band.firstRow,
-                     l.texels.data() + static_cast<std::size_t>(band.firstRow / rowUnit) * l.pitch, l.pitch))
+                     l.texels.data() + static_cast<std::size_t>(band.firstRow / rowUnit) * l.pitch,
+                     l.pitch))
       written.store(false);
   });
   return written.load();
@@ -173,7 +176,8 @@ HRESULT UploadChain(IDirect3DTexture8* texture, const std::vector<ChainLevel>& c
     const std::size_t targetPitch = static_cast<std::size_t>(locked.Pitch);
     // A large level goes over in bands of rows on the pool: copying into freshly mapped lock
     // memory is mostly taking its page faults, which the cores take side by side.
-    const std::size_t rowsPerBand = std::max<std::size_t>(1, kBytesPerCopyBand / std::max<std::size_t>(1, l.pitch));
+    const std::size_t rowsPerBand =
+        std::max<std::size_t>(1, kBytesPerCopyBand / std::max<std::size_t>(1, l.pitch));
     ParallelFor((l.rows + rowsPerBand - 1) / rowsPerBand, [&](std::size_t band) {
       const std::size_t end = std::min(l.rows, (band + 1) * rowsPerBand);
       for (std::size_t row = band * rowsPerBand; row < end; ++row)
@@ -232,9 +236,9 @@ HRESULT PrepareTextureImage(const std::uint8_t* bytes, std::size_t size, UINT wi
 }
 
 bool PrepareTextureLevels(PreparedTexture* prepared) {
-  prepared->chain = BuildChain(std::move(prepared->chain[0].rgba), prepared->width, prepared->height,
-                               HalvingSizes(prepared->width, prepared->height, prepared->levels),
-                               prepared->pointFilter);
+  prepared->chain = BuildChain(
+      std::move(prepared->chain[0].rgba), prepared->width, prepared->height,
+      HalvingSizes(prepared->width, prepared->height, prepared->levels), prepared->pointFilter);
   prepared->converted = ConvertChain(prepared->format, prepared->chain);
   if (prepared->converted) {
     for (ChainLevel& level : prepared->chain) std::vector<std::uint8_t>().swap(level.rgba);
@@ -255,7 +259,8 @@ HRESULT CreateTextureFromPrepared(IDirect3DDevice8* device, DWORD usage, D3DPOOL
   const std::vector<LevelSize> sizes = DeviceSizes(created, prepared->width, prepared->height);
   hr = D3DERR_INVALIDCALL;
   if (!sizes.empty()) {
-    if (!prepared->converted || sizes != HalvingSizes(prepared->width, prepared->height, prepared->levels)) {
+    if (!prepared->converted ||
+        sizes != HalvingSizes(prepared->width, prepared->height, prepared->levels)) {
       // Not converted yet, or the device sized its levels its own way: build them for it.
       if (prepared->rgbaDropped) {
         created->Release();

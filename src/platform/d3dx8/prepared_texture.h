@@ -29,7 +29,7 @@ struct ChainLevel {
 };
 
 struct PreparedTexture {
-  D3DXIMAGE_INFO info{};          // what the file held
+  D3DXIMAGE_INFO info{};              // what the file held
   D3DFORMAT format = D3DFMT_UNKNOWN;  // the texture's format
   UINT width = 0, height = 0, levels = 0;
   bool pointFilter = false;

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <new>
 
+#include "platform/d3d8/vs11_tokens.h"
 #include "platform/d3dx8/d3dx8_results.h"
 #include "platform/d3dx8/vs11_program.h"
-#include "platform/d3d8/vs11_tokens.h"
 
 using namespace vs11;
 
@@ -85,31 +85,61 @@ bool ParseNumber(const std::string& s, std::uint32_t& out) {
 // Component index of x y z w (or r g b a), -1 otherwise.
 int ComponentIndex(char c) {
   switch (c) {
-    case 'x': case 'r': return 0;
-    case 'y': case 'g': return 1;
-    case 'z': case 'b': return 2;
-    case 'w': case 'a': return 3;
+    case 'x':
+    case 'r': return 0;
+    case 'y':
+    case 'g': return 1;
+    case 'z':
+    case 'b': return 2;
+    case 'w':
+    case 'a': return 3;
     default: return -1;
   }
 }
 
 bool ParseRegisterName(const std::string& name, std::uint32_t& type, std::uint32_t& number) {
-  if (name == "opos") { type = kRegRastOut; number = kRastPosition; return true; }
-  if (name == "ofog") { type = kRegRastOut; number = kRastFog; return true; }
-  if (name == "opts") { type = kRegRastOut; number = kRastPointSize; return true; }
-  if (name == "a0") { type = kRegAddress; number = 0; return true; }
+  if (name == "opos") {
+    type = kRegRastOut;
+    number = kRastPosition;
+    return true;
+  }
+  if (name == "ofog") {
+    type = kRegRastOut;
+    number = kRastFog;
+    return true;
+  }
+  if (name == "opts") {
+    type = kRegRastOut;
+    number = kRastPointSize;
+    return true;
+  }
+  if (name == "a0") {
+    type = kRegAddress;
+    number = 0;
+    return true;
+  }
   std::uint32_t limit = 0;
   std::string digits;
   if (name.size() >= 3 && name[0] == 'o' && name[1] == 'd') {
-    type = kRegAttrOut; limit = kColorOutCount; digits = name.substr(2);
+    type = kRegAttrOut;
+    limit = kColorOutCount;
+    digits = name.substr(2);
   } else if (name.size() >= 3 && name[0] == 'o' && name[1] == 't') {
-    type = kRegTexCrdOut; limit = kTexCoordOutCount; digits = name.substr(2);
+    type = kRegTexCrdOut;
+    limit = kTexCoordOutCount;
+    digits = name.substr(2);
   } else if (name.size() >= 2 && name[0] == 'r') {
-    type = kRegTemp; limit = kTempCount; digits = name.substr(1);
+    type = kRegTemp;
+    limit = kTempCount;
+    digits = name.substr(1);
   } else if (name.size() >= 2 && name[0] == 'v') {
-    type = kRegInput; limit = kInputCount; digits = name.substr(1);
+    type = kRegInput;
+    limit = kInputCount;
+    digits = name.substr(1);
   } else if (name.size() >= 2 && name[0] == 'c') {
-    type = kRegConst; limit = kConstCount; digits = name.substr(1);
+    type = kRegConst;
+    limit = kConstCount;
+    digits = name.substr(1);
   } else {
     return false;
   }
@@ -178,7 +208,8 @@ class Assembler {
       if (word == "vs.1.1" || word == "vs_1_1" || word == "vs.1.0" || word == "vs_1_0") {
         if (!rest.empty()) return Fail("unexpected text after the version");
         sawVersion_ = true;
-        tokens_.push_back(word.back() == '1' ? kVersionToken : (kVertexShaderVersionPrefix | 0x0100));
+        tokens_.push_back(word.back() == '1' ? kVersionToken
+                                             : (kVertexShaderVersionPrefix | 0x0100));
         return true;
       }
       return Fail("the program must begin with vs.1.1");
@@ -190,7 +221,8 @@ class Assembler {
       std::size_t from = 0;
       while (true) {
         const std::size_t comma = rest.find(',', from);
-        const std::string piece = Trim(rest.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        const std::string piece =
+            Trim(rest.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
         if (piece.empty()) return Fail("empty operand");
         operands.push_back(piece);
         if (comma == std::string::npos) break;
@@ -202,7 +234,10 @@ class Assembler {
     std::uint32_t opcode = 0;
     bool known = false;
     for (const Mnemonic& m : kMnemonics)
-      if (word == m.name) { opcode = m.opcode; known = true; }
+      if (word == m.name) {
+        opcode = m.opcode;
+        known = true;
+      }
     if (!known) return Fail("unknown instruction '" + word + "'");
     const int expected = OperandCount(opcode);
     if (static_cast<int>(operands.size()) != expected)
@@ -239,7 +274,7 @@ class Assembler {
     const unsigned rows = MacroRows(opcode);
     if (rows != 0 && !src[1].relative) {
       const std::uint32_t last = src[1].number + rows - 1;
-      const std::uint32_t limit = src[1].type == kRegConst ? kConstCount
+      const std::uint32_t limit = src[1].type == kRegConst  ? kConstCount
                                   : src[1].type == kRegTemp ? kTempCount
                                                             : kInputCount;
       if (last >= limit) return Fail("the matrix runs past the last register");
@@ -247,8 +282,8 @@ class Assembler {
     tokens_.push_back(EncodeInstruction(opcode));
     tokens_.push_back(EncodeDest(dest.type, dest.number, dest.mask));
     for (int i = 0; i < sources; ++i)
-      tokens_.push_back(EncodeSource(src[i].type, src[i].number, src[i].swizzle, src[i].negate,
-                                     src[i].relative));
+      tokens_.push_back(
+          EncodeSource(src[i].type, src[i].number, src[i].swizzle, src[i].negate, src[i].relative));
     return true;
   }
 
@@ -276,7 +311,10 @@ class Assembler {
   bool Dest(const std::string& text, std::uint32_t opcode, Vs11Operand& op) {
     if (!Register(text, true, op)) return false;
     switch (op.type) {
-      case kRegTemp: case kRegRastOut: case kRegAttrOut: case kRegTexCrdOut: return true;
+      case kRegTemp:
+      case kRegRastOut:
+      case kRegAttrOut:
+      case kRegTexCrdOut: return true;
       case kRegAddress:
         if (opcode != kMov || op.mask != kMaskX) return Fail("a0 is written only by mov a0.x");
         return true;

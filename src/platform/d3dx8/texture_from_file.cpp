@@ -7,11 +7,11 @@
 #include "platform/d3dx8/texture_prefetch.h"
 
 HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* device, const void* data,
-                                            UINT dataSize, UINT width, UINT height,
-                                            UINT mipLevels, DWORD usage, D3DFORMAT format,
-                                            D3DPOOL pool, DWORD filter, DWORD mipFilter,
-                                            D3DCOLOR colorKey, D3DXIMAGE_INFO* sourceInfo,
-                                            PALETTEENTRY* palette, IDirect3DTexture8** texture) {
+                                            UINT dataSize, UINT width, UINT height, UINT mipLevels,
+                                            DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                            DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,
+                                            D3DXIMAGE_INFO* sourceInfo, PALETTEENTRY* palette,
+                                            IDirect3DTexture8** texture) {
   if (texture == nullptr) return D3DERR_INVALIDCALL;
   *texture = nullptr;
   if (device == nullptr || data == nullptr || dataSize == 0) return D3DERR_INVALIDCALL;
@@ -19,15 +19,17 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* device, const void
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     PreparedTexture prepared;
     const bool prefetchable = IsDefault(width) && IsDefault(height) && IsDefault(mipLevels) &&
-                              colorKey == 0 && filter != D3DX_FILTER_POINT && filter != D3DX_FILTER_NONE;
+                              colorKey == 0 && filter != D3DX_FILTER_POINT &&
+                              filter != D3DX_FILTER_NONE;
     if (prefetchable && TakePrefetchedTexture(bytes, dataSize, format, &prepared)) {
-      const HRESULT hr = CreateTextureFromPrepared(device, usage, pool, &prepared, sourceInfo, texture);
+      const HRESULT hr =
+          CreateTextureFromPrepared(device, usage, pool, &prepared, sourceInfo, texture);
       if (hr != D3DERR_NOTAVAILABLE) return hr;
       // Prepared for levels this device sizes otherwise: prepared again, for it.
       prepared = PreparedTexture{};
     }
-    const HRESULT hr = PrepareTextureImage(bytes, dataSize, width, height, mipLevels, format, filter,
-                                           colorKey, &prepared);
+    const HRESULT hr = PrepareTextureImage(bytes, dataSize, width, height, mipLevels, format,
+                                           filter, colorKey, &prepared);
     if (FAILED(hr)) return hr;
     return CreateTextureFromPrepared(device, usage, pool, &prepared, sourceInfo, texture);
   } catch (const std::bad_alloc&) {

@@ -46,15 +46,14 @@ struct PALETTEENTRY {
 // null argument or a format it cannot write; CreateTexture's or LockRect's failure as the
 // device gave it (D3DERR_OUTOFVIDEOMEMORY stays itself); E_OUTOFMEMORY when memory runs out.
 HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* device, const void* data,
-                                            UINT dataSize, UINT width, UINT height,
-                                            UINT mipLevels, DWORD usage, D3DFORMAT format,
-                                            D3DPOOL pool, DWORD filter, DWORD mipFilter,
-                                            D3DCOLOR colorKey, D3DXIMAGE_INFO* sourceInfo,
-                                            PALETTEENTRY* palette, IDirect3DTexture8** texture);
+                                            UINT dataSize, UINT width, UINT height, UINT mipLevels,
+                                            DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                            DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,
+                                            D3DXIMAGE_INFO* sourceInfo, PALETTEENTRY* palette,
+                                            IDirect3DTexture8** texture);
 
 // An empty texture (a render target with D3DUSAGE_RENDERTARGET). width, height 0 or
 // D3DX_DEFAULT: 256; mipLevels 0 or D3DX_DEFAULT: a full chain; format D3DFMT_UNKNOWN:
 // A8R8G8B8. The device's failure is returned as it gave it.
 HRESULT D3DXCreateTexture(IDirect3DDevice8* device, UINT width, UINT height, UINT mipLevels,
-                          DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                          IDirect3DTexture8** texture);
+                          DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DTexture8** texture);

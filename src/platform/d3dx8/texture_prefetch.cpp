@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-
 namespace {
 
 // Preparations run side by side, one per worker (decoding is one thread's work); their banded
@@ -126,14 +125,17 @@ class Prefetcher {
   }
 
  private:
-  static bool Holds(const PrefetchJob& j, const std::uint8_t* bytes, std::size_t size, D3DFORMAT format) {
-    return j.format == format && j.bytes->size() == size && std::memcmp(j.bytes->data(), bytes, size) == 0;
+  static bool Holds(const PrefetchJob& j, const std::uint8_t* bytes, std::size_t size,
+                    D3DFORMAT format) {
+    return j.format == format && j.bytes->size() == size &&
+           std::memcmp(j.bytes->data(), bytes, size) == 0;
   }
 
   // The same file queued again (a loader's own prefetch of what a warm start queued) joins the
   // job already there instead of being prepared twice: its new ticket, or 0. Under the lock.
   std::uint64_t Join(const std::uint8_t* bytes, std::size_t size, D3DFORMAT format) {
-    auto same = std::find_if(jobs_.begin(), jobs_.end(), [&](const auto& j) { return Holds(*j, bytes, size, format); });
+    auto same = std::find_if(jobs_.begin(), jobs_.end(),
+                             [&](const auto& j) { return Holds(*j, bytes, size, format); });
     if (same == jobs_.end()) return 0;
     (*same)->tickets.push_back(nextTicket_);
     return nextTicket_++;
@@ -181,8 +183,8 @@ class Prefetcher {
 
   std::mutex mutex_;
   std::condition_variable wake_, done_;
-  std::vector<std::shared_ptr<PrefetchJob>> jobs_;   // queued, running or done; not yet taken
-  std::deque<std::shared_ptr<PrefetchJob>> queue_;   // not yet started
+  std::vector<std::shared_ptr<PrefetchJob>> jobs_;  // queued, running or done; not yet taken
+  std::deque<std::shared_ptr<PrefetchJob>> queue_;  // not yet started
   std::vector<std::thread> workers_;
   std::uint64_t nextTicket_ = 1;
   TexturePrefetchCounts counts_;
@@ -197,7 +199,8 @@ Prefetcher& ThePrefetcher() {
 
 }  // namespace
 
-std::uint64_t D3DXPrefetchTextureFromFileInMemory(const void* data, UINT dataSize, D3DFORMAT format) {
+std::uint64_t D3DXPrefetchTextureFromFileInMemory(const void* data, UINT dataSize,
+                                                  D3DFORMAT format) {
   if (data == nullptr || dataSize == 0) return 0;
   try {
     return ThePrefetcher().Queue(data, dataSize, format);

@@ -15,7 +15,8 @@
 // Queues the file (its bytes are copied) for preparation in `format` (D3DFMT_UNKNOWN: the
 // file's own). Returns a ticket for D3DXCancelTexturePrefetch; 0 when nothing was queued. The
 // same bytes queued again in the same format share the one preparation, each with its ticket.
-std::uint64_t D3DXPrefetchTextureFromFileInMemory(const void* data, UINT dataSize, D3DFORMAT format);
+std::uint64_t D3DXPrefetchTextureFromFileInMemory(const void* data, UINT dataSize,
+                                                  D3DFORMAT format);
 
 // The same, for a file whose bytes the caller keeps in shared hands: the preparation holds them
 // as they are, no copy, for as long as it is held or running. The bytes must not change.

@@ -83,17 +83,35 @@ F4 Execute(const Vs11Machine& m, const Vs11Instruction& ins) {
   F4 r{};
   switch (ins.opcode) {
     case kMov: r = a; break;
-    case kAdd: for (int i = 0; i < 4; ++i) r.v[i] = a.v[i] + b.v[i]; break;
-    case kSub: for (int i = 0; i < 4; ++i) r.v[i] = a.v[i] - b.v[i]; break;
-    case kMul: for (int i = 0; i < 4; ++i) r.v[i] = a.v[i] * b.v[i]; break;
-    case kMad: for (int i = 0; i < 4; ++i) r.v[i] = a.v[i] * b.v[i] + c.v[i]; break;
-    case kMin: for (int i = 0; i < 4; ++i) r.v[i] = a.v[i] < b.v[i] ? a.v[i] : b.v[i]; break;
-    case kMax: for (int i = 0; i < 4; ++i) r.v[i] = a.v[i] >= b.v[i] ? a.v[i] : b.v[i]; break;
-    case kSlt: for (int i = 0; i < 4; ++i) r.v[i] = a.v[i] < b.v[i] ? 1.0f : 0.0f; break;
-    case kSge: for (int i = 0; i < 4; ++i) r.v[i] = a.v[i] >= b.v[i] ? 1.0f : 0.0f; break;
+    case kAdd:
+      for (int i = 0; i < 4; ++i) r.v[i] = a.v[i] + b.v[i];
+      break;
+    case kSub:
+      for (int i = 0; i < 4; ++i) r.v[i] = a.v[i] - b.v[i];
+      break;
+    case kMul:
+      for (int i = 0; i < 4; ++i) r.v[i] = a.v[i] * b.v[i];
+      break;
+    case kMad:
+      for (int i = 0; i < 4; ++i) r.v[i] = a.v[i] * b.v[i] + c.v[i];
+      break;
+    case kMin:
+      for (int i = 0; i < 4; ++i) r.v[i] = a.v[i] < b.v[i] ? a.v[i] : b.v[i];
+      break;
+    case kMax:
+      for (int i = 0; i < 4; ++i) r.v[i] = a.v[i] >= b.v[i] ? a.v[i] : b.v[i];
+      break;
+    case kSlt:
+      for (int i = 0; i < 4; ++i) r.v[i] = a.v[i] < b.v[i] ? 1.0f : 0.0f;
+      break;
+    case kSge:
+      for (int i = 0; i < 4; ++i) r.v[i] = a.v[i] >= b.v[i] ? 1.0f : 0.0f;
+      break;
     case kDp3: r = Splat(Dot3(a, b)); break;
     case kDp4: r = Splat(Dot4(a, b)); break;
-    case kFrc: for (int i = 0; i < 4; ++i) r.v[i] = a.v[i] - std::floor(a.v[i]); break;
+    case kFrc:
+      for (int i = 0; i < 4; ++i) r.v[i] = a.v[i] - std::floor(a.v[i]);
+      break;
     case kRcp: {
       // Scalar instructions read the w of the swizzled source (the selected component of a
       // replicate swizzle).
@@ -150,7 +168,11 @@ F4 Execute(const Vs11Machine& m, const Vs11Instruction& ins) {
       break;
     }
     case kDst: r = F4{{1.0f, a.v[1] * b.v[1], a.v[2], b.v[3]}}; break;
-    case kM4x4: case kM4x3: case kM3x4: case kM3x3: case kM3x2: {
+    case kM4x4:
+    case kM4x3:
+    case kM3x4:
+    case kM3x3:
+    case kM3x2: {
       const unsigned rows = MacroRows(ins.opcode);
       const bool four = MacroWidth(ins.opcode) == 4;
       for (unsigned row = 0; row < rows; ++row) {
@@ -177,7 +199,8 @@ void Vs11Run(const Vs11Program& program, Vs11Machine& m) {
   // def constants are in place before the first instruction runs.
   for (int i = 0; i < program.count; ++i) {
     const Vs11Instruction& ins = program.instructions[i];
-    if (ins.opcode == kDef) std::memcpy(m.constant[ins.dest.number], ins.defValue, sizeof ins.defValue);
+    if (ins.opcode == kDef)
+      std::memcpy(m.constant[ins.dest.number], ins.defValue, sizeof ins.defValue);
   }
   for (int i = 0; i < program.count; ++i) {
     const Vs11Instruction& ins = program.instructions[i];

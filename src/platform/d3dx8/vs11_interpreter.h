@@ -7,15 +7,15 @@
 #include "platform/d3dx8/vs11_program.h"
 
 struct Vs11Machine {
-  float input[vs11::kInputCount][4] = {};     // v0-v15
-  float constant[vs11::kConstCount][4] = {};  // c0-c95 (def overrides on every run)
-  float temp[vs11::kTempCount][4] = {};       // r0-r11, cleared by each run
-  int address = 0;                            // a0.x
-  float position[4] = {};                     // oPos
-  float color[vs11::kColorOutCount][4] = {};  // oD0, oD1
+  float input[vs11::kInputCount][4] = {};           // v0-v15
+  float constant[vs11::kConstCount][4] = {};        // c0-c95 (def overrides on every run)
+  float temp[vs11::kTempCount][4] = {};             // r0-r11, cleared by each run
+  int address = 0;                                  // a0.x
+  float position[4] = {};                           // oPos
+  float color[vs11::kColorOutCount][4] = {};        // oD0, oD1
   float texcoord[vs11::kTexCoordOutCount][4] = {};  // oT0-oT7
-  float fog = 0.0f;                           // oFog
-  float pointSize = 0.0f;                     // oPts
+  float fog = 0.0f;                                 // oFog
+  float pointSize = 0.0f;                           // oPts
 };
 
 // Runs a decoded program on the machine's inputs and constants. Temporaries, a0 and the outputs

@@ -26,7 +26,10 @@ bool DecodeDest(std::uint32_t token, std::uint32_t opcode, Vs11Operand& out) {
   if (!RegisterInRange(out.type, out.number)) return false;
   if (opcode == kDef) return out.type == kRegConst;
   switch (out.type) {
-    case kRegTemp: case kRegRastOut: case kRegAttrOut: case kRegTexCrdOut: return true;
+    case kRegTemp:
+    case kRegRastOut:
+    case kRegAttrOut:
+    case kRegTexCrdOut: return true;
     case kRegAddress: return opcode == kMov && out.mask == kMaskX;
     default: return false;  // inputs and constants are read-only
   }
@@ -51,11 +54,15 @@ bool DecodeSource(std::uint32_t token, Vs11Operand& out) {
 
 int Vs11SlotCount(std::uint32_t opcode) {
   switch (opcode) {
-    case kDef: case kNop: return 0;
-    case kM4x4: case kM3x4: return 4;
-    case kM4x3: case kM3x3: return 3;
+    case kDef:
+    case kNop: return 0;
+    case kM4x4:
+    case kM3x4: return 4;
+    case kM4x3:
+    case kM3x3: return 3;
     case kM3x2: return 2;
-    case kExp: case kLog: return 10;
+    case kExp:
+    case kLog: return 10;
     case kFrc: return 3;
     default: return 1;
   }

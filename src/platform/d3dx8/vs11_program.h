@@ -9,8 +9,8 @@
 #include "platform/os/win_types.h"
 
 struct Vs11Operand {
-  std::uint32_t type = 0;    // vs11::RegisterType
-  std::uint32_t number = 0;  // register number (the offset n of c[a0.x + n])
+  std::uint32_t type = 0;                     // vs11::RegisterType
+  std::uint32_t number = 0;                   // register number (the offset n of c[a0.x + n])
   unsigned mask = vs11::kMaskAll;             // destinations only
   unsigned swizzle = vs11::kSwizzleIdentity;  // sources only
   bool negate = false;

@@ -2,9 +2,9 @@
 
 #include <condition_variable>
 #include <cstdlib>
-#include <new>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 

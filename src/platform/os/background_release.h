@@ -25,7 +25,8 @@ void ReleaseInBackground(T&& object, std::size_t bytes) {
     std::decay_t<T> dropped(std::forward<T>(object));
     return;
   }
-  ReleaseInBackground(std::shared_ptr<void>(std::make_shared<std::decay_t<T>>(std::forward<T>(object))));
+  ReleaseInBackground(
+      std::shared_ptr<void>(std::make_shared<std::decay_t<T>>(std::forward<T>(object))));
 }
 
 // Frees a malloc'd block on the release thread when it is at least kBackgroundReleaseBytes long,

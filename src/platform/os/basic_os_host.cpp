@@ -61,7 +61,8 @@ void CopyText(char* out, std::size_t capacity, const std::string& text) {
 
 bool CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+    return std::tolower(static_cast<unsigned char>(x)) <
+           std::tolower(static_cast<unsigned char>(y));
   });
 }
 
@@ -83,7 +84,8 @@ bool DecodeBmpImage(const unsigned char* data, std::size_t size, BitmapImage* ou
   unsigned bits = ReadLe(info + 14, 2);
   std::uint32_t compression = ReadLe(info + 16, 4);
   if (width <= 0 || width > 16384 || height == 0 || height < -16384 || height > 16384) return false;
-  if ((bits != 24 && bits != 32) || (compression != 0 && !(compression == 3 && bits == 32))) return false;
+  if ((bits != 24 && bits != 32) || (compression != 0 && !(compression == 3 && bits == 32)))
+    return false;
   bool topDown = height < 0;
   int rows = topDown ? -height : height;
   if (!hasFileHeader) pixelOffset = infoSize + (compression == 3 && infoSize == 40 ? 12 : 0);
@@ -160,7 +162,8 @@ ATOM BasicOsHost::RegisterClass(const WNDCLASSA& windowClass) {
   if (!windowClass.lpszClassName || !windowClass.lpfnWndProc) return 0;
   for (std::size_t i = 0; i < classes_.size(); ++i)
     if (Upper(classes_[i].name.c_str()) == Upper(windowClass.lpszClassName)) return 0;
-  classes_.push_back(WindowClass{windowClass.lpszClassName, windowClass.lpfnWndProc, windowClass.hCursor});
+  classes_.push_back(
+      WindowClass{windowClass.lpszClassName, windowClass.lpfnWndProc, windowClass.hCursor});
   return static_cast<ATOM>(0xC000 + classes_.size());
 }
 
@@ -229,11 +232,14 @@ BOOL BasicOsHost::DestroyWindow(HWND window) {
   return TRUE;
 }
 
-BOOL BasicOsHost::IsWindow(HWND window) { return Window(window) != nullptr || ExternalClientRect(window, nullptr); }
+BOOL BasicOsHost::IsWindow(HWND window) {
+  return Window(window) != nullptr || ExternalClientRect(window, nullptr);
+}
 
 BOOL BasicOsHost::GetClientRect(HWND window, RECT* rect) {
   if (const WindowRecord* w = Window(window)) {
-    *rect = RECT{0, 0, w->clientRect.right - w->clientRect.left, w->clientRect.bottom - w->clientRect.top};
+    *rect = RECT{0, 0, w->clientRect.right - w->clientRect.left,
+                 w->clientRect.bottom - w->clientRect.top};
     return TRUE;
   }
   RECT external{};
@@ -417,17 +423,14 @@ void BasicOsHost::PostQuitMessage(int exitCode) {
 LRESULT BasicOsHost::DefWindowProc(HWND window, UINT message, WPARAM, LPARAM) {
   WindowRecord* w = MutableWindow(window);
   switch (message) {
-    case WM_CLOSE:
-      DestroyWindow(window);
-      return 0;
+    case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_PAINT:
       if (w) w->needsPaint = false;
       return 0;
     case WM_SETCURSOR:
       if (w) SetCursor(w->classCursor);
       return 0;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -541,7 +544,8 @@ HMONITOR BasicOsHost::MonitorFromRect(const RECT& rect, DWORD flags) {
   for (std::size_t i = 0; i < displays_.size(); ++i) {
     const DisplayDevice& d = displays_[i];
     if (!(d.stateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP)) continue;
-    if (primary < 0 || (d.stateFlags & DISPLAY_DEVICE_PRIMARY_DEVICE)) primary = static_cast<int>(i);
+    if (primary < 0 || (d.stateFlags & DISPLAY_DEVICE_PRIMARY_DEVICE))
+      primary = static_cast<int>(i);
     LONG area = Intersection(rect, d.bounds);
     if (area > bestArea) {
       bestArea = area;
@@ -586,7 +590,8 @@ HBITMAP BasicOsHost::LoadBitmap(LPCSTR name) {
   HRSRC found = FindResource(name, MAKEINTRESOURCEA(2));
   if (!found) return nullptr;
   BitmapImage image;
-  if (!DecodeBmpImage(static_cast<const unsigned char*>(ResourceData(found)), ResourceSize(found), &image))
+  if (!DecodeBmpImage(static_cast<const unsigned char*>(ResourceData(found)), ResourceSize(found),
+                      &image))
     return nullptr;
   HBITMAP handle = reinterpret_cast<HBITMAP>(nextHandle_++);
   bitmaps_[handle] = std::move(image);
@@ -614,7 +619,9 @@ HDC BasicOsHost::BeginPaint(HWND window, PAINTSTRUCT* paint) {
   return dc;
 }
 
-BOOL BasicOsHost::EndPaint(HWND, const PAINTSTRUCT* paint) { return dcs_.erase(paint->hdc) ? TRUE : FALSE; }
+BOOL BasicOsHost::EndPaint(HWND, const PAINTSTRUCT* paint) {
+  return dcs_.erase(paint->hdc) ? TRUE : FALSE;
+}
 
 HDC BasicOsHost::CreateCompatibleDC(HDC) {
   HDC dc = reinterpret_cast<HDC>(nextHandle_++);

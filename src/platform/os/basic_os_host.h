@@ -87,7 +87,8 @@ class BasicOsHost : public OsHost {
   // knows better.
   bool IsWindowObscured(HWND window) override;
 
-  BOOL PeekMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) override;
+  BOOL PeekMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax,
+                   UINT removeFlags) override;
   BOOL GetMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax) override;
   bool WaitMessage(DWORD timeoutMs) override;
   LRESULT DispatchMessage(const MSG& msg) override;
@@ -121,8 +122,8 @@ class BasicOsHost : public OsHost {
   HDC CreateCompatibleDC(HDC dc) override;
   BOOL DeleteDC(HDC dc) override;
   HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) override;
-  BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX,
-              int sourceY, DWORD rop) override;
+  BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+              DWORD rop) override;
 
   LONG RegOpenKey(HKEY parent, LPCSTR subKey, REGSAM access, bool create, HKEY* result,
                   DWORD* disposition) override;

@@ -52,7 +52,8 @@ std::size_t ReleaseFileBytes() {
   std::size_t bytes = 0;
   std::lock_guard<std::mutex> lock(g_rangesMutex);
   for (const FileBytes& r : Ranges()) {
-    if (madvise(reinterpret_cast<void*>(r.begin), r.end - r.begin, MADV_DONTNEED) == 0) bytes += r.end - r.begin;
+    if (madvise(reinterpret_cast<void*>(r.begin), r.end - r.begin, MADV_DONTNEED) == 0)
+      bytes += r.end - r.begin;
   }
   return bytes;
 }
@@ -64,7 +65,8 @@ std::size_t ReleaseIdleMemory() {
 }
 
 void FreeMemoryReturner::Tick(unsigned long nowMs) {
-  if (started_ && nowMs - last_ < kEveryMs) return;  // unsigned: a wrapped clock still measures forward
+  if (started_ && nowMs - last_ < kEveryMs)
+    return;  // unsigned: a wrapped clock still measures forward
   started_ = true;
   last_ = nowMs;
   ReleaseIdleMemory();

@@ -17,7 +17,7 @@ bool StagedFile::Open(const std::string& path) {
   Abandon();
   path_ = path;
   error_.clear();
-  struct stat existing{};
+  struct stat existing {};
   const bool exists = ::stat(path.c_str(), &existing) == 0;
   if (exists && !S_ISREG(existing.st_mode)) {
     if (S_ISDIR(existing.st_mode)) return Fail(EISDIR);

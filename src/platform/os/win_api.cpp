@@ -54,7 +54,9 @@ BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL) {
 BOOL SetWindowTextA(HWND window, LPCSTR text) {
   return g_host ? g_host->SetWindowText(window, text) : FALSE;
 }
-BOOL ShowWindow(HWND window, int command) { return g_host ? g_host->ShowWindow(window, command) : FALSE; }
+BOOL ShowWindow(HWND window, int command) {
+  return g_host ? g_host->ShowWindow(window, command) : FALSE;
+}
 BOOL UpdateWindow(HWND window) { return IsWindow(window); }
 HWND FindWindowA(LPCSTR className, LPCSTR title) {
   return g_host ? g_host->FindWindow(className, title) : nullptr;
@@ -72,9 +74,13 @@ DWORD MsgWaitForMultipleObjects(DWORD, const HANDLE*, BOOL, DWORD timeoutMs, DWO
   if (!g_host) return WAIT_TIMEOUT;
   return g_host->WaitMessage(timeoutMs) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
 }
-BOOL IsWindowObscured(HWND window) { return g_host && g_host->IsWindowObscured(window) ? TRUE : FALSE; }
+BOOL IsWindowObscured(HWND window) {
+  return g_host && g_host->IsWindowObscured(window) ? TRUE : FALSE;
+}
 BOOL TranslateMessage(const MSG* msg) { return msg != nullptr && msg->message == WM_KEYDOWN; }
-LRESULT DispatchMessageA(const MSG* msg) { return (g_host && msg) ? g_host->DispatchMessage(*msg) : 0; }
+LRESULT DispatchMessageA(const MSG* msg) {
+  return (g_host && msg) ? g_host->DispatchMessage(*msg) : 0;
+}
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return g_host ? g_host->PostMessage(window, message, wParam, lParam) : FALSE;
 }
@@ -154,7 +160,9 @@ void* LockResource(HGLOBAL data) { return data; }
 BOOL FreeResource(HGLOBAL) { return FALSE; }
 LPCSTR GetCommandLineA() { return g_host ? g_host->CommandLine() : ""; }
 
-HBITMAP LoadBitmapA(HINSTANCE, LPCSTR name) { return (g_host && name) ? g_host->LoadBitmap(name) : nullptr; }
+HBITMAP LoadBitmapA(HINSTANCE, LPCSTR name) {
+  return (g_host && name) ? g_host->LoadBitmap(name) : nullptr;
+}
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   return (g_host && paint) ? g_host->BeginPaint(window, paint) : nullptr;
 }
@@ -163,7 +171,9 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
 }
 HDC CreateCompatibleDC(HDC dc) { return g_host ? g_host->CreateCompatibleDC(dc) : nullptr; }
 BOOL DeleteDC(HDC dc) { return g_host ? g_host->DeleteDC(dc) : FALSE; }
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) { return g_host ? g_host->SelectObject(dc, object) : nullptr; }
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+  return g_host ? g_host->SelectObject(dc, object) : nullptr;
+}
 BOOL DeleteObject(HGDIOBJ object) {
   return g_host ? g_host->DeleteBitmap(reinterpret_cast<HBITMAP>(object)) : FALSE;
 }
@@ -176,7 +186,8 @@ HGDIOBJ GetStockObject(int index) {
 }
 BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
             DWORD rop) {
-  return g_host ? g_host->BitBlt(target, x, y, width, height, source, sourceX, sourceY, rop) : FALSE;
+  return g_host ? g_host->BitBlt(target, x, y, width, height, source, sourceX, sourceY, rop)
+                : FALSE;
 }
 
 LONG RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD, REGSAM access, HKEY* result) {
@@ -233,7 +244,8 @@ UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, char* fileName) {
   for (unsigned attempt = 0; attempt < 0x10000u; ++attempt) {
     unsigned number = ((start + attempt) & 0xFFFFu);
     if (number == 0) continue;
-    int n = std::snprintf(fileName, MAX_PATH, "%s%s%s%04X.tmp", path, separator, shortPrefix, number);
+    int n =
+        std::snprintf(fileName, MAX_PATH, "%s%s%s%04X.tmp", path, separator, shortPrefix, number);
     if (n <= 0 || n >= static_cast<int>(MAX_PATH)) return 0;
     int fd = ::open(fileName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <map>
 
-
 namespace {
 
 // Dialog handles live in a range of their own, apart from the os host's window handles.
@@ -79,35 +78,24 @@ LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LP
   DialogControls* controls = DialogControlsOf(dialog);
   if (!controls) return 0;
   switch (message) {
-    case TBM_GETPOS:
-      return controls->TrackbarPos(id);
-    case TBM_SETPOS:
-      controls->SetTrackbarPos(id, static_cast<int>(lParam));
-      return 0;
+    case TBM_GETPOS: return controls->TrackbarPos(id);
+    case TBM_SETPOS: controls->SetTrackbarPos(id, static_cast<int>(lParam)); return 0;
     case TBM_SETRANGE:
-      controls->SetTrackbarRange(id, static_cast<std::int16_t>(LowWord(static_cast<WPARAM>(lParam))),
+      controls->SetTrackbarRange(id,
+                                 static_cast<std::int16_t>(LowWord(static_cast<WPARAM>(lParam))),
                                  static_cast<std::int16_t>(HighWord(static_cast<WPARAM>(lParam))));
       return 0;
-    case TBM_SETPAGESIZE:
-      controls->SetTrackbarPageSize(id, static_cast<int>(lParam));
-      return 0;
-    case CB_RESETCONTENT:
-      controls->ResetCombo(id);
-      return 0;
+    case TBM_SETPAGESIZE: controls->SetTrackbarPageSize(id, static_cast<int>(lParam)); return 0;
+    case CB_RESETCONTENT: controls->ResetCombo(id); return 0;
     case CB_ADDSTRING:
       return controls->AddComboItem(id, lParam ? reinterpret_cast<const char*>(lParam) : "");
-    case CB_SETITEMDATA:
-      controls->SetComboItemData(id, static_cast<int>(wParam), lParam);
-      return 0;
-    case CB_GETITEMDATA:
-      return controls->ComboItemData(id, static_cast<int>(wParam));
+    case CB_SETITEMDATA: controls->SetComboItemData(id, static_cast<int>(wParam), lParam); return 0;
+    case CB_GETITEMDATA: return controls->ComboItemData(id, static_cast<int>(wParam));
     case CB_SETCURSEL:
       controls->SetComboSelection(id, static_cast<int>(static_cast<std::intptr_t>(wParam)));
       return controls->ComboSelection(id);
-    case CB_GETCURSEL:
-      return controls->ComboSelection(id);
-    default:
-      return 0;
+    case CB_GETCURSEL: return controls->ComboSelection(id);
+    default: return 0;
   }
 }
 

@@ -36,21 +36,24 @@ constexpr WORD TB_BOTTOM = 7;
 constexpr WORD TB_ENDTRACK = 8;
 
 // Combo-box messages and the selection notification (the high word of WM_COMMAND's wParam).
-constexpr UINT CB_ADDSTRING = 0x0143;     // lParam text; returns the new index
-constexpr UINT CB_GETCURSEL = 0x0147;     // CB_ERR for none
+constexpr UINT CB_ADDSTRING = 0x0143;  // lParam text; returns the new index
+constexpr UINT CB_GETCURSEL = 0x0147;  // CB_ERR for none
 constexpr UINT CB_RESETCONTENT = 0x014B;
-constexpr UINT CB_SETCURSEL = 0x014E;     // wParam index, -1 clears
-constexpr UINT CB_GETITEMDATA = 0x0150;   // wParam index; CB_ERR for no such item
-constexpr UINT CB_SETITEMDATA = 0x0151;   // wParam index, lParam data
+constexpr UINT CB_SETCURSEL = 0x014E;    // wParam index, -1 clears
+constexpr UINT CB_GETITEMDATA = 0x0150;  // wParam index; CB_ERR for no such item
+constexpr UINT CB_SETITEMDATA = 0x0151;  // wParam index, lParam data
 constexpr LRESULT CB_ERR = -1;
 constexpr WORD BN_CLICKED = 0;
 constexpr WORD CBN_SELENDOK = 9;
 
 // IDOK (1) and IDCANCEL (2), the buttons every dialog shares, come from win_api.h.
 
-constexpr WPARAM MakeWParam(WORD low, WORD high) { return static_cast<WPARAM>(low) | (static_cast<WPARAM>(high) << 16); }
+constexpr WPARAM MakeWParam(WORD low, WORD high) {
+  return static_cast<WPARAM>(low) | (static_cast<WPARAM>(high) << 16);
+}
 constexpr LPARAM MakeLParam(WORD low, WORD high) {
-  return static_cast<LPARAM>(static_cast<std::uint32_t>(low) | (static_cast<std::uint32_t>(high) << 16));
+  return static_cast<LPARAM>(static_cast<std::uint32_t>(low) |
+                             (static_cast<std::uint32_t>(high) << 16));
 }
 constexpr WORD LowWord(WPARAM w) { return static_cast<WORD>(w & 0xFFFF); }
 constexpr WORD HighWord(WPARAM w) { return static_cast<WORD>((w >> 16) & 0xFFFF); }
@@ -70,7 +73,8 @@ class DialogControls {
   virtual void SetTrackbarPageSize(int id, int size) = 0;
   virtual int TrackbarPos(int id) = 0;
   virtual void ResetCombo(int id) = 0;
-  virtual int AddComboItem(int id, const char* text) = 0;  // the new item's index, CB_ERR on failure
+  virtual int AddComboItem(int id,
+                           const char* text) = 0;  // the new item's index, CB_ERR on failure
   virtual void SetComboItemData(int id, int item, LPARAM data) = 0;
   virtual LPARAM ComboItemData(int id, int item) = 0;    // CB_ERR for no such item
   virtual void SetComboSelection(int id, int item) = 0;  // -1 (or no such item) clears it

@@ -42,8 +42,8 @@ constexpr DialogControlTemplate kConfigurationControls[] = {
     {K::RadioButton, 1111, "&12h style", 267, 145, 62, 10, 0},
 
     {K::GroupBox, S, "Products", 179, 169, 164, 49, 0},
-    {K::WrappedLabel, S, "Visit our official web-site for more great 3D screensavers", 187, 181,
-     96, 30, 0},
+    {K::WrappedLabel, S, "Visit our official web-site for more great 3D screensavers", 187, 181, 96,
+     30, 0},
     {K::PushButton, 1061, "V&isit...", 289, 186, 46, 14, 0},
 
     {K::PushButton, 1062, "&About...", 7, 232, 50, 14, 0},
@@ -62,8 +62,9 @@ constexpr DialogControlTemplate kAboutControls[] = {
      "A living valley in real time: a waterfall, a river, grass, trees, butterflies and a fish "
      "under a moving sky.\n\nWorld, pictures and music made by Orvandel.",
      128, 35, 115, 56, 0},
-    {K::WrappedLabel, S, "Free software under the " QUELLORIN_LICENSE " licence.\n" QUELLORIN_HOMEPAGE,
-     7, 97, 236, 18, 0},
+    {K::WrappedLabel, S,
+     "Free software under the " QUELLORIN_LICENSE " licence.\n" QUELLORIN_HOMEPAGE, 7, 97, 236, 18,
+     0},
     {K::DefaultPushButton, 1, "OK", 193, 119, 50, 14, 0},
 };
 

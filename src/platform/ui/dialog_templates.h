@@ -24,7 +24,7 @@ enum class DialogControlKind {
 struct DialogControlTemplate {
   DialogControlKind kind;
   int id;
-  const char* text;  // '&' before the mnemonic letter
+  const char* text;           // '&' before the mnemonic letter
   short x, y, width, height;  // dialog units
   int bitmapId;               // Bitmap only
 };

@@ -8,7 +8,8 @@
 
 class ByteReader {
  public:
-  ByteReader(const std::uint8_t* data, std::uint32_t length) : data_(data), length_(data ? length : 0) {}
+  ByteReader(const std::uint8_t* data, std::uint32_t length)
+      : data_(data), length_(data ? length : 0) {}
 
   bool ok() const { return ok_; }
   std::uint32_t position() const { return position_; }
@@ -36,7 +37,8 @@ class ByteReader {
     if (!ok_) return false;
     const void* end = std::memchr(data_ + position_, 0, remaining());
     if (!end) return Fail();
-    std::uint32_t n = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(end) - (data_ + position_));
+    std::uint32_t n =
+        static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(end) - (data_ + position_));
     std::uint32_t kept = n < capacity ? n : capacity - 1;
     std::memcpy(out, data_ + position_, kept);
     out[kept] = '\0';

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "gfx/buffer_pool.h"
 #include "math/frustum.h"
 #include "math/scalar_math.h"
 #include "platform/d3dx8/d3dx8_math.h"
-#include "gfx/buffer_pool.h"
 #include "scene/device_matrix.h"
 #include "scene/elements/byte_reader.h"
 #include "scene/elements/scene_pack_file.h"
@@ -55,7 +55,8 @@ bool ReadLinkLists(ByteReader& reader, uint32_t expected, int32_t boneCount,
   out.resize(lists);
   for (std::vector<SkinLink>& links : out) {
     int32_t count = 0;
-    if (!reader.I32(count) || count < 0 || reader.remaining() / 20 < static_cast<uint32_t>(count)) return false;
+    if (!reader.I32(count) || count < 0 || reader.remaining() / 20 < static_cast<uint32_t>(count))
+      return false;
     links.resize(static_cast<size_t>(count));
     for (SkinLink& link : links) {
       reader.I32(link.bone);
@@ -78,7 +79,9 @@ bool IsAlphaTextureName(const char* name) {
 // so the key agrees with float comparison.
 struct VertexKey {
   uint32_t bits[10];
-  bool operator==(const VertexKey& other) const { return std::memcmp(bits, other.bits, sizeof bits) == 0; }
+  bool operator==(const VertexKey& other) const {
+    return std::memcmp(bits, other.bits, sizeof bits) == 0;
+  }
 };
 struct VertexKeyHash {
   size_t operator()(const VertexKey& k) const {
@@ -112,11 +115,13 @@ bool BuildUniqueVertices(BufferPool& buffers, ModelMesh& mesh) {
       v.normal = mesh.normals[static_cast<size_t>(mesh.faceNormals[slot])];
       v.color = 0xFFFFFFFF;
       if (channels >= 1) {
-        const Vec2& t = mesh.channels[0].coordinates[static_cast<size_t>(mesh.channels[0].faceIndices[slot])];
+        const Vec2& t =
+            mesh.channels[0].coordinates[static_cast<size_t>(mesh.channels[0].faceIndices[slot])];
         v.u0 = t.x, v.v0 = t.y;
       }
       if (channels >= 2) {
-        const Vec2& t = mesh.channels[1].coordinates[static_cast<size_t>(mesh.channels[1].faceIndices[slot])];
+        const Vec2& t =
+            mesh.channels[1].coordinates[static_cast<size_t>(mesh.channels[1].faceIndices[slot])];
         v.u1 = t.x, v.v1 = t.y;
       }
       VertexKey key;
@@ -151,12 +156,14 @@ bool BuildUniqueVertices(BufferPool& buffers, ModelMesh& mesh) {
   return true;
 }
 
-bool ReadMesh(BufferPool& buffers, ByteReader& reader, const std::vector<ModelMaterial>& materials, int32_t boneCount,
-              ModelMesh& mesh) {
+bool ReadMesh(BufferPool& buffers, ByteReader& reader, const std::vector<ModelMaterial>& materials,
+              int32_t boneCount, ModelMesh& mesh) {
   if (!reader.String(mesh.name, sizeof mesh.name) || !reader.I32(mesh.material)) return false;
-  if (mesh.material != -1 && (mesh.material < 0 || static_cast<size_t>(mesh.material) >= materials.size()))
+  if (mesh.material != -1 &&
+      (mesh.material < 0 || static_cast<size_t>(mesh.material) >= materials.size()))
     return false;
-  mesh.alpha = mesh.material != -1 && IsAlphaTextureName(materials[static_cast<size_t>(mesh.material)].primary.name);
+  mesh.alpha = mesh.material != -1 &&
+               IsAlphaTextureName(materials[static_cast<size_t>(mesh.material)].primary.name);
 
   uint32_t positions = 0, normals = 0, faces = 0;
   if (!ShortCount(reader, positions) || !ReadVec3s(reader, positions, mesh.positions)) return false;
@@ -170,12 +177,14 @@ bool ReadMesh(BufferPool& buffers, ByteReader& reader, const std::vector<ModelMa
   if (channelCount < 0) channelCount = 0;
   for (int32_t c = 0; c < channelCount; ++c) {
     int32_t coordinates = 0;
-    if (!reader.I32(coordinates) || coordinates < 0 || reader.remaining() / 8 < static_cast<uint32_t>(coordinates))
+    if (!reader.I32(coordinates) || coordinates < 0 ||
+        reader.remaining() / 8 < static_cast<uint32_t>(coordinates))
       return false;
     UvChannel channel;
     channel.coordinates.resize(static_cast<size_t>(coordinates));
     for (Vec2& t : channel.coordinates) reader.F32(t.x), reader.F32(t.y);
-    if (!ReadIndices(reader, faces * 3, static_cast<uint32_t>(coordinates), channel.faceIndices)) return false;
+    if (!ReadIndices(reader, faces * 3, static_cast<uint32_t>(coordinates), channel.faceIndices))
+      return false;
     // Only the first two channels are drawn; later ones are read past.
     if (c < 2) mesh.channels.push_back(std::move(channel));
   }
@@ -222,7 +231,8 @@ bool ReadModelFileFromDisk(const char* fileName, uint8_t** buffer, uint32_t* len
   std::vector<uint8_t> bytes;
   uint8_t chunk[65536];
   size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+    bytes.insert(bytes.end(), chunk, chunk + n);
   std::fclose(file);
   *buffer = static_cast<uint8_t*>(std::malloc(bytes.size() ? bytes.size() : 1));
   if (!*buffer) return false;
@@ -232,10 +242,23 @@ bool ReadModelFileFromDisk(const char* fileName, uint8_t** buffer, uint32_t* len
 }
 
 CMeshModel::CMeshModel()
-    : animationLength(0), keyStep(0), animationLoaded(false), animationTime(0), boneCount(0),
-      meshCount(0), materialCount(0), eulerOrder(0), rotation(Mat4Identity()),
-      scaleMatrix(Mat4Identity()), world(Mat4Identity()), dirty(false), sx(1.0f), sy(1.0f),
-      sz(1.0f), hasAlphaMesh(false), alphaRef(0) {}
+    : animationLength(0),
+      keyStep(0),
+      animationLoaded(false),
+      animationTime(0),
+      boneCount(0),
+      meshCount(0),
+      materialCount(0),
+      eulerOrder(0),
+      rotation(Mat4Identity()),
+      scaleMatrix(Mat4Identity()),
+      world(Mat4Identity()),
+      dirty(false),
+      sx(1.0f),
+      sy(1.0f),
+      sz(1.0f),
+      hasAlphaMesh(false),
+      alphaRef(0) {}
 
 void CMeshModel::Clear() {
   bones.clear();
@@ -249,7 +272,8 @@ void CMeshModel::Clear() {
   boxMax = boxMin = Vec3();
 }
 
-HRESULT CMeshModel::LoadModel(BufferPool& buffers, const char* fileName, uint8_t* buffer, uint32_t length) {
+HRESULT CMeshModel::LoadModel(BufferPool& buffers, const char* fileName, uint8_t* buffer,
+                              uint32_t length) {
   Clear();
   if (!buffer && !ReadModelFileFromDisk(fileName, &buffer, &length)) return E_FAIL;
 
@@ -258,8 +282,8 @@ HRESULT CMeshModel::LoadModel(BufferPool& buffers, const char* fileName, uint8_t
   char signature[4] = {};
   uint16_t version = 0;
   uint32_t count = 0;
-  bool ok = reader.Bytes(signature, 4) && std::memcmp(signature, "emd", 4) == 0 && reader.U16(version) &&
-            version == 0x0200 && ShortCount(reader, count);
+  bool ok = reader.Bytes(signature, 4) && std::memcmp(signature, "emd", 4) == 0 &&
+            reader.U16(version) && version == 0x0200 && ShortCount(reader, count);
   std::vector<ModelMaterial> readMaterials;
   for (uint32_t i = 0; ok && i < count; ++i) {
     ModelMaterial m{};
@@ -269,7 +293,8 @@ HRESULT CMeshModel::LoadModel(BufferPool& buffers, const char* fileName, uint8_t
     reader.F32(shininess);
     reader.I32(m.addressU);
     reader.I32(m.addressV);
-    ok = reader.String(m.primary.name, sizeof m.primary.name) && reader.String(m.secondary.name, sizeof m.secondary.name);
+    ok = reader.String(m.primary.name, sizeof m.primary.name) &&
+         reader.String(m.secondary.name, sizeof m.secondary.name);
     std::strcpy(m.primary.directory, kTextureFolder);
     std::strcpy(m.secondary.directory, kTextureFolder);
     m.material.Ambient = {colour[0], colour[1], colour[2], 1.0f};
@@ -282,7 +307,8 @@ HRESULT CMeshModel::LoadModel(BufferPool& buffers, const char* fileName, uint8_t
 
   int32_t readBones = 0;
   std::vector<ModelBone> readBoneList;
-  ok = ok && reader.I32(readBones) && readBones >= 0 && static_cast<uint32_t>(readBones) <= reader.remaining() / 5;
+  ok = ok && reader.I32(readBones) && readBones >= 0 &&
+       static_cast<uint32_t>(readBones) <= reader.remaining() / 5;
   for (int32_t i = 0; ok && i < readBones; ++i) {
     ModelBone bone{};
     ok = reader.String(bone.name, sizeof bone.name) && reader.I32(bone.parent);
@@ -324,8 +350,10 @@ HRESULT CMeshModel::ComputeModelBounds() {
     if (mesh.positions.empty()) continue;
     mesh.boxMax = mesh.boxMin = mesh.positions[0];
     for (const Vec3& p : mesh.positions) {
-      mesh.boxMax = {std::fmax(mesh.boxMax.x, p.x), std::fmax(mesh.boxMax.y, p.y), std::fmax(mesh.boxMax.z, p.z)};
-      mesh.boxMin = {std::fmin(mesh.boxMin.x, p.x), std::fmin(mesh.boxMin.y, p.y), std::fmin(mesh.boxMin.z, p.z)};
+      mesh.boxMax = {std::fmax(mesh.boxMax.x, p.x), std::fmax(mesh.boxMax.y, p.y),
+                     std::fmax(mesh.boxMax.z, p.z)};
+      mesh.boxMin = {std::fmin(mesh.boxMin.x, p.x), std::fmin(mesh.boxMin.y, p.y),
+                     std::fmin(mesh.boxMin.z, p.z)};
     }
     mesh.centre = Vec3Add(mesh.boxMin, Vec3Scale(0.5f, Vec3Subtract(mesh.boxMax, mesh.boxMin)));
     mesh.radius = Vec3Length(Vec3Subtract(mesh.boxMax, mesh.centre));
@@ -334,8 +362,10 @@ HRESULT CMeshModel::ComputeModelBounds() {
       boxMin = mesh.boxMin;
       first = false;
     }
-    boxMax = {std::fmax(boxMax.x, mesh.boxMax.x), std::fmax(boxMax.y, mesh.boxMax.y), std::fmax(boxMax.z, mesh.boxMax.z)};
-    boxMin = {std::fmin(boxMin.x, mesh.boxMin.x), std::fmin(boxMin.y, mesh.boxMin.y), std::fmin(boxMin.z, mesh.boxMin.z)};
+    boxMax = {std::fmax(boxMax.x, mesh.boxMax.x), std::fmax(boxMax.y, mesh.boxMax.y),
+              std::fmax(boxMax.z, mesh.boxMax.z)};
+    boxMin = {std::fmin(boxMin.x, mesh.boxMin.x), std::fmin(boxMin.y, mesh.boxMin.y),
+              std::fmin(boxMin.z, mesh.boxMin.z)};
   }
   return S_OK;
 }
@@ -408,7 +438,8 @@ void CMeshModel::RebuildWorld() {
   dirty = false;
 }
 
-void CMeshModel::DrawModel(IDirect3DDevice8* device, const SceneContext& scene, const Vec4 frustum[6]) {
+void CMeshModel::DrawModel(IDirect3DDevice8* device, const SceneContext& scene,
+                           const Vec4 frustum[6]) {
   D3DMATERIAL8 savedMaterial{};
   device->GetMaterial(&savedMaterial);
   const Mat4 savedWorld = DeviceTransform(device, D3DTS_WORLD);
@@ -433,7 +464,8 @@ void CMeshModel::DrawModel(IDirect3DDevice8* device, const SceneContext& scene, 
       // The mesh box in the world, boxed again along the axes, against the view frustum.
       Vec3 lo, hi;
       for (int i = 0; i < 8; ++i) {
-        const Vec3 corner((i & 1) ? mesh.boxMax.x : mesh.boxMin.x, (i & 2) ? mesh.boxMax.y : mesh.boxMin.y,
+        const Vec3 corner((i & 1) ? mesh.boxMax.x : mesh.boxMin.x,
+                          (i & 2) ? mesh.boxMax.y : mesh.boxMin.y,
                           (i & 4) ? mesh.boxMax.z : mesh.boxMin.z);
         const Vec3 p = PointTimes(corner, world);
         if (i == 0) {
@@ -454,8 +486,10 @@ void CMeshModel::DrawModel(IDirect3DDevice8* device, const SceneContext& scene, 
         } else {
           const ModelMaterial& m = materials[static_cast<size_t>(mesh.material)];
           scene.textures.BindTexture(0, m.primary);
-          device->SetTextureStageState(0, D3DTSS_ADDRESSU, m.addressU == 0 ? D3DTADDRESS_MIRROR : D3DTADDRESS_WRAP);
-          device->SetTextureStageState(0, D3DTSS_ADDRESSV, m.addressV == 1 ? D3DTADDRESS_MIRROR : D3DTADDRESS_WRAP);
+          device->SetTextureStageState(0, D3DTSS_ADDRESSU,
+                                       m.addressU == 0 ? D3DTADDRESS_MIRROR : D3DTADDRESS_WRAP);
+          device->SetTextureStageState(0, D3DTSS_ADDRESSV,
+                                       m.addressV == 1 ? D3DTADDRESS_MIRROR : D3DTADDRESS_WRAP);
         }
         lastMaterial = mesh.material;
       }

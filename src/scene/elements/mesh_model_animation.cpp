@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "gfx/buffer_pool.h"
 #include "math/scalar_math.h"
 #include "platform/d3dx8/d3dx8_math.h"
-#include "gfx/buffer_pool.h"
 #include "scene/elements/byte_reader.h"
 #include "scene/elements/mesh_model.h"
 
@@ -50,12 +50,17 @@ HRESULT CMeshModel::LoadAnimation(const char* fileName, uint8_t* buffer, uint32_
     ok = reader.I32(n) && n >= 2 && reader.remaining() / 16 >= static_cast<uint32_t>(n);
     if (!ok) break;
     positions[b].resize(static_cast<size_t>(n));
-    for (PositionKey& k : positions[b]) reader.I32(k.time), reader.F32(k.position.x), reader.F32(k.position.y), reader.F32(k.position.z);
+    for (PositionKey& k : positions[b])
+      reader.I32(k.time), reader.F32(k.position.x), reader.F32(k.position.y),
+          reader.F32(k.position.z);
     ok = reader.I32(m) && m == n && reader.remaining() / 20 >= static_cast<uint32_t>(m);
     if (!ok) break;
     rotations[b].resize(static_cast<size_t>(m));
-    for (RotationKey& k : rotations[b]) reader.I32(k.time), reader.F32(k.x), reader.F32(k.y), reader.F32(k.z), reader.F32(k.w);
-    for (int32_t i = 1; ok && i < n; ++i) ok = positions[b][static_cast<size_t>(i)].time > positions[b][static_cast<size_t>(i - 1)].time;
+    for (RotationKey& k : rotations[b])
+      reader.I32(k.time), reader.F32(k.x), reader.F32(k.y), reader.F32(k.z), reader.F32(k.w);
+    for (int32_t i = 1; ok && i < n; ++i)
+      ok =
+          positions[b][static_cast<size_t>(i)].time > positions[b][static_cast<size_t>(i - 1)].time;
   }
   std::free(buffer);
   if (!ok || !reader.ok()) return E_FAIL;
@@ -99,7 +104,8 @@ void CMeshModel::PoseBones() {
     const PositionKey& p1 = bone.positionKeys[static_cast<size_t>(k + 1)];
     const float t = static_cast<float>((static_cast<double>(animationTime) - p0.time) /
                                        (static_cast<double>(p1.time) - p0.time));
-    const Vec3 position = Vec3Add(p0.position, Vec3Scale(t, Vec3Subtract(p1.position, p0.position)));
+    const Vec3 position =
+        Vec3Add(p0.position, Vec3Scale(t, Vec3Subtract(p1.position, p0.position)));
 
     const RotationKey& q0 = bone.rotationKeys[static_cast<size_t>(k)];
     RotationKey q1 = bone.rotationKeys[static_cast<size_t>(k + 1)];
@@ -118,8 +124,8 @@ void CMeshModel::PoseBones() {
       w0 = 1.0f - t;
       w1 = t;
     }
-    const Mat4 r = QuaternionMatrix(w0 * q0.x + w1 * q1.x, w0 * q0.y + w1 * q1.y, w0 * q0.z + w1 * q1.z,
-                                    w0 * q0.w + w1 * q1.w);
+    const Mat4 r = QuaternionMatrix(w0 * q0.x + w1 * q1.x, w0 * q0.y + w1 * q1.y,
+                                    w0 * q0.z + w1 * q1.z, w0 * q0.w + w1 * q1.w);
     bone.rotationOnly = r;
     bone.full = r;
     bone.full.m[3][0] = position.x;  // R x T: the rotation, then the translation row
@@ -132,14 +138,18 @@ void CMeshModel::SkinMesh(BufferPool& buffers, ModelMesh& mesh) {
   for (size_t i = 0; i < mesh.positionLinks.size(); ++i) {
     Vec3 sum;
     for (const SkinLink& link : mesh.positionLinks[i])
-      sum = Vec3Add(sum, Vec3Scale(link.weight, PointTimes(link.vector, bones[static_cast<size_t>(link.bone)].full)));
+      sum = Vec3Add(sum,
+                    Vec3Scale(link.weight,
+                              PointTimes(link.vector, bones[static_cast<size_t>(link.bone)].full)));
     mesh.skinnedPositions[i] = sum;
   }
   for (Vec3& n : mesh.skinnedNormals) n = Vec3();
   for (size_t j = 0; j < mesh.normalLinks.size(); ++j) {
     Vec3 sum;
     for (const SkinLink& link : mesh.normalLinks[j])
-      sum = Vec3Add(sum, Vec3Scale(link.weight, PointTimes(link.vector, bones[static_cast<size_t>(link.bone)].rotationOnly)));
+      sum = Vec3Add(sum, Vec3Scale(link.weight,
+                                   PointTimes(link.vector,
+                                              bones[static_cast<size_t>(link.bone)].rotationOnly)));
     mesh.skinnedNormals[j] = sum;
   }
   auto* out = static_cast<SceneVertex2*>(buffers.LockVB(mesh.vertexBuffer));

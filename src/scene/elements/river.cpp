@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gfx/buffer_pool.h"
 #include "math/bezier.h"
 #include "math/scalar_math.h"
 #include "math/vertex_types.h"
-#include "gfx/buffer_pool.h"
 #include "scene/elements/byte_reader.h"
 #include "scene/elements/scene_pack_file.h"
 #include "scene/elements/spray_system.h"
@@ -19,8 +19,8 @@
 namespace {
 
 // Stream 0: v0 FLOAT3 position, v3 FLOAT3 normal, v5 D3DCOLOR, v7 FLOAT2 texture coordinates.
-constexpr DWORD kRiverDeclaration[6] = {0x20000000, 0x40020000, 0x40020003, 0x40040005,
-                                        0x40010007, 0xFFFFFFFF};
+constexpr DWORD kRiverDeclaration[6] = {0x20000000, 0x40020000, 0x40020003,
+                                        0x40040005, 0x40010007, 0xFFFFFFFF};
 
 float HeadingDegrees(const Vec3& d) {
   // The arctangent of the ratio, turned into a full-circle heading; a step with no change in x
@@ -67,8 +67,9 @@ void River::LoadRiver(IDirect3DDevice8*, TextureStore& textures, const char*, co
       char textureName[128] = {};
       float textureLength = 0.0f;
       int32_t closed = 0;
-      if (!reader.U16(points) || !reader.Skip(2) || !reader.String(textureName, sizeof textureName) ||
-          !reader.F32(textureLength) || !reader.I32(closed))
+      if (!reader.U16(points) || !reader.Skip(2) ||
+          !reader.String(textureName, sizeof textureName) || !reader.F32(textureLength) ||
+          !reader.I32(closed))
         break;
       const uint16_t kept = points < kMaxRiverControlPoints ? points : kMaxRiverControlPoints;
       if (reader.remaining() / 16 < points) break;
@@ -86,7 +87,8 @@ void River::LoadRiver(IDirect3DDevice8*, TextureStore& textures, const char*, co
       ScenePackFile file(path);
       strip.texture = TextureRecord{};
       if (file.found())
-        strip.texture = textures.LoadTextureFromMemory(file.data(), file.length(), textureName, "Texture\\");
+        strip.texture =
+            textures.LoadTextureFromMemory(file.data(), file.length(), textureName, "Texture\\");
       strip.vertexBuffer = -1;
       strip.closed = closed == 1;
       strip.controlPointCount = kept;
@@ -168,7 +170,8 @@ void River::BuildStripMesh(BufferPool& buffers, RiverStrip& strip) {
       if (strip.closed) {
         writePair(firstA, firstB, 0xFFFFFFFF, u);
       } else {
-        writePair(Offset(prev, w3, heading + 90.0f), Offset(prev, w3, heading - 90.0f), 0x00FFFFFF, u);
+        writePair(Offset(prev, w3, heading + 90.0f), Offset(prev, w3, heading - 90.0f), 0x00FFFFFF,
+                  u);
       }
     }
   }

@@ -38,7 +38,8 @@ bool ReadEntry(ByteReader& r, MapEntry& e) {
   r.F32(e.position.x), r.F32(e.position.y), r.F32(e.position.z);
   r.F32(e.height);
   for (int i = 0; i < 16; ++i) r.F32(e.rotation.m[i / 4][i % 4]);
-  r.F32(e.fogStart), r.F32(e.fogEnd), r.F32(e.viewDistance), r.F32(e.animationTime), r.F32(e.reservedA);
+  r.F32(e.fogStart), r.F32(e.fogEnd), r.F32(e.viewDistance), r.F32(e.animationTime),
+      r.F32(e.reservedA);
   r.I32(e.keepHeight);
   r.F32(e.animationSpeed);
   r.F32(e.trackOffset.x), r.F32(e.trackOffset.y), r.F32(e.trackOffset.z);
@@ -49,11 +50,16 @@ bool ReadEntry(ByteReader& r, MapEntry& e) {
 }  // namespace
 
 SceneMap::SceneMap()
-    : displaySwitch(0), modelCount(0), models(), entryCount(0), entries(), creatureMotion(0),
+    : displaySwitch(0),
+      modelCount(0),
+      models(),
+      entryCount(0),
+      entries(),
+      creatureMotion(0),
       follower(nullptr) {}
 
-void SceneMap::LoadMap(BufferPool& buffers, TextureStore& textures, const char*, const uint8_t* buffer,
-                       uint32_t length) {
+void SceneMap::LoadMap(BufferPool& buffers, TextureStore& textures, const char*,
+                       const uint8_t* buffer, uint32_t length) {
   // At most 50 models and 200 entries are kept; names longer than their field are cut; an entry
   // naming a model that does not exist is kept and simply never drawn.
   ByteReader reader(buffer, length);
@@ -64,8 +70,8 @@ void SceneMap::LoadMap(BufferPool& buffers, TextureStore& textures, const char*,
   for (int32_t i = 0; i < announcedModels; ++i) {
     char modelName[100] = {}, animationName[100] = {};
     int32_t alpha = 0;
-    if (!reader.String(modelName, sizeof modelName) || !reader.String(animationName, sizeof animationName) ||
-        !reader.I32(alpha))
+    if (!reader.String(modelName, sizeof modelName) ||
+        !reader.String(animationName, sizeof animationName) || !reader.I32(alpha))
       return;
     if (modelCount >= kMaxMapModels) continue;
     MapModelSlot& slot = models[modelCount++];
@@ -96,7 +102,8 @@ void SceneMap::LoadMap(BufferPool& buffers, TextureStore& textures, const char*,
 void SceneMap::UpdateMap(float dt) {
   for (int32_t i = 0; i < entryCount; ++i) {
     MapEntry& e = entries[i];
-    if (creatureMotion && e.track != -1 && follower && e.track >= 0 && e.track < follower->trackCount) {
+    if (creatureMotion && e.track != -1 && follower && e.track >= 0 &&
+        e.track < follower->trackCount) {
       follower->distance = e.distance;
       follower->segment = e.currentSegment;
       follower->currentTrack = e.track;
@@ -137,7 +144,8 @@ void SceneMap::DrawMap(IDirect3DDevice8* device, const SceneContext& scene) {
     CMeshModel& model = models[e.model].model;
     model.ScaleModelToHeight(e.height);
 
-    const float depth = e.position.x * view.m[0][2] + e.position.y * view.m[1][2] + e.position.z * view.m[2][2] + view.m[3][2];
+    const float depth = e.position.x * view.m[0][2] + e.position.y * view.m[1][2] +
+                        e.position.z * view.m[2][2] + view.m[3][2];
     if (e.viewDistance != -1.0f && std::fabs(depth) > e.viewDistance) continue;
 
     if (e.fogStart != -1.0f) {
@@ -147,7 +155,8 @@ void SceneMap::DrawMap(IDirect3DDevice8* device, const SceneContext& scene) {
         device->SetRenderState(D3DRS_FOGCOLOR, 0xFF094A6F);
       } else if (depth < 150.0f) {
         const float f = (depth - e.fogEnd) / (150.0f - e.fogEnd);
-        device->SetRenderState(D3DRS_FOGSTART, FloatBits(e.fogStart + (20.0f - (depth - e.fogEnd)) * f));
+        device->SetRenderState(D3DRS_FOGSTART,
+                               FloatBits(e.fogStart + (20.0f - (depth - e.fogEnd)) * f));
         device->SetRenderState(D3DRS_FOGEND, FloatBits(depth));
         const DWORD red = FogChannel(6.0f, 9.0f, f);
         const DWORD green = FogChannel(62.0f, 74.0f, f);

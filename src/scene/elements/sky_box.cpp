@@ -3,12 +3,12 @@
 #include "scene/elements/sky_box.h"
 
 #include "gfx/buffer_pool.h"
-#include "scene/device_matrix.h"
 #include "gfx/texture_batch.h"
+#include "math/vertex_types.h"
+#include "scene/device_matrix.h"
 #include "scene/elements/byte_reader.h"
 #include "scene/elements/scene_pack_file.h"
 #include "scene/scene_context.h"
-#include "math/vertex_types.h"
 
 namespace {
 

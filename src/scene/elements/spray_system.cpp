@@ -14,7 +14,7 @@ const DWORD kWaterfallDeclaration[7] = {0x20000000, 0x40020000, 0x40020003, 0x40
 
 namespace {
 
-constexpr UINT kParticleVertexBytes = sizeof(SceneVertex2);                         // 44
+constexpr UINT kParticleVertexBytes = sizeof(SceneVertex2);                            // 44
 constexpr UINT kParticleBufferBytes = kSprayParticleCount * 6 * kParticleVertexBytes;  // 396000
 constexpr DWORD kSprayColour = 0x2DFFFFFF;  // white at alpha 45
 
@@ -25,22 +25,29 @@ constexpr float kQuadCorners[6][4] = {
 
 }  // namespace
 
-void CreatePackVertexShader(IDirect3DDevice8* device, const char* packName, const DWORD* declaration,
-                            DWORD* handle) {
+void CreatePackVertexShader(IDirect3DDevice8* device, const char* packName,
+                            const DWORD* declaration, DWORD* handle) {
   ScenePackFile source(packName);
   if (!source.found()) return;
   ID3DXBuffer* code = nullptr;
-  if (FAILED(D3DXAssembleShader(source.data(), source.length(), 0, nullptr, &code, nullptr)) || !code)
+  if (FAILED(D3DXAssembleShader(source.data(), source.length(), 0, nullptr, &code, nullptr)) ||
+      !code)
     return;
   DWORD created = 0;
-  if (SUCCEEDED(device->CreateVertexShader(declaration, static_cast<const DWORD*>(code->GetBufferPointer()),
-                                           &created, 0)))
+  if (SUCCEEDED(device->CreateVertexShader(
+          declaration, static_cast<const DWORD*>(code->GetBufferPointer()), &created, 0)))
     *handle = created;
   code->Release();
 }
 
 SpraySystem::SpraySystem()
-    : particles(), smoke(), particleBuffer(nullptr), quad(), drawnCount(0), bufferFilled(false), shader(0) {}
+    : particles(),
+      smoke(),
+      particleBuffer(nullptr),
+      quad(),
+      drawnCount(0),
+      bufferFilled(false),
+      shader(0) {}
 
 SpraySystem::~SpraySystem() {
   if (particleBuffer) particleBuffer->Release();
@@ -52,15 +59,15 @@ void SpraySystem::LoadWaterfall(IDirect3DDevice8* device) {
                           kQuadCorners[j][2], kQuadCorners[j][3], 0xFFFFFFFF);
   }
   if (!particleBuffer &&
-      FAILED(device->CreateVertexBuffer(kParticleBufferBytes, D3DUSAGE_WRITEONLY, kSceneVertex2Format,
-                                        D3DPOOL_MANAGED, &particleBuffer)))
+      FAILED(device->CreateVertexBuffer(kParticleBufferBytes, D3DUSAGE_WRITEONLY,
+                                        kSceneVertex2Format, D3DPOOL_MANAGED, &particleBuffer)))
     particleBuffer = nullptr;
   CreatePackVertexShader(device, "shaders\\WaterFall.vsh", kWaterfallDeclaration, &shader);
 }
 
-void SpraySystem::AddSprayParticle(const Vec3& position, float motion1, float motion2, float motion3,
-                                   float motion4, float startSize, float endSize, float lifetime,
-                                   float opacity, float fadeOutStart) {
+void SpraySystem::AddSprayParticle(const Vec3& position, float motion1, float motion2,
+                                   float motion3, float motion4, float startSize, float endSize,
+                                   float lifetime, float opacity, float fadeOutStart) {
   for (SprayParticle& p : particles) {
     if (p.active) continue;
     p.position = position;

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "math/scalar_math.h"
 #include "gfx/screen_quad.h"
+#include "math/scalar_math.h"
 #include "math/vertex_types.h"
 #include "platform/d3dx8/d3dx8_math.h"
 #include "scene/device_matrix.h"
@@ -19,9 +19,8 @@ namespace {
 constexpr UINT kQuadBytes = 4 * sizeof(ScreenVertex);  // 112
 
 constexpr FlareElement kFlareElements[6] = {
-    {-0.75f, 3, 0.12f, 50, 30, 5},  {-0.25f, 2, 0.17f, 128, 50, 50},
-    {0.05f, 1, 0.21f, 64, 25, 25},  {0.5f, 2, 0.17f, 128, 50, 50},
-    {0.65f, 3, 0.12f, 60, 30, 60},  {0.95f, 1, 0.15f, 50, 20, 35},
+    {-0.75f, 3, 0.12f, 50, 30, 5}, {-0.25f, 2, 0.17f, 128, 50, 50}, {0.05f, 1, 0.21f, 64, 25, 25},
+    {0.5f, 2, 0.17f, 128, 50, 50}, {0.65f, 3, 0.12f, 60, 30, 60},   {0.95f, 1, 0.15f, 50, 20, 35},
 };
 
 DWORD Argb(int a, int r, int g, int b) {
@@ -32,9 +31,20 @@ DWORD Argb(int a, int r, int g, int b) {
 }  // namespace
 
 SunFlare::SunFlare()
-    : azimuth(190.0f), elevation(20.0f), distance(350.0f), quadBuffer(nullptr), textures(),
-      elements(), baseSize(0.3f), sizeGrowth(0.75f), growthCone(20.0f), visibleCone(35.0f),
-      glowRed(255), glowGreen(255), glowBlue(255), sunAngle(0.0f) {}
+    : azimuth(190.0f),
+      elevation(20.0f),
+      distance(350.0f),
+      quadBuffer(nullptr),
+      textures(),
+      elements(),
+      baseSize(0.3f),
+      sizeGrowth(0.75f),
+      growthCone(20.0f),
+      visibleCone(35.0f),
+      glowRed(255),
+      glowGreen(255),
+      glowBlue(255),
+      sunAngle(0.0f) {}
 
 // The quad lives as long as the sun; releasing it after the device is gone is safe.
 SunFlare::~SunFlare() {
@@ -52,7 +62,8 @@ void SunFlare::CreateSunQuad(IDirect3DDevice8* device) {
   if (FAILED(quadBuffer->Lock(0, kQuadBytes, &data, 0)) || !data) return;
   const float uv[4][2] = {{0, 1}, {0, 0}, {1, 1}, {1, 0}};
   ScreenVertex* v = reinterpret_cast<ScreenVertex*>(data);
-  for (int i = 0; i < 4; ++i) v[i] = ScreenVertex({0, 0, 0.99f}, 0.5f, 0xFFFFFFFF, uv[i][0], uv[i][1]);
+  for (int i = 0; i < 4; ++i)
+    v[i] = ScreenVertex({0, 0, 0.99f}, 0.5f, 0xFFFFFFFF, uv[i][0], uv[i][1]);
   quadBuffer->Unlock();
 }
 
@@ -65,7 +76,8 @@ void SunFlare::LoadSunTextures(TextureStore& store) {
     if (!file.found()) continue;
     textures[i] = store.LoadTextureFromMemory(file.data(), file.length(), kNames[i], "Texture\\");
     // The ring sprite serves two flare elements; it is loaded a second time into its own slot.
-    if (i == 2) textures[3] = store.LoadTextureFromMemory(file.data(), file.length(), kNames[i], "Texture\\");
+    if (i == 2)
+      textures[3] = store.LoadTextureFromMemory(file.data(), file.length(), kNames[i], "Texture\\");
   }
   baseSize = 0.35f;
   sizeGrowth = 0.75f;
@@ -77,7 +89,8 @@ void SunFlare::LoadSunTextures(TextureStore& store) {
   for (int i = 0; i < 6; ++i) elements[i] = kFlareElements[i];
 }
 
-bool SunFlare::LocateSun(IDirect3DDevice8* device, float* screenX, float* screenY, float* glowSize) {
+bool SunFlare::LocateSun(IDirect3DDevice8* device, float* screenX, float* screenY,
+                         float* glowSize) {
   const float a = azimuth * kDegreesToRadians;
   const float e = elevation * kDegreesToRadians;
   const Vec3 sun(distance * CosF(e) * CosF(a), distance * SinF(e), distance * CosF(e) * SinF(a));
@@ -128,9 +141,9 @@ void SunFlare::DrawSun(IDirect3DDevice8* device, const SceneContext& scene, floa
   D3DVIEWPORT8 viewport{};
   device->GetViewport(&viewport);
   scene.textures.BindTexture(0, textures[0]);
-  const DWORD colour = Argb(0xFF, static_cast<int>(glowRed * brightness),
-                            static_cast<int>(glowGreen * brightness),
-                            static_cast<int>(glowBlue * brightness));
+  const DWORD colour =
+      Argb(0xFF, static_cast<int>(glowRed * brightness), static_cast<int>(glowGreen * brightness),
+           static_cast<int>(glowBlue * brightness));
   DrawQuad(device, viewport, sx, sy, g, colour);
 }
 

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <vector>
 
+#include "gfx/texture_batch.h"
 #include "math/matrix.h"
 #include "math/vertex_types.h"
-#include "gfx/texture_batch.h"
 #include "scene/elements/byte_reader.h"
 #include "scene/elements/scene_pack_file.h"
 #include "scene/scene_context.h"
@@ -35,8 +35,16 @@ int TruncateToIndex(float value, int highest) {
 }  // namespace
 
 Terrain::Terrain()
-    : columns(0), rows(0), sizeX(0), sizeZ(0), stepX(0), stepZ(0), tilingPeriod(3), cells(nullptr),
-      layerCount(0), layers() {}
+    : columns(0),
+      rows(0),
+      sizeX(0),
+      sizeZ(0),
+      stepX(0),
+      stepZ(0),
+      tilingPeriod(3),
+      cells(nullptr),
+      layerCount(0),
+      layers() {}
 
 Terrain::~Terrain() {
   std::free(cells);
@@ -46,7 +54,8 @@ Terrain::~Terrain() {
   }
 }
 
-void Terrain::LoadTerrain(IDirect3DDevice8* device, const char*, const uint8_t* buffer, uint32_t length) {
+void Terrain::LoadTerrain(IDirect3DDevice8* device, const char*, const uint8_t* buffer,
+                          uint32_t length) {
   // A file that breaks the format or the limits leaves the scene without terrain.
   ByteReader reader(buffer, length);
   uint32_t nameCount = 0;
@@ -59,9 +68,11 @@ void Terrain::LoadTerrain(IDirect3DDevice8* device, const char*, const uint8_t* 
   }
   float fileSizeX = 0, fileSizeZ = 0;
   uint32_t fileColumns = 0, fileRows = 0;
-  if (!reader.F32(fileSizeX) || !reader.F32(fileSizeZ) || !reader.U32(fileColumns) || !reader.U32(fileRows))
+  if (!reader.F32(fileSizeX) || !reader.F32(fileSizeZ) || !reader.U32(fileColumns) ||
+      !reader.U32(fileRows))
     return;
-  if (fileColumns < 2 || fileRows < 2 || fileColumns > kMaxGridVertices || fileRows > kMaxGridVertices ||
+  if (fileColumns < 2 || fileRows < 2 || fileColumns > kMaxGridVertices ||
+      fileRows > kMaxGridVertices ||
       static_cast<uint64_t>(fileColumns) * fileRows > kMaxGridVertices)
     return;
   if (!std::isfinite(fileSizeX) || !std::isfinite(fileSizeZ)) return;
@@ -125,8 +136,10 @@ SceneVertex Terrain::MeshVertex(int c, int r, int c0, int r0, uint32_t alpha) co
   const TerrainCell& cell = cells[r * columns + c];
   const uint32_t b = cell.brightness;
   const uint32_t colour = (alpha << 24) | (b << 16) | (b << 8) | b;
-  const float u = static_cast<float>((c0 % tilingPeriod) + (c - c0)) / static_cast<float>(tilingPeriod);
-  const float v = 1.0f - static_cast<float>((r0 % tilingPeriod) + (r - r0)) / static_cast<float>(tilingPeriod);
+  const float u =
+      static_cast<float>((c0 % tilingPeriod) + (c - c0)) / static_cast<float>(tilingPeriod);
+  const float v =
+      1.0f - static_cast<float>((r0 % tilingPeriod) + (r - r0)) / static_cast<float>(tilingPeriod);
   return SceneVertex(CellPosition(c, r), VertexNormal(c, r), u, v, colour);
 }
 
@@ -140,7 +153,8 @@ void Terrain::BuildTerrainMesh(IDirect3DDevice8* device) {
   auto append = [&](std::vector<SceneVertex>& list, const int corner[3][2], int c0, int r0,
                     const uint32_t alphas[3]) {
     if (static_cast<int>(list.size() / 3) >= capacity) return;
-    for (int i = 0; i < 3; ++i) list.push_back(MeshVertex(corner[i][0], corner[i][1], c0, r0, alphas[i]));
+    for (int i = 0; i < 3; ++i)
+      list.push_back(MeshVertex(corner[i][0], corner[i][1], c0, r0, alphas[i]));
   };
 
   for (int r = 0; r + 1 < rows; ++r) {
@@ -163,7 +177,7 @@ void Terrain::BuildTerrainMesh(IDirect3DDevice8* device) {
         anchors[1][0] = c, anchors[1][1] = r;
       }
       for (int t = 0; t < 2; ++t) {
-        const int (&tri)[3][2] = triangles[t];
+        const int(&tri)[3][2] = triangles[t];
         const int anchorSlot = cells[anchors[t][1] * columns + anchors[t][0]].textureSlot;
         uint32_t flags[3];
         int slots[3];
@@ -194,8 +208,10 @@ void Terrain::BuildTerrainMesh(IDirect3DDevice8* device) {
   auto bufferFor = [device](IDirect3DVertexBuffer8*& buffer, const std::vector<SceneVertex>& list) {
     if (buffer) buffer->Release();
     buffer = nullptr;
-    const UINT bytes = static_cast<UINT>(std::max<std::size_t>(list.size() / 3, 1) * kTriangleBytes);
-    if (FAILED(device->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, kSceneVertexFormat, D3DPOOL_MANAGED, &buffer)))
+    const UINT bytes =
+        static_cast<UINT>(std::max<std::size_t>(list.size() / 3, 1) * kTriangleBytes);
+    if (FAILED(device->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, kSceneVertexFormat,
+                                          D3DPOOL_MANAGED, &buffer)))
       buffer = nullptr;
   };
   for (int32_t k = 0; k < layerCount; ++k) {
@@ -207,7 +223,8 @@ void Terrain::BuildTerrainMesh(IDirect3DDevice8* device) {
   }
 }
 
-int32_t Terrain::WriteTriangles(IDirect3DVertexBuffer8* buffer, const std::vector<SceneVertex>& vertices) {
+int32_t Terrain::WriteTriangles(IDirect3DVertexBuffer8* buffer,
+                                const std::vector<SceneVertex>& vertices) {
   if (!buffer || vertices.empty()) return 0;
   BYTE* data = nullptr;
   if (FAILED(buffer->Lock(0, 0, &data, 0)) || !data) return 0;

@@ -27,7 +27,8 @@ inline void PutTag(std::vector<unsigned char>& out, const char* tag) {
 }
 
 // A 16-bit PCM WAVE image of the given interleaved samples.
-inline std::vector<unsigned char> WaveImage(const std::vector<std::int16_t>& samples, int channels, int rate) {
+inline std::vector<unsigned char> WaveImage(const std::vector<std::int16_t>& samples, int channels,
+                                            int rate) {
   std::vector<unsigned char> out;
   const std::uint32_t dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
   PutTag(out, "RIFF");
@@ -50,19 +51,22 @@ inline std::vector<unsigned char> WaveImage(const std::vector<std::int16_t>& sam
 inline std::vector<std::int16_t> Tone(double hz, double seconds, int rate, double level = 0.5) {
   std::vector<std::int16_t> s(static_cast<std::size_t>(seconds * rate));
   for (std::size_t i = 0; i < s.size(); ++i) {
-    s[i] = static_cast<std::int16_t>(std::lround(level * 32767.0 * std::sin(2 * M_PI * hz * i / rate)));
+    s[i] = static_cast<std::int16_t>(
+        std::lround(level * 32767.0 * std::sin(2 * M_PI * hz * i / rate)));
   }
   return s;
 }
 
 // A mono 16-bit WAVE of a tone.
-inline std::vector<unsigned char> ToneWave(double hz, double seconds, int rate = 22050, double level = 0.5) {
+inline std::vector<unsigned char> ToneWave(double hz, double seconds, int rate = 22050,
+                                           double level = 0.5) {
   return WaveImage(Tone(hz, seconds, rate, level), 1, rate);
 }
 
 // An Ogg Vorbis stream of a stereo tone whose length is a whole number of its periods, so that
 // it loops without a step.
-inline std::vector<unsigned char> ToneOgg(double hz, double seconds, int rate = 44100, double level = 0.5) {
+inline std::vector<unsigned char> ToneOgg(double hz, double seconds, int rate = 44100,
+                                          double level = 0.5) {
   std::vector<unsigned char> out;
   vorbis_info info;
   vorbis_info_init(&info);
@@ -118,7 +122,8 @@ struct Levels {
 };
 
 // RMS of interleaved stereo frames [first, first + count).
-inline Levels RmsOf(const std::vector<std::int16_t>& stereo, std::size_t first = 0, std::size_t count = SIZE_MAX) {
+inline Levels RmsOf(const std::vector<std::int16_t>& stereo, std::size_t first = 0,
+                    std::size_t count = SIZE_MAX) {
   std::size_t frames = stereo.size() / 2;
   if (first > frames) first = frames;
   if (count > frames - first) count = frames - first;

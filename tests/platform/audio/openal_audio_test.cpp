@@ -26,7 +26,8 @@ class OpenAlAudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetOpenAlLoopback(true);
-    ASSERT_TRUE(al.Init(1, kRate, AUDIO_DEVICE_3D, nullptr, nullptr)) << "error " << al.ErrorGetCode();
+    ASSERT_TRUE(al.Init(1, kRate, AUDIO_DEVICE_3D, nullptr, nullptr))
+        << "error " << al.ErrorGetCode();
     ASSERT_TRUE(al.Start());
   }
   void TearDown() override {
@@ -45,7 +46,8 @@ class OpenAlAudioTest : public ::testing::Test {
   // A 3D tone sample playing on a looping channel.
   DWORD Play3DTone(double hz = 440.0) {
     tone = audio_fixtures::ToneWave(hz, 1.0);
-    DWORD sample = al.SampleLoad(TRUE, tone.data(), 0, static_cast<DWORD>(tone.size()), 1, AUDIO_SAMPLE_3D);
+    DWORD sample =
+        al.SampleLoad(TRUE, tone.data(), 0, static_cast<DWORD>(tone.size()), 1, AUDIO_SAMPLE_3D);
     EXPECT_NE(sample, 0u);
     DWORD channel = al.SampleGetChannel(sample, FALSE);
     EXPECT_NE(channel, 0u);
@@ -122,7 +124,8 @@ TEST_F(OpenAlAudioTest, UpsampledEffectsCarryNoImageAboveTheirBand) {
   std::vector<std::int16_t> mix = Render(0.5);
   double tone = audio_fixtures::PowerAt(mix, 4000.0, kRate);
   double image = audio_fixtures::PowerAt(mix, 22050.0 - 4000.0, kRate);
-  EXPECT_LT(10.0 * std::log10(image / tone), -50.0) << "image " << 10.0 * std::log10(image / tone) << " dB";
+  EXPECT_LT(10.0 * std::log10(image / tone), -50.0)
+      << "image " << 10.0 * std::log10(image / tone) << " dB";
 }
 
 TEST_F(OpenAlAudioTest, ThreeDChangesWaitForApply3D) {
@@ -180,7 +183,8 @@ TEST_P(OpenAlJumpTest, LevelsGlideInsteadOfStepping) {
       levels.push_back(now);
       previous = now;
     }
-    EXPECT_LT(largestStep, 0.15 * change) << "a step of " << 100 * largestStep / change << "% of the change";
+    EXPECT_LT(largestStep, 0.15 * change)
+        << "a step of " << 100 * largestStep / change << "% of the change";
     EXPECT_GT(std::fabs(levels[9] - to), 0.25 * change) << "still on the way at 100 ms";
     EXPECT_LT(std::fabs(levels.back() - to), 0.05 * std::max(from, to)) << "arrived";
   }
@@ -191,7 +195,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Jump{"far to near, to the right", {-20, 0, 40}, {6, 0, 3}},
                       Jump{"near to far", {0, 0, 2}, {0, 0, 30}},
                       Jump{"from the left to the right", {-8, 0, 0}, {8, 0, 0}}),
-    [](const ::testing::TestParamInfo<Jump>& i) { return std::string("Case") + std::to_string(i.index); });
+    [](const ::testing::TestParamInfo<Jump>& i) {
+      return std::string("Case") + std::to_string(i.index);
+    });
 
 // A cut moves a loud source from the left across to the right while a quieter one stays ahead,
 // a little to the left: the left channel of the mix falls to the quiet source's level and the
@@ -201,9 +207,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OpenAlAudioTest, ChannelsACutEmptiesAndFillsChangeEvenlyInDecibels) {
   std::vector<unsigned char> quiet = audio_fixtures::ToneWave(700.0, 1.0, 22050, 0.5);
   DWORD leaving = Play3DTone(1000.0);
-  DWORD staying = al.SampleGetChannel(al.SampleLoad(TRUE, quiet.data(), 0, static_cast<DWORD>(quiet.size()), 1,
-                                                    AUDIO_SAMPLE_3D),
-                                      FALSE);
+  DWORD staying = al.SampleGetChannel(
+      al.SampleLoad(TRUE, quiet.data(), 0, static_cast<DWORD>(quiet.size()), 1, AUDIO_SAMPLE_3D),
+      FALSE);
   ASSERT_TRUE(al.ChannelPlay(staying, TRUE));
   ASSERT_TRUE(al.ChannelSetFlags(staying, AUDIO_SAMPLE_LOOP));
   for (DWORD channel : {leaving, staying}) {
@@ -234,7 +240,8 @@ TEST_F(OpenAlAudioTest, ChannelsACutEmptiesAndFillsChangeEvenlyInDecibels) {
     // Spread evenly over the glide a window would change by change / 8.5; turning past the front,
     // the source fills the right channel before it empties the left, so each has about half of
     // it. Moving evenly along the path gave 0.31 and 0.37 of the change here.
-    EXPECT_LT(largest, 0.25 * change) << "a step of " << largest << " dB in a change of " << change << " dB";
+    EXPECT_LT(largest, 0.25 * change)
+        << "a step of " << largest << " dB in a change of " << change << " dB";
   }
 }
 
@@ -253,7 +260,8 @@ TEST_F(OpenAlAudioTest, ASmallMoveIsFollowedAtOnce) {
 // from where its last playback was heard.
 TEST_F(OpenAlAudioTest, ANewPlaybackStartsAtItsFirstPlace) {
   tone = audio_fixtures::ToneWave(440, 0.05);
-  DWORD sample = al.SampleLoad(TRUE, tone.data(), 0, static_cast<DWORD>(tone.size()), 1, AUDIO_SAMPLE_3D);
+  DWORD sample =
+      al.SampleLoad(TRUE, tone.data(), 0, static_cast<DWORD>(tone.size()), 1, AUDIO_SAMPLE_3D);
   DWORD first = al.SampleGetChannel(sample, FALSE);
   ASSERT_TRUE(al.ChannelPlay(first, TRUE));
   Place(first, 0, 0, 10);
@@ -300,7 +308,8 @@ TEST_F(OpenAlAudioTest, ASoundLoadedAgainSharesItsBuffer) {
   EXPECT_LT(AllocatedBytes() - before, firstCost / 4) << "a second copy of the same sound";
   std::vector<unsigned char> other = audio_fixtures::ToneWave(660, 4.0);
   before = AllocatedBytes();
-  const DWORD different = al.SampleLoad(TRUE, other.data(), 0, static_cast<DWORD>(other.size()), 1, AUDIO_SAMPLE_3D);
+  const DWORD different =
+      al.SampleLoad(TRUE, other.data(), 0, static_cast<DWORD>(other.size()), 1, AUDIO_SAMPLE_3D);
   ASSERT_NE(different, 0u);
   EXPECT_GT(AllocatedBytes() - before, firstCost / 2) << "a different sound needs its own buffer";
 
@@ -352,21 +361,26 @@ TEST_P(OpenAlSharersTest, PlaybacksLoopingOneSoundAreFarApartInIt) {
   for (std::size_t first = 0; first + window <= mix.size() / 2; first += window) {
     std::vector<std::int16_t> part(mix.begin() + 2 * first, mix.begin() + 2 * (first + window));
     double power[kSteps], most = 0;
-    for (int k = 0; k < kSteps; ++k) most = std::max(most, power[k] = audio_fixtures::PowerAt(part, stepHz(k), kRate));
+    for (int k = 0; k < kSteps; ++k)
+      most = std::max(most, power[k] = audio_fixtures::PowerAt(part, stepHz(k), kRate));
     std::string heard;
     for (int k = 0; k < kSteps; ++k) heard += power[k] > 0.1 * most ? 'x' : '.';
-    // Groups round the circle: a step heard whose predecessor (the last step before the first) is not.
+    // Groups round the circle: a step heard whose predecessor (the last step before the first) is
+    // not.
     int groups = 0;
-    for (int k = 0; k < kSteps; ++k) groups += heard[k] == 'x' && heard[(k + kSteps - 1) % kSteps] == '.';
+    for (int k = 0; k < kSteps; ++k)
+      groups += heard[k] == 'x' && heard[(k + kSteps - 1) % kSteps] == '.';
     EXPECT_EQ(groups, c.groups) << c.what << ", window at " << first << ": steps heard " << heard;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Playbacks, OpenAlSharersTest,
-    ::testing::Values(Sharers{"two looping", 2, true, 2}, Sharers{"three looping", 3, true, 3},
-                      Sharers{"one looping, one once", 2, false, 1}),
-    [](const ::testing::TestParamInfo<Sharers>& i) { return std::string("Case") + std::to_string(i.index); });
+INSTANTIATE_TEST_SUITE_P(Playbacks, OpenAlSharersTest,
+                         ::testing::Values(Sharers{"two looping", 2, true, 2},
+                                           Sharers{"three looping", 3, true, 3},
+                                           Sharers{"one looping, one once", 2, false, 1}),
+                         [](const ::testing::TestParamInfo<Sharers>& i) {
+                           return std::string("Case") + std::to_string(i.index);
+                         });
 
 TEST_F(OpenAlAudioTest, ASampleWithoutTheLoopFlagEndsAndOneWithItGoesOn) {
   tone = audio_fixtures::ToneWave(440, 0.1);
@@ -393,7 +407,8 @@ TEST_F(OpenAlAudioTest, ABusySampleFailsOrIsTakenOverByItsOverrideMode) {
   EXPECT_EQ(al.SampleGetChannel(plain, FALSE), 0u);
   EXPECT_EQ(al.ErrorGetCode(), AUDIO_ERROR_NO_CHANNEL);
 
-  DWORD overriding = al.SampleLoad(TRUE, tone.data(), 0, size, 1, AUDIO_SAMPLE_3D | AUDIO_SAMPLE_OVERRIDE);
+  DWORD overriding =
+      al.SampleLoad(TRUE, tone.data(), 0, size, 1, AUDIO_SAMPLE_3D | AUDIO_SAMPLE_OVERRIDE);
   DWORD channel = al.SampleGetChannel(overriding, FALSE);
   al.ChannelPlay(channel, TRUE);
   EXPECT_EQ(al.SampleGetChannel(overriding, FALSE), channel);
@@ -407,8 +422,11 @@ TEST_F(OpenAlAudioTest, RefusesBadDataAndDeadHandles) {
   EXPECT_EQ(al.StreamCreateFile(TRUE, junk.data(), 0, 100, 0), 0u);
   EXPECT_EQ(al.ErrorGetCode(), AUDIO_ERROR_FORMAT);
   // 3D needs mono data.
-  std::vector<unsigned char> stereo = audio_fixtures::WaveImage(audio_fixtures::Tone(440, 0.1, 22050), 2, 22050);
-  EXPECT_EQ(al.SampleLoad(TRUE, stereo.data(), 0, static_cast<DWORD>(stereo.size()), 1, AUDIO_SAMPLE_3D), 0u);
+  std::vector<unsigned char> stereo =
+      audio_fixtures::WaveImage(audio_fixtures::Tone(440, 0.1, 22050), 2, 22050);
+  EXPECT_EQ(
+      al.SampleLoad(TRUE, stereo.data(), 0, static_cast<DWORD>(stereo.size()), 1, AUDIO_SAMPLE_3D),
+      0u);
 
   tone = audio_fixtures::ToneWave(440, 0.1);
   DWORD sample = al.SampleLoad(TRUE, tone.data(), 0, static_cast<DWORD>(tone.size()), 1, 0);
@@ -460,7 +478,8 @@ TEST_F(OpenAlAudioTest, StopPausesEverythingAndStartResumes) {
 // A looped stream, longer and shorter than one of the back end's buffers: every 10 ms slice over
 // several trips round it stays at the tone's level, so neither the refills nor the loop point
 // leave a gap.
-class OpenAlLoopingStreamTest : public OpenAlAudioTest, public ::testing::WithParamInterface<double> {};
+class OpenAlLoopingStreamTest : public OpenAlAudioTest,
+                                public ::testing::WithParamInterface<double> {};
 
 TEST_P(OpenAlLoopingStreamTest, PlaysOnWithoutAGap) {
   auto ogg = audio_fixtures::ToneOgg(500, GetParam());  // whole periods of the tone

@@ -29,7 +29,8 @@ bool InChild() { return std::getenv(kChildMark) != nullptr; }
 // Runs the current test again in a child process with ALSOFT_DRIVERS set; true when it passed.
 bool RunInChild(const char* drivers) {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+  std::string filter =
+      std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
   std::string driverVar = std::string("ALSOFT_DRIVERS=") + drivers;
   std::string mark = std::string(kChildMark) + "=1";
   std::vector<std::string> env;

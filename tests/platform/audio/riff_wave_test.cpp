@@ -62,8 +62,8 @@ TEST(RiffWaveTest, ReadsAPlainMonoFile) {
 TEST(RiffWaveTest, SkipsOtherChunksIncludingOddLengthOnesAndTrimsAPartialFrame) {
   Bytes odd(5, 'x');
   Bytes samples(7, 0x22);  // three stereo 8-bit frames and one stray byte
-  Bytes file = Riff({Chunk("LIST", odd), Chunk("fmt ", Format(1, 2, 8000, 8, 2)), Chunk("fact", odd),
-                     Chunk("data", samples)});
+  Bytes file = Riff({Chunk("LIST", odd), Chunk("fmt ", Format(1, 2, 8000, 8, 2)),
+                     Chunk("fact", odd), Chunk("data", samples)});
   RiffWaveInfo info{};
   ASSERT_TRUE(ParseRiffWave(file.data(), file.size(), &info));
   EXPECT_EQ(info.channels, 2);
@@ -90,22 +90,89 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RiffWaveMalformedTest,
     ::testing::Values(
         Malformed{"Empty", [] { return Bytes{}; }},
-        Malformed{"HeaderOnly", [] { Bytes f = Good(); f.resize(12); return f; }},
-        Malformed{"NotRiff", [] { Bytes f = Good(); f[0] = 'X'; return f; }},
-        Malformed{"NotWave", [] { Bytes f = Good(); f[8] = 'X'; return f; }},
+        Malformed{"HeaderOnly",
+                  [] {
+                    Bytes f = Good();
+                    f.resize(12);
+                    return f;
+                  }},
+        Malformed{"NotRiff",
+                  [] {
+                    Bytes f = Good();
+                    f[0] = 'X';
+                    return f;
+                  }},
+        Malformed{"NotWave",
+                  [] {
+                    Bytes f = Good();
+                    f[8] = 'X';
+                    return f;
+                  }},
         Malformed{"NoDataChunk", [] { return Riff({Chunk("fmt ", Format(1, 1, 22050, 16, 2))}); }},
-        Malformed{"DataBeforeFormat", [] { return Riff({Chunk("data", kSamples), Chunk("fmt ", Format(1, 1, 22050, 16, 2))}); }},
-        Malformed{"ShortFormat", [] { Bytes f = Format(1, 1, 22050, 16, 2); f.resize(14); return Riff({Chunk("fmt ", f), Chunk("data", kSamples)}); }},
-        Malformed{"Compressed", [] { return Riff({Chunk("fmt ", Format(2, 1, 22050, 4, 2)), Chunk("data", kSamples)}); }},
-        Malformed{"ThreeChannels", [] { return Riff({Chunk("fmt ", Format(1, 3, 22050, 16, 6)), Chunk("data", kSamples)}); }},
-        Malformed{"TwentyFourBits", [] { return Riff({Chunk("fmt ", Format(1, 1, 22050, 24, 3)), Chunk("data", kSamples)}); }},
-        Malformed{"WrongBlockAlign", [] { return Riff({Chunk("fmt ", Format(1, 1, 22050, 16, 4)), Chunk("data", kSamples)}); }},
-        Malformed{"ZeroRate", [] { return Riff({Chunk("fmt ", Format(1, 1, 0, 16, 2)), Chunk("data", kSamples)}); }},
-        Malformed{"DataLongerThanFile", [] { Bytes f = Good(); f.resize(f.size() - 10); return f; }},
-        Malformed{"ChunkLengthPastEnd", [] { Bytes f = Riff({Chunk("LIST", Bytes(4, 0)), Chunk("fmt ", Format(1, 1, 22050, 16, 2)), Chunk("data", kSamples)});
-                                             f[16] = 0xFF; f[17] = 0xFF; f[18] = 0xFF; f[19] = 0xFF; return f; }},
-        Malformed{"RiffLengthCutsTheData", [] { Bytes f = Good(); f[4] = 40; f[5] = f[6] = f[7] = 0; return f; }},
-        Malformed{"EmptyData", [] { return Riff({Chunk("fmt ", Format(1, 1, 22050, 16, 2)), Chunk("data", Bytes{})}); }}),
+        Malformed{
+            "DataBeforeFormat",
+            [] {
+              return Riff({Chunk("data", kSamples), Chunk("fmt ", Format(1, 1, 22050, 16, 2))});
+            }},
+        Malformed{"ShortFormat",
+                  [] {
+                    Bytes f = Format(1, 1, 22050, 16, 2);
+                    f.resize(14);
+                    return Riff({Chunk("fmt ", f), Chunk("data", kSamples)});
+                  }},
+        Malformed{
+            "Compressed",
+            [] {
+              return Riff({Chunk("fmt ", Format(2, 1, 22050, 4, 2)), Chunk("data", kSamples)});
+            }},
+        Malformed{
+            "ThreeChannels",
+            [] {
+              return Riff({Chunk("fmt ", Format(1, 3, 22050, 16, 6)), Chunk("data", kSamples)});
+            }},
+        Malformed{
+            "TwentyFourBits",
+            [] {
+              return Riff({Chunk("fmt ", Format(1, 1, 22050, 24, 3)), Chunk("data", kSamples)});
+            }},
+        Malformed{
+            "WrongBlockAlign",
+            [] {
+              return Riff({Chunk("fmt ", Format(1, 1, 22050, 16, 4)), Chunk("data", kSamples)});
+            }},
+        Malformed{"ZeroRate",
+                  [] {
+                    return Riff({Chunk("fmt ", Format(1, 1, 0, 16, 2)), Chunk("data", kSamples)});
+                  }},
+        Malformed{"DataLongerThanFile",
+                  [] {
+                    Bytes f = Good();
+                    f.resize(f.size() - 10);
+                    return f;
+                  }},
+        Malformed{"ChunkLengthPastEnd",
+                  [] {
+                    Bytes f =
+                        Riff({Chunk("LIST", Bytes(4, 0)), Chunk("fmt ", Format(1, 1, 22050, 16, 2)),
+                              Chunk("data", kSamples)});
+                    f[16] = 0xFF;
+                    f[17] = 0xFF;
+                    f[18] = 0xFF;
+                    f[19] = 0xFF;
+                    return f;
+                  }},
+        Malformed{"RiffLengthCutsTheData",
+                  [] {
+                    Bytes f = Good();
+                    f[4] = 40;
+                    f[5] = f[6] = f[7] = 0;
+                    return f;
+                  }},
+        Malformed{
+            "EmptyData",
+            [] {
+              return Riff({Chunk("fmt ", Format(1, 1, 22050, 16, 2)), Chunk("data", Bytes{})});
+            }}),
     [](const ::testing::TestParamInfo<Malformed>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -41,7 +41,8 @@ D3DLIGHT8 Light(D3DLIGHTTYPE type, float dx, float dy, float dz) {
 HRESULT SetLight(IDirect3DDevice8* d, const D3DLIGHT8& light) { return d->SetLight(0, &light); }
 
 // Runs `steps` with a 28-byte-stride vertex buffer (FVF 0x144, two vertices) made for them.
-HRESULT WithBuffer(IDirect3DDevice8* d, const std::function<HRESULT(IDirect3DVertexBuffer8*)>& steps) {
+HRESULT WithBuffer(IDirect3DDevice8* d,
+                   const std::function<HRESULT(IDirect3DVertexBuffer8*)>& steps) {
   IDirect3DVertexBuffer8* vb = nullptr;
   if (FAILED(d->CreateVertexBuffer(56, 0, 0x144, D3DPOOL_MANAGED, &vb))) return E_FAIL;
   const HRESULT hr = steps(vb);
@@ -58,12 +59,27 @@ struct Rule {
 
 const std::vector<Rule>& Rules() {
   static const std::vector<Rule> rules = {
-      {"a directional light", [](IDirect3DDevice8* d) { return SetLight(d, Light(D3DLIGHT_DIRECTIONAL, 0, -1, 0)); }, D3D_OK},
-      {"a directional light without direction", [](IDirect3DDevice8* d) { return SetLight(d, Light(D3DLIGHT_DIRECTIONAL, 0, 0, 0)); }, D3DERR_INVALIDCALL},
-      {"a spot light without direction", [](IDirect3DDevice8* d) { return SetLight(d, Light(D3DLIGHT_SPOT, 0, 0, 0)); }, D3DERR_INVALIDCALL},
-      {"a point light needs no direction", [](IDirect3DDevice8* d) { return SetLight(d, Light(D3DLIGHT_POINT, 0, 0, 0)); }, D3D_OK},
-      {"a light of no type", [](IDirect3DDevice8* d) { return SetLight(d, Light(static_cast<D3DLIGHTTYPE>(0), 0, -1, 0)); }, D3DERR_INVALIDCALL},
-      {"a light of an unknown type", [](IDirect3DDevice8* d) { return SetLight(d, Light(static_cast<D3DLIGHTTYPE>(4), 0, -1, 0)); }, D3DERR_INVALIDCALL},
+      {"a directional light",
+       [](IDirect3DDevice8* d) { return SetLight(d, Light(D3DLIGHT_DIRECTIONAL, 0, -1, 0)); },
+       D3D_OK},
+      {"a directional light without direction",
+       [](IDirect3DDevice8* d) { return SetLight(d, Light(D3DLIGHT_DIRECTIONAL, 0, 0, 0)); },
+       D3DERR_INVALIDCALL},
+      {"a spot light without direction",
+       [](IDirect3DDevice8* d) { return SetLight(d, Light(D3DLIGHT_SPOT, 0, 0, 0)); },
+       D3DERR_INVALIDCALL},
+      {"a point light needs no direction",
+       [](IDirect3DDevice8* d) { return SetLight(d, Light(D3DLIGHT_POINT, 0, 0, 0)); }, D3D_OK},
+      {"a light of no type",
+       [](IDirect3DDevice8* d) {
+         return SetLight(d, Light(static_cast<D3DLIGHTTYPE>(0), 0, -1, 0));
+       },
+       D3DERR_INVALIDCALL},
+      {"a light of an unknown type",
+       [](IDirect3DDevice8* d) {
+         return SetLight(d, Light(static_cast<D3DLIGHTTYPE>(4), 0, -1, 0));
+       },
+       D3DERR_INVALIDCALL},
       {"a second light on at once",
        [](IDirect3DDevice8* d) {
          d->LightEnable(0, TRUE);
@@ -102,7 +118,8 @@ const std::vector<Rule>& Rules() {
          D3DMATRIX m = IdentityMatrix();
          m._31 = 0.25f;
          D3DMATRIX back{};
-         if (FAILED(d->SetTransform(D3DTS_TEXTURE3, &m)) || FAILED(d->GetTransform(D3DTS_TEXTURE3, &back))) {
+         if (FAILED(d->SetTransform(D3DTS_TEXTURE3, &m)) ||
+             FAILED(d->GetTransform(D3DTS_TEXTURE3, &back))) {
            return E_FAIL;
          }
          const D3DMATRIX identity = IdentityMatrix();
@@ -110,10 +127,30 @@ const std::vector<Rule>& Rules() {
          return back._31 == 0.25f ? D3D_OK : E_FAIL;
        },
        D3D_OK},
-      {"a buffer on stream 0", [](IDirect3DDevice8* d) { return WithBuffer(d, [d](IDirect3DVertexBuffer8* vb) { return d->SetStreamSource(0, vb, 28); }); }, D3D_OK},
-      {"a buffer on stream 1", [](IDirect3DDevice8* d) { return WithBuffer(d, [d](IDirect3DVertexBuffer8* vb) { return d->SetStreamSource(1, vb, 28); }); }, D3DERR_INVALIDCALL},
-      {"a buffer without a stride", [](IDirect3DDevice8* d) { return WithBuffer(d, [d](IDirect3DVertexBuffer8* vb) { return d->SetStreamSource(0, vb, 0); }); }, D3DERR_INVALIDCALL},
-      {"a stride past the largest", [](IDirect3DDevice8* d) { return WithBuffer(d, [d](IDirect3DVertexBuffer8* vb) { return d->SetStreamSource(0, vb, 256); }); }, D3DERR_INVALIDCALL},
+      {"a buffer on stream 0",
+       [](IDirect3DDevice8* d) {
+         return WithBuffer(
+             d, [d](IDirect3DVertexBuffer8* vb) { return d->SetStreamSource(0, vb, 28); });
+       },
+       D3D_OK},
+      {"a buffer on stream 1",
+       [](IDirect3DDevice8* d) {
+         return WithBuffer(
+             d, [d](IDirect3DVertexBuffer8* vb) { return d->SetStreamSource(1, vb, 28); });
+       },
+       D3DERR_INVALIDCALL},
+      {"a buffer without a stride",
+       [](IDirect3DDevice8* d) {
+         return WithBuffer(
+             d, [d](IDirect3DVertexBuffer8* vb) { return d->SetStreamSource(0, vb, 0); });
+       },
+       D3DERR_INVALIDCALL},
+      {"a stride past the largest",
+       [](IDirect3DDevice8* d) {
+         return WithBuffer(
+             d, [d](IDirect3DVertexBuffer8* vb) { return d->SetStreamSource(0, vb, 256); });
+       },
+       D3DERR_INVALIDCALL},
       {"a buffer shorter than one vertex of its format",
        [](IDirect3DDevice8* d) {
          IDirect3DVertexBuffer8* vb = nullptr;
@@ -130,16 +167,54 @@ const std::vector<Rule>& Rules() {
          return hr;
        },
        D3DERR_INVALIDCALL},
-      {"a state of the last texture stage", [](IDirect3DDevice8* d) { return d->SetTextureStageState(7, D3DTSS_MINFILTER, D3DTEXF_POINT); }, D3D_OK},
-      {"a texture stage past the last", [](IDirect3DDevice8* d) { return d->SetTextureStageState(8, D3DTSS_MINFILTER, D3DTEXF_POINT); }, D3DERR_INVALIDCALL},
-      {"texture-stage state 0", [](IDirect3DDevice8* d) { return d->SetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(0), 0); }, D3DERR_INVALIDCALL},
-      {"a transform state no device keeps", [](IDirect3DDevice8* d) { const D3DMATRIX m = IdentityMatrix(); return d->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(4), &m); }, D3DERR_INVALIDCALL},
-      {"the last two constant registers", [](IDirect3DDevice8* d) { const float c[8] = {}; return d->SetVertexShaderConstant(94, c, 2); }, D3D_OK},
-      {"constant registers past the last", [](IDirect3DDevice8* d) { const float c[8] = {}; return d->SetVertexShaderConstant(95, c, 2); }, D3DERR_INVALIDCALL},
-      {"a clear counting rectangles it lacks", [](IDirect3DDevice8* d) { return d->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0); }, D3DERR_INVALIDCALL},
-      {"a clear given rectangles it does not count", [](IDirect3DDevice8* d) { const D3DRECT r{0, 0, 4, 4}; return d->Clear(0, &r, D3DCLEAR_TARGET, 0, 1.0f, 0); }, D3DERR_INVALIDCALL},
-      {"a clear to a depth past 1", [](IDirect3DDevice8* d) { return d->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.5f, 0); }, D3DERR_INVALIDCALL},
-      {"a clear of the stencil the depth buffer has no bits for", [](IDirect3DDevice8* d) { return d->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0); }, D3D_OK},
+      {"a state of the last texture stage",
+       [](IDirect3DDevice8* d) {
+         return d->SetTextureStageState(7, D3DTSS_MINFILTER, D3DTEXF_POINT);
+       },
+       D3D_OK},
+      {"a texture stage past the last",
+       [](IDirect3DDevice8* d) {
+         return d->SetTextureStageState(8, D3DTSS_MINFILTER, D3DTEXF_POINT);
+       },
+       D3DERR_INVALIDCALL},
+      {"texture-stage state 0",
+       [](IDirect3DDevice8* d) {
+         return d->SetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(0), 0);
+       },
+       D3DERR_INVALIDCALL},
+      {"a transform state no device keeps",
+       [](IDirect3DDevice8* d) {
+         const D3DMATRIX m = IdentityMatrix();
+         return d->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(4), &m);
+       },
+       D3DERR_INVALIDCALL},
+      {"the last two constant registers",
+       [](IDirect3DDevice8* d) {
+         const float c[8] = {};
+         return d->SetVertexShaderConstant(94, c, 2);
+       },
+       D3D_OK},
+      {"constant registers past the last",
+       [](IDirect3DDevice8* d) {
+         const float c[8] = {};
+         return d->SetVertexShaderConstant(95, c, 2);
+       },
+       D3DERR_INVALIDCALL},
+      {"a clear counting rectangles it lacks",
+       [](IDirect3DDevice8* d) { return d->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0); },
+       D3DERR_INVALIDCALL},
+      {"a clear given rectangles it does not count",
+       [](IDirect3DDevice8* d) {
+         const D3DRECT r{0, 0, 4, 4};
+         return d->Clear(0, &r, D3DCLEAR_TARGET, 0, 1.0f, 0);
+       },
+       D3DERR_INVALIDCALL},
+      {"a clear to a depth past 1",
+       [](IDirect3DDevice8* d) { return d->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.5f, 0); },
+       D3DERR_INVALIDCALL},
+      {"a clear of the stencil the depth buffer has no bits for",
+       [](IDirect3DDevice8* d) { return d->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0); },
+       D3D_OK},
       {"a second back buffer",
        [](IDirect3DDevice8* d) {
          IDirect3DSurface8* surface = nullptr;

@@ -39,7 +39,8 @@ std::vector<std::vector<BYTE>> WriteLevels(IDirect3DTexture8* tex, unsigned seed
   return levels;
 }
 
-void ExpectLevels(IDirect3DTexture8* tex, const std::vector<std::vector<BYTE>>& levels, const std::string& what) {
+void ExpectLevels(IDirect3DTexture8* tex, const std::vector<std::vector<BYTE>>& levels,
+                  const std::string& what) {
   for (UINT level = 0; level < levels.size(); ++level) {
     D3DLOCKED_RECT rect{};
     ASSERT_EQ(tex->LockRect(level, &rect, nullptr, 0), D3D_OK) << what;
@@ -164,8 +165,10 @@ TEST(GlCpuCopyTest, ManagedTexturesAndBuffersDrawTheSameAfterAReset) {
     D3DCOLOR color;
     float u, v;
   };
-  const ScreenVertex quad[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {16, 0, 0.5f, 1, 0xFFFFFFFF, 1, 0},
-                                {0, 16, 0.5f, 1, 0xFFFFFFFF, 0, 1}, {16, 16, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
+  const ScreenVertex quad[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                {16, 0, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                                {0, 16, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                                {16, 16, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
   IDirect3DVertexBuffer8* vb = nullptr;
   ASSERT_EQ(gl->CreateVertexBuffer(sizeof quad, 0, 0x144, D3DPOOL_MANAGED, &vb), D3D_OK);
   BYTE* data = nullptr;

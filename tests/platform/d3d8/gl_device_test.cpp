@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/d3d8/device_state_defaults.h"
 #include "gl_test_device.h"
+#include "platform/d3d8/device_state_defaults.h"
 
 namespace {
 
@@ -23,7 +23,8 @@ struct LitVertex {  // FVF 0x152
 };
 
 template <typename V>
-IDirect3DVertexBuffer8* Buffer(IDirect3DDevice8* device, const std::vector<V>& vertices, DWORD fvf) {
+IDirect3DVertexBuffer8* Buffer(IDirect3DDevice8* device, const std::vector<V>& vertices,
+                               DWORD fvf) {
   IDirect3DVertexBuffer8* vb = nullptr;
   const UINT bytes = static_cast<UINT>(vertices.size() * sizeof(V));
   EXPECT_EQ(device->CreateVertexBuffer(bytes, 0, fvf, D3DPOOL_MANAGED, &vb), D3D_OK);
@@ -35,10 +36,12 @@ IDirect3DVertexBuffer8* Buffer(IDirect3DDevice8* device, const std::vector<V>& v
 }
 
 // A pre-transformed quad as a strip covering [x0, x1) x [y0, y1) in pixels.
-std::vector<ScreenVertex> Quad(float x0, float y0, float x1, float y1, D3DCOLOR c,
-                               float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1) {
-  return {{x0, y0, 0.5f, 1, c, u0, v0}, {x1, y0, 0.5f, 1, c, u1, v0},
-          {x0, y1, 0.5f, 1, c, u0, v1}, {x1, y1, 0.5f, 1, c, u1, v1}};
+std::vector<ScreenVertex> Quad(float x0, float y0, float x1, float y1, D3DCOLOR c, float u0 = 0,
+                               float v0 = 0, float u1 = 1, float v1 = 1) {
+  return {{x0, y0, 0.5f, 1, c, u0, v0},
+          {x1, y0, 0.5f, 1, c, u1, v0},
+          {x0, y1, 0.5f, 1, c, u0, v1},
+          {x1, y1, 0.5f, 1, c, u1, v1}};
 }
 
 void DrawScreen(IDirect3DDevice8* device, const std::vector<ScreenVertex>& v,
@@ -128,7 +131,8 @@ TEST_F(GlDeviceTest, TextureStageOperations) {
   const Case cases[] = {
       {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, 200, 100, 50},
       {D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, 100, 200, 250},
-      {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 200 * 100 / 255, 100 * 200 / 255, 50 * 250 / 255},
+      {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 200 * 100 / 255, 100 * 200 / 255,
+       50 * 250 / 255},
       {D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 100, 200, 250},
   };
   gl->SetTexture(0, tex);
@@ -146,8 +150,8 @@ TEST_F(GlDeviceTest, TextureStageOperations) {
     DWORD op;
     int alpha;
   };
-  const AlphaCase alphas[] = {{D3DTOP_SELECTARG1, 128}, {D3DTOP_SELECTARG2, 64},
-                              {D3DTOP_MODULATE, 128 * 64 / 255}};
+  const AlphaCase alphas[] = {
+      {D3DTOP_SELECTARG1, 128}, {D3DTOP_SELECTARG2, 64}, {D3DTOP_MODULATE, 128 * 64 / 255}};
   gl->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   gl->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
   gl->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
@@ -296,7 +300,8 @@ TEST(GlAnisotropyTest, TrilinearSamplingTakesTheBackEndsAnisotropyAndTheStagesFi
       ASSERT_EQ(tex->LockRect(level, &rect, nullptr, 0), D3D_OK);
       for (UINT y = 0; y < size; ++y)
         for (UINT x = 0; x < size; ++x) {
-          const DWORD texel = half == 0 ? 0xFF808080u : ((x / half) % 2 ? 0xFF000000u : 0xFFFFFFFFu);
+          const DWORD texel =
+              half == 0 ? 0xFF808080u : ((x / half) % 2 ? 0xFF000000u : 0xFFFFFFFFu);
           std::memcpy(static_cast<BYTE*>(rect.pBits) + y * rect.Pitch + x * 4, &texel, 4);
         }
       tex->UnlockRect(level);
@@ -315,9 +320,10 @@ TEST(GlAnisotropyTest, TrilinearSamplingTakesTheBackEndsAnisotropyAndTheStagesFi
     gl->EndScene();
     gl.Present();
     int lo = 255, hi = 0;
-    for (int x = 0; x < 64; ++x) lo = std::min(lo, gl.Pixel(x, 32).r), hi = std::max(hi, gl.Pixel(x, 32).r);
-    EXPECT_EQ(hi - lo > 128, c.sharp) << c.trilinear << " " << c.minFilter << " " << c.maxAnisotropy << ": "
-                                      << lo << ".." << hi;
+    for (int x = 0; x < 64; ++x)
+      lo = std::min(lo, gl.Pixel(x, 32).r), hi = std::max(hi, gl.Pixel(x, 32).r);
+    EXPECT_EQ(hi - lo > 128, c.sharp)
+        << c.trilinear << " " << c.minFilter << " " << c.maxAnisotropy << ": " << lo << ".." << hi;
     gl->SetTexture(0, nullptr);
     tex->Release();
   }
@@ -336,8 +342,10 @@ TEST_F(GlDeviceTest, TextureTransformAppliesOnlyWhenItsFlagsAskForIt) {
     float u, v;
   };
   const D3DCOLOR white = 0xFFFFFFFF;
-  const std::vector<Plain> quad = {{-1, 1, 0.5f, white, 0, 0}, {1, 1, 0.5f, white, 1, 0},
-                                   {-1, -1, 0.5f, white, 0, 1}, {1, -1, 0.5f, white, 1, 1}};
+  const std::vector<Plain> quad = {{-1, 1, 0.5f, white, 0, 0},
+                                   {1, 1, 0.5f, white, 1, 0},
+                                   {-1, -1, 0.5f, white, 0, 1},
+                                   {1, -1, 0.5f, white, 1, 1}};
   IDirect3DVertexBuffer8* vb = Buffer(gl.Get(), quad, 0x142);
   for (DWORD flags : {DWORD{D3DTTFF_DISABLE}, DWORD{D3DTTFF_COUNT2}}) {
     gl->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, flags);
@@ -358,16 +366,15 @@ TEST_F(GlDeviceTest, TextureTransformAppliesOnlyWhenItsFlagsAskForIt) {
 TEST_F(GlDeviceTest, CullingKeepsClockwiseFrontFaces) {
   const D3DCOLOR white = 0xFFFFFFFF;
   // Clockwise on screen (y grows downward): top-left, top-right, bottom-left.
-  const std::vector<ScreenVertex> clockwise = {{4, 4, 0.5f, 1, white, 0, 0},
-                                               {60, 4, 0.5f, 1, white, 0, 0},
-                                               {4, 60, 0.5f, 1, white, 0, 0}};
+  const std::vector<ScreenVertex> clockwise = {
+      {4, 4, 0.5f, 1, white, 0, 0}, {60, 4, 0.5f, 1, white, 0, 0}, {4, 60, 0.5f, 1, white, 0, 0}};
   const std::vector<ScreenVertex> counter = {clockwise[0], clockwise[2], clockwise[1]};
   struct Case {
     DWORD cull;
     bool clockwiseVisible, counterVisible;
   };
-  const Case cases[] = {{D3DCULL_CCW, true, false}, {D3DCULL_CW, false, true},
-                        {D3DCULL_NONE, true, true}};
+  const Case cases[] = {
+      {D3DCULL_CCW, true, false}, {D3DCULL_CW, false, true}, {D3DCULL_NONE, true, true}};
   for (const Case& c : cases) {
     gl->SetRenderState(D3DRS_CULLMODE, c.cull);
     for (int which = 0; which < 2; ++which) {
@@ -387,8 +394,8 @@ TEST_F(GlDeviceTest, CullingKeepsClockwiseFrontFaces) {
     D3DCOLOR c;
     float u, v;
   };
-  const std::vector<Plain> tri = {{-1, 1, 0.5f, white, 0, 0}, {1, 1, 0.5f, white, 0, 0},
-                                  {-1, -1, 0.5f, white, 0, 0}};
+  const std::vector<Plain> tri = {
+      {-1, 1, 0.5f, white, 0, 0}, {1, 1, 0.5f, white, 0, 0}, {-1, -1, 0.5f, white, 0, 0}};
   IDirect3DVertexBuffer8* vb = Buffer(gl.Get(), tri, 0x142);
   Begin();
   gl->SetVertexShader(0x142);
@@ -401,7 +408,8 @@ TEST_F(GlDeviceTest, CullingKeepsClockwiseFrontFaces) {
 }
 
 // Direct3D's lighting for one directional light with the vertex colour as diffuse source:
-// colour = emissive + ambient_m * (AMBIENT + light.ambient) + diffuse_v * light.diffuse * max(N.L, 0).
+// colour = emissive + ambient_m * (AMBIENT + light.ambient) + diffuse_v * light.diffuse * max(N.L,
+// 0).
 TEST_F(GlDeviceTest, DirectionalLightingMatchesTheLightingEquation) {
   gl->SetRenderState(D3DRS_LIGHTING, TRUE);
   gl->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
@@ -420,14 +428,16 @@ TEST_F(GlDeviceTest, DirectionalLightingMatchesTheLightingEquation) {
   gl->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
   gl->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
   const D3DCOLOR vertexColor = 0xFFC08040;
-  const float normals[][3] = {{0, 1, 0}, {0.5f, 0.75f, 0.5f}, {1, 0, 0}, {0, -1, 0},
+  const float normals[][3] = {{0, 1, 0},
+                              {0.5f, 0.75f, 0.5f},
+                              {1, 0, 0},
+                              {0, -1, 0},
                               {0, 4, 0}};  // the last is not unit length
   for (const auto& n : normals) {
-    const std::vector<LitVertex> quad = {
-        {-1, 1, 0.5f, n[0], n[1], n[2], vertexColor, 0, 0},
-        {1, 1, 0.5f, n[0], n[1], n[2], vertexColor, 0, 0},
-        {-1, -1, 0.5f, n[0], n[1], n[2], vertexColor, 0, 0},
-        {1, -1, 0.5f, n[0], n[1], n[2], vertexColor, 0, 0}};
+    const std::vector<LitVertex> quad = {{-1, 1, 0.5f, n[0], n[1], n[2], vertexColor, 0, 0},
+                                         {1, 1, 0.5f, n[0], n[1], n[2], vertexColor, 0, 0},
+                                         {-1, -1, 0.5f, n[0], n[1], n[2], vertexColor, 0, 0},
+                                         {1, -1, 0.5f, n[0], n[1], n[2], vertexColor, 0, 0}};
     IDirect3DVertexBuffer8* vb = Buffer(gl.Get(), quad, 0x152);
     Begin();
     gl->SetVertexShader(0x152);
@@ -532,8 +542,11 @@ TEST(GlMultisampleTest, FourSamplesSmoothAnEdge) {
     gl->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
     gl->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     gl->BeginScene();
-    DrawScreen(gl.Get(), {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {64, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
-                          {0, 40, 0.5f, 1, 0xFFFFFFFF, 0, 0}}, D3DPT_TRIANGLELIST);
+    DrawScreen(gl.Get(),
+               {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                {64, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                {0, 40, 0.5f, 1, 0xFFFFFFFF, 0, 0}},
+               D3DPT_TRIANGLELIST);
     gl->EndScene();
     gl.Present();
     int partial = 0;
@@ -564,8 +577,10 @@ TEST_F(GlDeviceTest, LinearFogBlendsTowardTheFogColour) {
   };
   const D3DCOLOR red = 0xFFFF0000;
   // With identity transforms the view depth is z: 0.25 of the way into the fog.
-  const std::vector<Plain> quad = {{-1, 1, 0.25f, red, 0, 0}, {1, 1, 0.25f, red, 0, 0},
-                                   {-1, -1, 0.25f, red, 0, 0}, {1, -1, 0.25f, red, 0, 0}};
+  const std::vector<Plain> quad = {{-1, 1, 0.25f, red, 0, 0},
+                                   {1, 1, 0.25f, red, 0, 0},
+                                   {-1, -1, 0.25f, red, 0, 0},
+                                   {1, -1, 0.25f, red, 0, 0}};
   IDirect3DVertexBuffer8* vb = Buffer(gl.Get(), quad, 0x142);
   Begin();
   gl->SetVertexShader(0x142);
@@ -608,8 +623,9 @@ TEST(GlDirect3DTest, ChecksFormatsDepthsAndMultisampling) {
     EXPECT_EQ(d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, f, f, FALSE), D3D_OK) << f;
   }
   for (D3DFORMAT depth : {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D32}) {
-    EXPECT_EQ(d3d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, depth),
-              D3D_OK);
+    EXPECT_EQ(
+        d3d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, depth),
+        D3D_OK);
   }
   EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE,
                                    D3DFMT_A1R5G5B5),
@@ -695,9 +711,9 @@ TEST(GlDeviceLifetimeTest, ResourcesOutlivingTheDeviceStaySafe) {
   {
     GlTestDevice gl(16, 16);
     ASSERT_TRUE(gl.Ok());
-    ASSERT_EQ(gl->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
-                                &tex),
-              D3D_OK);
+    ASSERT_EQ(
+        gl->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &tex),
+        D3D_OK);
     ASSERT_EQ(gl->CreateVertexBuffer(64, 0, 0x144, D3DPOOL_MANAGED, &vb), D3D_OK);
     tex->GetSurfaceLevel(0, &level);
     gl->SetTexture(0, tex);
@@ -747,11 +763,11 @@ TEST(GlTextureFormatTest, TexelLayoutsOfEachFormat) {
   const Case cases[] = {
       {D3DFMT_A8R8G8B8, {0x30, 0x80, 0xF0, 0xFF}, 0xF0, 0x80, 0x30},
       {D3DFMT_X8R8G8B8, {0x30, 0x80, 0xF0, 0x00}, 0xF0, 0x80, 0x30},
-      {D3DFMT_R5G6B5, {0x00, 0xF8}, 255, 0, 0},      // red 31
-      {D3DFMT_R5G6B5, {0xE0, 0x07}, 0, 255, 0},      // green 63
-      {D3DFMT_A1R5G5B5, {0x1F, 0x80}, 0, 0, 255},    // blue 31, alpha 1
-      {D3DFMT_X1R5G5B5, {0x00, 0x7C}, 255, 0, 0},    // red 31
-      {D3DFMT_A4R4G4B4, {0xF0, 0xF0}, 0, 255, 0},    // 0xF0F0: alpha 15, red 0, green 15, blue 0
+      {D3DFMT_R5G6B5, {0x00, 0xF8}, 255, 0, 0},    // red 31
+      {D3DFMT_R5G6B5, {0xE0, 0x07}, 0, 255, 0},    // green 63
+      {D3DFMT_A1R5G5B5, {0x1F, 0x80}, 0, 0, 255},  // blue 31, alpha 1
+      {D3DFMT_X1R5G5B5, {0x00, 0x7C}, 255, 0, 0},  // red 31
+      {D3DFMT_A4R4G4B4, {0xF0, 0xF0}, 0, 255, 0},  // 0xF0F0: alpha 15, red 0, green 15, blue 0
   };
   gl->SetRenderState(D3DRS_LIGHTING, FALSE);
   gl->SetRenderState(D3DRS_ZENABLE, FALSE);

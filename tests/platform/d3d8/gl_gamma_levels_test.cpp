@@ -38,7 +38,8 @@ std::vector<int> PresentedLevels(WORD (*entry)(int level)) {
   }
   gl->BeginScene();
   gl->SetVertexShader(0x144);
-  gl->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(v.size() / 3), v.data(), sizeof(ScreenVertex));
+  gl->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(v.size() / 3), v.data(),
+                      sizeof(ScreenVertex));
   gl->EndScene();
   gl.Present();
   std::vector<int> levels;

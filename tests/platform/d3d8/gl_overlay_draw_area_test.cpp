@@ -15,7 +15,9 @@ namespace {
 using gl_screen_quads::ScreenVertex;
 
 std::vector<ScreenVertex> Corners(float x0, float y0, float x1, float y1) {
-  return {{x0, y0, 0.5f, 1, 0, 0, 0}, {x1, y0, 0.5f, 1, 0, 0, 0}, {x0, y1, 0.5f, 1, 0, 0, 0},
+  return {{x0, y0, 0.5f, 1, 0, 0, 0},
+          {x1, y0, 0.5f, 1, 0, 0, 0},
+          {x0, y1, 0.5f, 1, 0, 0, 0},
           {x1, y1, 0.5f, 1, 0, 0, 0}};
 }
 
@@ -37,18 +39,34 @@ TEST(OverlayDrawArea, BoundsThePixelsTheDrawCanReach) {
   const Case cases[] = {
       // A pixel each side of the positions, the right and bottom edges one more for the pixel
       // a position at a centre covers.
-      {"a screen-space quad", true, D3DPT_TRIANGLESTRIP, &inside, sizeof(ScreenVertex), {29, 29, 43, 47}},
-      {"positions past the viewport", true, D3DPT_TRIANGLESTRIP, &across, sizeof(ScreenVertex), {9, 24, 62, 71}},
-      {"no vertices (a clear)", true, D3DPT_TRIANGLELIST, nullptr, sizeof(ScreenVertex), wholeViewport},
-      {"transformed vertices", false, D3DPT_TRIANGLESTRIP, &inside, sizeof(ScreenVertex), wholeViewport},
-      {"points, whose size their positions hide", true, D3DPT_POINTLIST, &inside, sizeof(ScreenVertex), wholeViewport},
-      {"a position that is not a number", true, D3DPT_TRIANGLESTRIP, &unbounded, sizeof(ScreenVertex), wholeViewport},
+      {"a screen-space quad",
+       true,
+       D3DPT_TRIANGLESTRIP,
+       &inside,
+       sizeof(ScreenVertex),
+       {29, 29, 43, 47}},
+      {"positions past the viewport",
+       true,
+       D3DPT_TRIANGLESTRIP,
+       &across,
+       sizeof(ScreenVertex),
+       {9, 24, 62, 71}},
+      {"no vertices (a clear)", true, D3DPT_TRIANGLELIST, nullptr, sizeof(ScreenVertex),
+       wholeViewport},
+      {"transformed vertices", false, D3DPT_TRIANGLESTRIP, &inside, sizeof(ScreenVertex),
+       wholeViewport},
+      {"points, whose size their positions hide", true, D3DPT_POINTLIST, &inside,
+       sizeof(ScreenVertex), wholeViewport},
+      {"a position that is not a number", true, D3DPT_TRIANGLESTRIP, &unbounded,
+       sizeof(ScreenVertex), wholeViewport},
       {"a stride too short for a position", true, D3DPT_TRIANGLESTRIP, &inside, 4, wholeViewport},
   };
   for (const Case& c : cases) {
-    const BYTE* bytes = c.vertices != nullptr ? reinterpret_cast<const BYTE*>(c.vertices->data()) : nullptr;
+    const BYTE* bytes =
+        c.vertices != nullptr ? reinterpret_cast<const BYTE*>(c.vertices->data()) : nullptr;
     const UINT count = c.vertices != nullptr ? static_cast<UINT>(c.vertices->size()) : 0;
-    const PixelRect area = OverlayDrawArea(viewport, c.pretransformed, c.type, bytes, count, c.stride);
+    const PixelRect area =
+        OverlayDrawArea(viewport, c.pretransformed, c.type, bytes, count, c.stride);
     EXPECT_EQ(area, c.expected) << c.what << ": got " << area.x0 << "," << area.y0 << " - "
                                 << area.x1 << "," << area.y1;
   }

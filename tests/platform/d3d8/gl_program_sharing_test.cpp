@@ -52,8 +52,10 @@ void Draw(IDirect3DDevice8* device, const std::vector<V>& vertices, DWORD fvf) {
 }
 
 std::vector<ScreenVertex> ScreenQuad(D3DCOLOR c) {
-  return {{0, 0, 0.5f, 1, c, 0, 0}, {32, 0, 0.5f, 1, c, 1, 0},
-          {0, 32, 0.5f, 1, c, 0, 1}, {32, 32, 0.5f, 1, c, 1, 1}};
+  return {{0, 0, 0.5f, 1, c, 0, 0},
+          {32, 0, 0.5f, 1, c, 1, 0},
+          {0, 32, 0.5f, 1, c, 0, 1},
+          {32, 32, 0.5f, 1, c, 1, 1}};
 }
 
 IDirect3DTexture8* Solid(IDirect3DDevice8* device, DWORD texel) {
@@ -141,8 +143,10 @@ TEST_F(GlProgramSharingTest, StatesThatChangeNoShaderCodeShareTheProgram) {
     if (bare) {
       Draw(d, ScreenQuad(0xFFFF0000), 0x144);  // a red draw first: its colour must not linger
       d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-      const std::vector<BareScreenVertex> quad = {
-          {0, 0, 0.5f, 1, 0, 0}, {32, 0, 0.5f, 1, 1, 0}, {0, 32, 0.5f, 1, 0, 1}, {32, 32, 0.5f, 1, 1, 1}};
+      const std::vector<BareScreenVertex> quad = {{0, 0, 0.5f, 1, 0, 0},
+                                                  {32, 0, 0.5f, 1, 1, 0},
+                                                  {0, 32, 0.5f, 1, 0, 1},
+                                                  {32, 32, 0.5f, 1, 1, 1}};
       Draw(d, quad, 0x104);
     } else {
       Draw(d, ScreenQuad(0xFFFFFFFF), 0x144);

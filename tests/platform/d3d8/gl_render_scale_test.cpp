@@ -49,7 +49,8 @@ void DrawColumnsFrame(GlTestDevice& gl) {
 }
 
 TEST(GlRenderScale, HalfScaleFiltersTheSceneUpAndKeepsTheOverlaySharp) {
-  GlTestDevice gl(64, 64, D3DMULTISAMPLE_NONE, 0, 0, [](GlBackendOptions& o) { o.renderScale = 0.5f; });
+  GlTestDevice gl(64, 64, D3DMULTISAMPLE_NONE, 0, 0,
+                  [](GlBackendOptions& o) { o.renderScale = 0.5f; });
   ASSERT_TRUE(gl.Ok()) << "no OpenGL 3.3 core context";
   DrawColumnsFrame(gl);
   EXPECT_EQ(GlLastRenderScale(), 0.5f);
@@ -80,7 +81,8 @@ TEST(GlRenderScale, FullScaleDrawsBothHalvesSharp) {
 }
 
 TEST(GlRenderScale, AScaledFrameWithoutOverlayIsScaledUpAtPresent) {
-  GlTestDevice gl(64, 64, D3DMULTISAMPLE_NONE, 0, 0, [](GlBackendOptions& o) { o.renderScale = 0.5f; });
+  GlTestDevice gl(64, 64, D3DMULTISAMPLE_NONE, 0, 0,
+                  [](GlBackendOptions& o) { o.renderScale = 0.5f; });
   ASSERT_TRUE(gl.Ok()) << "no OpenGL 3.3 core context";
   PrepareStates(gl.Get());
   gl->BeginScene();
@@ -103,14 +105,14 @@ TEST(NoOpAtZeroAlpha, OnlyWhereAnAlphaOfZeroLeavesEveryTargetAlone) {
     bool expected;
   };
   const Case cases[] = {
-      {true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false, false, true},   // the spray
-      {true, D3DBLEND_SRCALPHA, D3DBLEND_ONE, false, false, true},           // additive layers
-      {true, D3DBLEND_BOTHSRCALPHA, D3DBLEND_ZERO, false, false, true},      // (dest implied)
-      {false, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false, false, false}, // no blending
-      {true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true, false, false},   // writes depth
-      {true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false, true, false},   // stencil in use
-      {true, D3DBLEND_ONE, D3DBLEND_INVSRCALPHA, false, false, false},       // adds its colour
-      {true, D3DBLEND_SRCALPHA, D3DBLEND_ZERO, false, false, false},         // clears the target
+      {true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false, false, true},    // the spray
+      {true, D3DBLEND_SRCALPHA, D3DBLEND_ONE, false, false, true},            // additive layers
+      {true, D3DBLEND_BOTHSRCALPHA, D3DBLEND_ZERO, false, false, true},       // (dest implied)
+      {false, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false, false, false},  // no blending
+      {true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true, false, false},    // writes depth
+      {true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false, true, false},    // stencil in use
+      {true, D3DBLEND_ONE, D3DBLEND_INVSRCALPHA, false, false, false},        // adds its colour
+      {true, D3DBLEND_SRCALPHA, D3DBLEND_ZERO, false, false, false},          // clears the target
       {true, D3DBLEND_SRCALPHA, D3DBLEND_SRCCOLOR, false, false, false},
       {true, D3DBLEND_INVSRCALPHA, D3DBLEND_SRCALPHA, false, false, false},
   };
@@ -145,10 +147,12 @@ std::vector<std::uint8_t> BlendedPattern(bool discard) {
     for (int i = 0; i < 16; ++i) {
       const DWORD alpha = i % 4 == 0 ? 0 : i % 4 == 1 ? 1 : i % 4 == 2 ? 128 : 255;
       const D3DCOLOR c = (alpha << 24) | (0x10u * i << 16) | 0x00F000 | (0xF0u - 0x0Fu * i);
-      const float x = static_cast<float>((i % 4) * 16 + pass * 2), y = static_cast<float>((i / 4) * 16);
+      const float x = static_cast<float>((i % 4) * 16 + pass * 2),
+                  y = static_cast<float>((i / 4) * 16);
       // A colour ramp inside each quad: interpolated alpha reaches 0 only at some corners.
       const D3DCOLOR clear = c & 0x00FFFFFF;
-      v.insert(v.end(), {{x, y, 0.5f, 1, c, 0, 0}, {x + 14, y, 0.5f, 1, clear, 0, 0},
+      v.insert(v.end(), {{x, y, 0.5f, 1, c, 0, 0},
+                         {x + 14, y, 0.5f, 1, clear, 0, 0},
                          {x, y + 14, 0.5f, 1, c, 0, 0}});
     }
     Draw(gl.Get(), v);

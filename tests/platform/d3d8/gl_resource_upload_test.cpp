@@ -23,8 +23,10 @@ constexpr UINT kQuadBytes = 4 * sizeof(ScreenVertex);
 // Four quads side by side, 16 pixels wide each, as strips of four vertices.
 void WriteQuad(BYTE* at, int index, D3DCOLOR c) {
   const float x0 = 16.0f * index, x1 = x0 + 16.0f;
-  const ScreenVertex quad[4] = {{x0, 0, 0.5f, 1, c, 0, 0}, {x1, 0, 0.5f, 1, c, 1, 0},
-                                {x0, 16, 0.5f, 1, c, 0, 1}, {x1, 16, 0.5f, 1, c, 1, 1}};
+  const ScreenVertex quad[4] = {{x0, 0, 0.5f, 1, c, 0, 0},
+                                {x1, 0, 0.5f, 1, c, 1, 0},
+                                {x0, 16, 0.5f, 1, c, 0, 1},
+                                {x1, 16, 0.5f, 1, c, 1, 1}};
   std::memcpy(at, quad, sizeof quad);
 }
 
@@ -42,7 +44,8 @@ class GlResourceUploadTest : public ::testing::Test {
     gl->BeginScene();
     gl->SetVertexShader(0x144);
     gl->SetStreamSource(0, vb, sizeof(ScreenVertex));
-    for (int q = 0; q < count; ++q) EXPECT_EQ(gl->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4 * q, 2), D3D_OK);
+    for (int q = 0; q < count; ++q)
+      EXPECT_EQ(gl->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4 * q, 2), D3D_OK);
     gl->SetStreamSource(0, nullptr, 0);
     gl->EndScene();
     gl.Present();
@@ -58,7 +61,7 @@ class GlResourceUploadTest : public ::testing::Test {
 
 TEST_F(GlResourceUploadTest, PartialLocksSendTheirBytesAndKeepTheRest) {
   struct Lock {
-    UINT offset, size;  // size 0: to the end
+    UINT offset, size;       // size 0: to the end
     std::vector<int> quads;  // which quads the lock rewrites (indices from the buffer's start)
   };
   struct Case {
@@ -69,7 +72,8 @@ TEST_F(GlResourceUploadTest, PartialLocksSendTheirBytesAndKeepTheRest) {
   const Case cases[] = {
       {"one quad inside", {{kQuadBytes, kQuadBytes, {1}}}, {0x10, 0xF0, 0x10, 0x10}},
       {"from an offset to the end", {{2 * kQuadBytes, 0, {2, 3}}}, {0x10, 0x10, 0xF0, 0xF0}},
-      {"two ranges apart", {{0, kQuadBytes, {0}}, {3 * kQuadBytes, kQuadBytes, {3}}},
+      {"two ranges apart",
+       {{0, kQuadBytes, {0}}, {3 * kQuadBytes, kQuadBytes, {3}}},
        {0xF0, 0x10, 0x10, 0xF0}},
       {"the whole buffer", {{0, 0, {0, 1, 2, 3}}}, {0xF0, 0xF0, 0xF0, 0xF0}},
   };
@@ -94,7 +98,8 @@ TEST_F(GlResourceUploadTest, PartialLocksSendTheirBytesAndKeepTheRest) {
   }
 }
 
-TEST_F(GlResourceUploadTest, ATriangleListDrawnUnchangedDrawsTheSameOnceWeldedAndRewritesShowAtOnce) {
+TEST_F(GlResourceUploadTest,
+       ATriangleListDrawnUnchangedDrawsTheSameOnceWeldedAndRewritesShowAtOnce) {
   // A 16 x 4 grid of 4-pixel cells over the whole target as a plain list (384 vertices over 85
   // corners), each corner's colour its own: drawn often enough it is drawn through indices.
   constexpr int kColumns = 16, kRows = 4;
@@ -128,7 +133,8 @@ TEST_F(GlResourceUploadTest, ATriangleListDrawnUnchangedDrawsTheSameOnceWeldedAn
     return frame;
   };
   IDirect3DVertexBuffer8* vb = nullptr;
-  ASSERT_EQ(gl->CreateVertexBuffer(kColumns * kRows * 6 * sizeof(ScreenVertex), 0, 0x144, D3DPOOL_MANAGED, &vb),
+  ASSERT_EQ(gl->CreateVertexBuffer(kColumns * kRows * 6 * sizeof(ScreenVertex), 0, 0x144,
+                                   D3DPOOL_MANAGED, &vb),
             D3D_OK);
   write(vb, 0);
   const std::vector<int> first = draw(vb);
@@ -140,7 +146,8 @@ TEST_F(GlResourceUploadTest, ATriangleListDrawnUnchangedDrawsTheSameOnceWeldedAn
   const std::vector<int> rewritten = draw(vb);
   EXPECT_NE(rewritten, first);
   EXPECT_EQ(rewritten[0] / 256, 100) << "the top left corner's red";
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(draw(vb), rewritten) << "draw " << i << " after the rewrite";
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(draw(vb), rewritten) << "draw " << i << " after the rewrite";
   vb->Release();
 }
 

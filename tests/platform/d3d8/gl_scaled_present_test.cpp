@@ -26,8 +26,12 @@ struct WorldVertex {  // FVF 0x042: position, colour
 
 void Quad(std::vector<ScreenVertex>& v, float x0, float y0, float x1, float y1, D3DCOLOR a,
           D3DCOLOR b) {
-  v.insert(v.end(), {{x0, y0, 0.5f, 1, a, 0, 0}, {x1, y0, 0.5f, 1, b, 0, 0}, {x0, y1, 0.5f, 1, b, 0, 0},
-                     {x1, y0, 0.5f, 1, b, 0, 0}, {x1, y1, 0.5f, 1, a, 0, 0}, {x0, y1, 0.5f, 1, b, 0, 0}});
+  v.insert(v.end(), {{x0, y0, 0.5f, 1, a, 0, 0},
+                     {x1, y0, 0.5f, 1, b, 0, 0},
+                     {x0, y1, 0.5f, 1, b, 0, 0},
+                     {x1, y0, 0.5f, 1, b, 0, 0},
+                     {x1, y1, 0.5f, 1, a, 0, 0},
+                     {x0, y1, 0.5f, 1, b, 0, 0}});
 }
 
 void DrawUp(IDirect3DDevice8* device, const std::vector<ScreenVertex>& v) {
@@ -65,7 +69,8 @@ void Glyph(IDirect3DDevice8* device, float x, float y, float w, float h) {
 using Overlay = std::function<void(GlTestDevice&, int frame)>;
 
 // Frames of the scene and the overlay at `scale`; every presented frame's RGB.
-std::vector<std::uint8_t> RunFrames(float scale, bool direct, const Overlay& overlay, bool resetMidway) {
+std::vector<std::uint8_t> RunFrames(float scale, bool direct, const Overlay& overlay,
+                                    bool resetMidway) {
   GlTestDevice gl(150, 100, D3DMULTISAMPLE_NONE, 0, 0, [&](GlBackendOptions& o) {
     o.renderScale = scale;
     o.directScaledPresent = direct;
@@ -94,12 +99,13 @@ std::vector<std::uint8_t> RunFrames(float scale, bool direct, const Overlay& ove
 }
 
 // The first pixel (frame, x, y) where two runs differ, for the failure message.
-std::string FirstDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+std::string FirstDifference(const std::vector<std::uint8_t>& a,
+                            const std::vector<std::uint8_t>& b) {
   for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
     if (a[i] == b[i]) continue;
     const std::size_t pixel = i / 3;
-    return "frame " + std::to_string(pixel / 15000) + " pixel (" + std::to_string(pixel % 150) + ", " +
-           std::to_string(pixel % 15000 / 150) + ")";
+    return "frame " + std::to_string(pixel / 15000) + " pixel (" + std::to_string(pixel % 150) +
+           ", " + std::to_string(pixel % 15000 / 150) + ")";
   }
   return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
 }
@@ -126,7 +132,8 @@ TEST(GlScaledPresent, TheDirectPresentShowsWhatTheFullBackBufferWould) {
        }},
       {"moving each frame, as a clock's digits change",
        [](GlTestDevice& gl, int frame) {
-         for (int i = 0; i <= frame; ++i) Glyph(gl.Get(), 10.0f + 37.0f * frame + 9.0f * i, 70, 8, 12);
+         for (int i = 0; i <= frame; ++i)
+           Glyph(gl.Get(), 10.0f + 37.0f * frame + 9.0f * i, 70, 8, 12);
        }},
       {"a clear of a rectangle",
        [](GlTestDevice& gl, int frame) {
@@ -137,12 +144,15 @@ TEST(GlScaledPresent, TheDirectPresentShowsWhatTheFullBackBufferWould) {
        [](GlTestDevice& gl, int frame) {
          IDirect3DVertexBuffer8* vb = nullptr;
          ASSERT_EQ(gl->CreateVertexBuffer(4 * sizeof(ScreenVertex), D3DUSAGE_WRITEONLY, kScreenFvf,
-                                          D3DPOOL_MANAGED, &vb), D3D_OK);
+                                          D3DPOOL_MANAGED, &vb),
+                   D3D_OK);
          BYTE* data = nullptr;
          ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
          const float x = 100.0f - 20.0f * frame, y = 50.0f;
-         const ScreenVertex strip[4] = {{x, y, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {x + 15, y, 0.5f, 1, 0xFF00FFFF, 0, 0},
-                                        {x, y + 15, 0.5f, 1, 0xFFFF00FF, 0, 0}, {x + 15, y + 15, 0.5f, 1, 0xFFFFFF00, 0, 0}};
+         const ScreenVertex strip[4] = {{x, y, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                        {x + 15, y, 0.5f, 1, 0xFF00FFFF, 0, 0},
+                                        {x, y + 15, 0.5f, 1, 0xFFFF00FF, 0, 0},
+                                        {x + 15, y + 15, 0.5f, 1, 0xFFFFFF00, 0, 0}};
          std::memcpy(data, strip, sizeof strip);
          vb->Unlock();
          gl->SetVertexShader(kScreenFvf);
@@ -153,12 +163,14 @@ TEST(GlScaledPresent, TheDirectPresentShowsWhatTheFullBackBufferWould) {
        }},
       {"transformed, so anywhere in the viewport",
        [](GlTestDevice& gl, int) {
-         const WorldVertex tri[3] = {{-0.9f, -0.9f, 0.5f, 0xFFFF0000}, {0.9f, -0.5f, 0.5f, 0xFF00FF00},
+         const WorldVertex tri[3] = {{-0.9f, -0.9f, 0.5f, 0xFFFF0000},
+                                     {0.9f, -0.5f, 0.5f, 0xFF00FF00},
                                      {0.0f, 0.8f, 0.5f, 0xFF0000FF}};
          gl->SetVertexShader(0x042);
          gl->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(WorldVertex));
        }},
-      {"across a reset", [](GlTestDevice& gl, int frame) { Glyph(gl.Get(), 20.0f + frame, 20, 30, 9); }, true},
+      {"across a reset",
+       [](GlTestDevice& gl, int frame) { Glyph(gl.Get(), 20.0f + frame, 20, 30, 9); }, true},
   };
   for (float scale : {0.5f, 0.625f, 0.875f}) {
     for (const Case& c : cases) {

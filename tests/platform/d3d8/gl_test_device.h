@@ -39,9 +39,9 @@ class GlTestDevice {
     if (tune) tune(options);
     d3d_ = CreateGlDirect3D(options);
     if (d3d_ == nullptr) return;
-    window_ = SDL_CreateWindow("test", 0, 0, static_cast<int>(windowWidth ? windowWidth : width),
-                               static_cast<int>(windowHeight ? windowHeight : height),
-                               SDL_WINDOW_OPENGL);
+    window_ =
+        SDL_CreateWindow("test", 0, 0, static_cast<int>(windowWidth ? windowWidth : width),
+                         static_cast<int>(windowHeight ? windowHeight : height), SDL_WINDOW_OPENGL);
     D3DPRESENT_PARAMETERS p = PresentParameters(width, height, D3DFMT_D24X8, FALSE);
     p.MultiSampleType = samples;
     parameters_ = p;

@@ -19,9 +19,12 @@ struct ShaderVertex {
   float u, v;
 };
 
-const DWORD kDeclaration[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3),
-                              D3DVSD_REG(3, D3DVSDT_FLOAT3), D3DVSD_REG(5, D3DVSDT_D3DCOLOR),
-                              D3DVSD_REG(7, D3DVSDT_FLOAT2), D3DVSD_END()};
+const DWORD kDeclaration[] = {D3DVSD_STREAM(0),
+                              D3DVSD_REG(0, D3DVSDT_FLOAT3),
+                              D3DVSD_REG(3, D3DVSDT_FLOAT3),
+                              D3DVSD_REG(5, D3DVSDT_D3DCOLOR),
+                              D3DVSD_REG(7, D3DVSDT_FLOAT2),
+                              D3DVSD_END()};
 
 // Transform by c4-c7, a lit colour from the normal, a relative constant read and scalar ops.
 const char kProgram[] = R"(vs.1.1
@@ -90,7 +93,8 @@ TEST(GlVertexShaderTest, SameColourAndPlacementAsTheInterpreter) {
   for (int i = 0; i < 3; ++i) {
     Vs11Machine m;
     std::memcpy(m.constant, constants, sizeof constants);
-    const float in0[4] = {tri[i].x, tri[i].y, tri[i].z, 1}, in3[4] = {tri[i].nx, tri[i].ny, tri[i].nz, 1};
+    const float in0[4] = {tri[i].x, tri[i].y, tri[i].z, 1},
+                in3[4] = {tri[i].nx, tri[i].ny, tri[i].nz, 1};
     const float in5[4] = {Component(color, 16), Component(color, 8), Component(color, 0),
                           Component(color, 24)};
     std::memcpy(m.input[0], in0, 16);
@@ -116,7 +120,8 @@ TEST(GlVertexShaderTest, SameColourAndPlacementAsTheInterpreter) {
       const float len0 = std::hypot(screen[1][0] - screen[0][0], screen[1][1] - screen[0][1]);
       const float len1 = std::hypot(screen[2][0] - screen[1][0], screen[2][1] - screen[1][1]);
       const float len2 = std::hypot(screen[0][0] - screen[2][0], screen[0][1] - screen[2][1]);
-      const float margin = std::min({std::fabs(e0) / len0, std::fabs(e1) / len1, std::fabs(e2) / len2});
+      const float margin =
+          std::min({std::fabs(e0) / len0, std::fabs(e1) / len1, std::fabs(e2) / len2});
       if (margin < 1.0f) continue;
       const Rgba p = gl.Pixel(x, y);
       if (inside) {

@@ -35,16 +35,15 @@ TEST(RenderScale, SettlesOnTheLargestScaleThatHoldsTheBudget) {
     float expected;
   };
   const Case cases[] = {
-      {{2.0, 20.0}, 33.3, 1.0f},     // cheap: stays full
-      {{2.0, 45.0}, 33.3, 0.75f},    // 27.3 ms at 0.75 fits, 36.4 at 0.875 does not
-      {{2.0, 120.0}, 33.3, 0.5f},    // 32 ms at half
-      {{10.0, 400.0}, 33.3, 0.5f},   // never fits: half, not less
-      {{1.0, 60.0}, 0.0, 1.0f},      // no budget (unlimited target): full size
+      {{2.0, 20.0}, 33.3, 1.0f},    // cheap: stays full
+      {{2.0, 45.0}, 33.3, 0.75f},   // 27.3 ms at 0.75 fits, 36.4 at 0.875 does not
+      {{2.0, 120.0}, 33.3, 0.5f},   // 32 ms at half
+      {{10.0, 400.0}, 33.3, 0.5f},  // never fits: half, not less
+      {{1.0, 60.0}, 0.0, 1.0f},     // no budget (unlimited target): full size
   };
   for (const Case& c : cases) {
     RenderScaleChooser chooser(c.budgetMs);
-    std::vector<float> used =
-        Feed(chooser, 200, [&](float s) { return c.renderer.Cost(s); });
+    std::vector<float> used = Feed(chooser, 200, [&](float s) { return c.renderer.Cost(s); });
     EXPECT_FLOAT_EQ(chooser.Scale(), c.expected) << c.renderer.perFullFrameMs << " ms per frame";
     for (float s : used) EXPECT_GE(s, 0.5f);
     // Settled: the last hundred frames all at one scale.
@@ -55,13 +54,13 @@ TEST(RenderScale, SettlesOnTheLargestScaleThatHoldsTheBudget) {
 TEST(RenderScale, DropsAtOnceButRisesOneLevelAtATime) {
   RenderScaleChooser chooser(33.3);
   Renderer heavy{1.0, 125.0};
-  std::vector<float> down = Feed(chooser, RenderScaleChooser::kWindowFrames,
-                                 [&](float s) { return heavy.Cost(s); });
+  std::vector<float> down =
+      Feed(chooser, RenderScaleChooser::kWindowFrames, [&](float s) { return heavy.Cost(s); });
   EXPECT_FLOAT_EQ(chooser.Scale(), 0.5f);  // one window of 126 ms frames: straight to half
   // The work gets cheap: back to full, a level per window.
   Renderer light{1.0, 10.0};
-  std::vector<float> up = Feed(chooser, 6 * RenderScaleChooser::kWindowFrames,
-                               [&](float s) { return light.Cost(s); });
+  std::vector<float> up =
+      Feed(chooser, 6 * RenderScaleChooser::kWindowFrames, [&](float s) { return light.Cost(s); });
   const float expected[] = {0.5f, 0.625f, 0.75f, 0.875f, 1.0f, 1.0f};
   for (int w = 0; w < 6; ++w)
     EXPECT_FLOAT_EQ(up[w * RenderScaleChooser::kWindowFrames], expected[w]) << "window " << w;

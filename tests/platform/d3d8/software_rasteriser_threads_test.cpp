@@ -27,6 +27,8 @@ TEST(SoftwareRasteriserThreads, SetsTheVariableOnlyWhenTheUserHasNot) {
   ChooseSoftwareRasteriserThreads();
   EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "7");
 
-  if (before) setenv("LP_NUM_THREADS", saved.c_str(), 1);
-  else unsetenv("LP_NUM_THREADS");
+  if (before)
+    setenv("LP_NUM_THREADS", saved.c_str(), 1);
+  else
+    unsetenv("LP_NUM_THREADS");
 }

@@ -20,8 +20,8 @@ class TraceDeviceTest : public ::testing::Test {
     d3d = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
     D3DPRESENT_PARAMETERS p = Parameters();
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                &p, &device),
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
+                                &device),
               D3D_OK);
   }
   void TearDown() override {
@@ -31,9 +31,9 @@ class TraceDeviceTest : public ::testing::Test {
 
   IDirect3DVertexBuffer8* Triangles(UINT count, DWORD fvf = 0x144) {
     IDirect3DVertexBuffer8* vb = nullptr;
-    EXPECT_EQ(device->CreateVertexBuffer(3 * count * FvfVertexSize(fvf), 0, fvf, D3DPOOL_MANAGED,
-                                         &vb),
-              D3D_OK);
+    EXPECT_EQ(
+        device->CreateVertexBuffer(3 * count * FvfVertexSize(fvf), 0, fvf, D3DPOOL_MANAGED, &vb),
+        D3D_OK);
     return vb;
   }
 
@@ -113,7 +113,7 @@ TEST_F(TraceDeviceTest, DrawsAreCheckedAgainstSceneAndBuffers) {
     HRESULT expected;
   };
   const Case cases[] = {
-      {D3DPT_TRIANGLELIST, 0, 2, D3D_OK},             // 6 vertices of 6
+      {D3DPT_TRIANGLELIST, 0, 2, D3D_OK},              // 6 vertices of 6
       {D3DPT_TRIANGLELIST, 1, 2, D3DERR_INVALIDCALL},  // reads vertex 6
       {D3DPT_TRIANGLESTRIP, 0, 4, D3D_OK},
       {D3DPT_TRIANGLESTRIP, 0, 5, D3DERR_INVALIDCALL},
@@ -242,13 +242,15 @@ TEST_F(TraceDeviceTest, DeviceLossLostThenNotResetThenBackWithDefaultsAfterReset
 TEST_F(TraceDeviceTest, VertexShaderFromDeclarationAndTokens) {
   const DWORD declaration[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3),
                                D3DVSD_REG(7, D3DVSDT_FLOAT2), D3DVSD_END()};
-  const DWORD function[] = {
-      vs11::kVersionToken,
-      vs11::EncodeInstruction(vs11::kM4x4), vs11::EncodeDest(vs11::kRegRastOut, 0),
-      vs11::EncodeSource(vs11::kRegInput, 0), vs11::EncodeSource(vs11::kRegConst, 4),
-      vs11::EncodeInstruction(vs11::kMov), vs11::EncodeDest(vs11::kRegTexCrdOut, 0),
-      vs11::EncodeSource(vs11::kRegInput, 7),
-      vs11::kEndToken};
+  const DWORD function[] = {vs11::kVersionToken,
+                            vs11::EncodeInstruction(vs11::kM4x4),
+                            vs11::EncodeDest(vs11::kRegRastOut, 0),
+                            vs11::EncodeSource(vs11::kRegInput, 0),
+                            vs11::EncodeSource(vs11::kRegConst, 4),
+                            vs11::EncodeInstruction(vs11::kMov),
+                            vs11::EncodeDest(vs11::kRegTexCrdOut, 0),
+                            vs11::EncodeSource(vs11::kRegInput, 7),
+                            vs11::kEndToken};
   DWORD handle = 0;
   ASSERT_EQ(device->CreateVertexShader(declaration, function, &handle, 0), D3D_OK);
   EXPECT_TRUE(IsVertexShaderHandle(handle));
@@ -283,12 +285,12 @@ TEST(TraceDirect3DTest, ConfiguredChecksAndCreationsFail) {
   IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
   D3DDISPLAYMODE mode{};
   EXPECT_TRUE(FAILED(d3d->GetAdapterDisplayMode(0, &mode)));
-  EXPECT_EQ(d3d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8,
-                                        D3DFMT_D32),
-            D3DERR_NOTAVAILABLE);
-  EXPECT_EQ(d3d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8,
-                                        D3DFMT_D16),
-            D3D_OK);
+  EXPECT_EQ(
+      d3d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_D32),
+      D3DERR_NOTAVAILABLE);
+  EXPECT_EQ(
+      d3d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_D16),
+      D3D_OK);
   EXPECT_TRUE(FAILED(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, FALSE,
                                                      D3DMULTISAMPLE_4_SAMPLES)));
   EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, FALSE,

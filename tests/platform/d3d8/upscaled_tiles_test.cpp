@@ -40,12 +40,12 @@ TEST(UpscaledTiles, AClaimReturnsTheTilesItTouchesThatWereNotClaimedBefore) {
   };
   const Step steps[] = {
       {{T - 1, T - 1, T + 1, T + 1}, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},  // a tile corner
-      {{T / 2, T / 2, T + 2, T + 2}, {}},                                  // inside what is claimed
-      {{-40, -40, 5, 5}, {}},                                              // off the top left
-      {{2 * T + 3, 10, 9 * T, 11}, {{2, 0}, {3, 0}}},                     // off the right edge
-      {{0, 2 * T, w, h}, {{0, 2}, {1, 2}, {2, 2}, {3, 2}}},               // the partial bottom row
-      {{w, 0, w + 9, h}, {}},                                              // wholly outside
-      {{10, 10, 10, 50}, {}},                                              // empty
+      {{T / 2, T / 2, T + 2, T + 2}, {}},                                // inside what is claimed
+      {{-40, -40, 5, 5}, {}},                                            // off the top left
+      {{2 * T + 3, 10, 9 * T, 11}, {{2, 0}, {3, 0}}},                    // off the right edge
+      {{0, 2 * T, w, h}, {{0, 2}, {1, 2}, {2, 2}, {3, 2}}},              // the partial bottom row
+      {{w, 0, w + 9, h}, {}},                                            // wholly outside
+      {{10, 10, 10, 50}, {}},                                            // empty
   };
   UpscaledTiles tiles;
   tiles.Reset(w, h);
@@ -66,7 +66,8 @@ TEST(UpscaledTiles, AClaimReturnsTheTilesItTouchesThatWereNotClaimedBefore) {
   EXPECT_TRUE(tiles.Any());
   bool overlap = false;
   EXPECT_EQ(Pixels(tiles.Claimed(), &overlap),
-            Tiles({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2}, {2, 2}, {3, 2}}, w, h));
+            Tiles({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2}, {2, 2}, {3, 2}},
+                  w, h));
   EXPECT_FALSE(overlap);
   // What is left is the rest, and then nothing.
   EXPECT_EQ(Pixels(tiles.ClaimAll(), &overlap), Tiles({{2, 1}, {3, 1}}, w, h));
@@ -77,7 +78,8 @@ TEST(UpscaledTiles, RowsWithTheSameRunsAreOneRectangle) {
   UpscaledTiles tiles;
   tiles.Reset(8 * T, 8 * T);
   // A band of three rows, two columns wide: one blit.
-  EXPECT_EQ(tiles.Claim({2 * T, T, 4 * T, 4 * T}), (std::vector<PixelRect>{{2 * T, T, 4 * T, 4 * T}}));
+  EXPECT_EQ(tiles.Claim({2 * T, T, 4 * T, 4 * T}),
+            (std::vector<PixelRect>{{2 * T, T, 4 * T, 4 * T}}));
   // The rest of the buffer around it: above, beside it (left and right), below.
   const std::vector<PixelRect> rest = tiles.ClaimAll();
   EXPECT_EQ(rest, (std::vector<PixelRect>{{0, 0, 8 * T, T},

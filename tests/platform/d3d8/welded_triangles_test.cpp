@@ -33,13 +33,16 @@ std::vector<BYTE> Unwelded(const WeldedTriangles& w, UINT stride) {
 TEST(WeldedTriangles, AGridSharesItsCornersAndDrawsTheSameList) {
   // A 20 x 20 grid of quads as a plain list: 2400 vertices over 441 corners.
   std::vector<Vertex> list;
-  auto corner = [](int c, int r) { return Vertex{float(c), 0.0f, float(r), 0xFF000000u | unsigned(c * 7 + r)}; };
+  auto corner = [](int c, int r) {
+    return Vertex{float(c), 0.0f, float(r), 0xFF000000u | unsigned(c * 7 + r)};
+  };
   for (int r = 0; r < 20; ++r)
     for (int c = 0; c < 20; ++c)
       for (auto [dc, dr] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}})
         list.push_back(corner(c + dc, r + dr));
   const std::vector<BYTE> bytes = Bytes(list);
-  const WeldedTriangles w = WeldTriangleList(bytes.data(), static_cast<UINT>(list.size()), sizeof(Vertex));
+  const WeldedTriangles w =
+      WeldTriangleList(bytes.data(), static_cast<UINT>(list.size()), sizeof(Vertex));
   EXPECT_EQ(w.uniqueCount, 21u * 21u);
   EXPECT_EQ(w.vertices.size(), w.uniqueCount * sizeof(Vertex));
   EXPECT_EQ(Unwelded(w, sizeof(Vertex)), bytes);
@@ -55,7 +58,8 @@ TEST(WeldedTriangles, VerticesThatDifferInAnyByteStayApart) {
   d.z = 0.0f;
   const std::vector<Vertex> list = {a, b, a, c, d, c, b, a, d};
   const std::vector<BYTE> bytes = Bytes(list);
-  const WeldedTriangles w = WeldTriangleList(bytes.data(), static_cast<UINT>(list.size()), sizeof(Vertex));
+  const WeldedTriangles w =
+      WeldTriangleList(bytes.data(), static_cast<UINT>(list.size()), sizeof(Vertex));
   EXPECT_EQ(w.uniqueCount, 4u);
   EXPECT_EQ(Unwelded(w, sizeof(Vertex)), bytes);
   EXPECT_EQ(w.indices, (std::vector<std::uint32_t>{0, 1, 0, 2, 3, 2, 1, 0, 3}));

@@ -11,7 +11,8 @@
 
 namespace {
 
-std::vector<std::uint8_t> NoiseImage(std::uint32_t width, std::uint32_t height, std::uint32_t seed) {
+std::vector<std::uint8_t> NoiseImage(std::uint32_t width, std::uint32_t height,
+                                     std::uint32_t seed) {
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
   std::uint32_t state = seed;
   for (std::uint8_t& v : rgba) {
@@ -50,8 +51,10 @@ TEST(DxtEncoderBands, LargeImagesEncodeExactlyAsBlockByBlock) {
   };
   // Sizes above and below the banding threshold, with ragged right and bottom edges and more
   // bands than would divide the rows evenly.
-  const Case cases[] = {{D3DFMT_DXT1, 1024, 1024}, {D3DFMT_DXT5, 1021, 771},
-                        {D3DFMT_DXT3, 258, 1030},  {D3DFMT_DXT1, 4100, 9},
+  const Case cases[] = {{D3DFMT_DXT1, 1024, 1024},
+                        {D3DFMT_DXT5, 1021, 771},
+                        {D3DFMT_DXT3, 258, 1030},
+                        {D3DFMT_DXT1, 4100, 9},
                         {D3DFMT_DXT5, 64, 64}};
   for (const Case& c : cases) {
     const std::vector<std::uint8_t> rgba = NoiseImage(c.width, c.height, c.width * 31 + c.height);

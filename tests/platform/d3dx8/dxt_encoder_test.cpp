@@ -107,7 +107,10 @@ TEST(DxtEncoder, Dxt5AlphaRampHitsItsEnds) {
 TEST(DxtEncoder, PremultipliedFormatsScaleColourByAlpha) {
   std::uint8_t pixels[16][4];
   for (auto& px : pixels) {
-    px[0] = 255; px[1] = 255; px[2] = 255; px[3] = 136;  // 136/255 of white: 136
+    px[0] = 255;
+    px[1] = 255;
+    px[2] = 255;
+    px[3] = 136;  // 136/255 of white: 136
   }
   for (D3DFORMAT f : {D3DFMT_DXT2, D3DFMT_DXT4}) {
     Rgba out[16];
@@ -122,7 +125,8 @@ TEST(DxtEncoder, PartialBlocksRepeatTheEdge) {
   std::vector<std::uint8_t> rgba(5 * 3 * 4, 0);
   for (int y = 0; y < 3; ++y) {
     std::uint8_t* p = &rgba[(y * 5 + 4) * 4];
-    p[0] = 255; p[3] = 255;  // the last column red, the rest transparent black
+    p[0] = 255;
+    p[3] = 255;  // the last column red, the rest transparent black
   }
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 4; ++x) rgba[(y * 5 + x) * 4 + 3] = 255;

@@ -26,8 +26,8 @@ inline void DecodeColor(const std::uint8_t* block, bool fourColour, Rgba out[16]
     p[2] = {(p[0].r + p[1].r) / 2, (p[0].g + p[1].g) / 2, (p[0].b + p[1].b) / 2, 255};
     p[3] = {0, 0, 0, 0};
   }
-  const std::uint32_t bits = block[4] | (block[5] << 8) | (block[6] << 16) |
-                             (static_cast<std::uint32_t>(block[7]) << 24);
+  const std::uint32_t bits =
+      block[4] | (block[5] << 8) | (block[6] << 16) | (static_cast<std::uint32_t>(block[7]) << 24);
   for (int i = 0; i < 16; ++i) out[i] = p[(bits >> (2 * i)) & 3];
 }
 

@@ -46,9 +46,15 @@ inline void Put32(Bytes& b, std::uint32_t v) {
 // A true-colour TGA of the picture. RLE files use a run packet wherever two neighbours in file
 // order match (runs cross rows) and raw packets elsewhere.
 inline Bytes MakeTga(int depth, bool rle, bool topDown, const Bytes& rgba, unsigned w, unsigned h,
-              const std::string& id = "") {
-  Bytes b = {static_cast<std::uint8_t>(id.size()), 0, static_cast<std::uint8_t>(rle ? 10 : 2),
-             0, 0, 0, 0, 0};
+                     const std::string& id = "") {
+  Bytes b = {static_cast<std::uint8_t>(id.size()),
+             0,
+             static_cast<std::uint8_t>(rle ? 10 : 2),
+             0,
+             0,
+             0,
+             0,
+             0};
   Put16(b, 0);
   Put16(b, 0);
   Put16(b, w);
@@ -86,7 +92,7 @@ inline Bytes MakeTga(int depth, bool rle, bool topDown, const Bytes& rgba, unsig
 }
 
 inline Bytes BmpHeaders(int bits, int width, int height, std::uint32_t paletteCount,
-                 std::uint32_t compression = 0) {
+                        std::uint32_t compression = 0) {
   const std::uint32_t rowBytes = ((width * bits + 31) / 32) * 4;
   const std::uint32_t absHeight = height < 0 ? -height : height;
   const std::uint32_t offset = 14 + 40 + paletteCount * 4;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3dx8/decoded_image.h"
 #include "image_fixtures.h"
+#include "platform/d3dx8/decoded_image.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ void ExpectPixel(const DecodedImage& img, unsigned x, unsigned y, int r, int g, 
 }
 
 // Every proper prefix of a file must be refused without reading past it.
-void ExpectEveryPrefixRefused(const Bytes& file, bool (*decode)(const std::uint8_t*, std::size_t,
-                                                                  DecodedImage&)) {
+void ExpectEveryPrefixRefused(const Bytes& file,
+                              bool (*decode)(const std::uint8_t*, std::size_t, DecodedImage&)) {
   for (std::size_t length = 0; length < file.size(); ++length) {
     // A heap copy of exactly the prefix, so a read past it is caught by the sanitizers.
     std::unique_ptr<std::uint8_t[]> prefix(new std::uint8_t[length + 1]);
@@ -45,7 +45,8 @@ TEST(TgaReader, DecodesEveryDepthEncodingAndOrigin) {
   for (int depth : {24, 32})
     for (bool rle : {false, true})
       for (bool topDown : {false, true}) {
-        SCOPED_TRACE(testing::Message() << depth << " bits, rle " << rle << ", top-down " << topDown);
+        SCOPED_TRACE(testing::Message()
+                     << depth << " bits, rle " << rle << ", top-down " << topDown);
         const Bytes file = MakeTga(depth, rle, topDown, PictureRgba(), 3, 2, "id");
         DecodedImage img;
         ASSERT_TRUE(DecodeTga(file.data(), file.size(), img));
@@ -88,9 +89,9 @@ TEST(TgaReader, RefusesShortAndUnsupportedFiles) {
     const char* what;
     std::size_t at;
     std::uint8_t value;
-  } changes[] = {{"colour-mapped", 2, 1}, {"grey", 2, 3},     {"16 bits", 16, 16},
-                 {"zero width", 12, 0},   {"bad colour map kind", 1, 7},
-                 {"id longer than the file", 0, 200}};
+  } changes[] = {{"colour-mapped", 2, 1},       {"grey", 2, 3},
+                 {"16 bits", 16, 16},           {"zero width", 12, 0},
+                 {"bad colour map kind", 1, 7}, {"id longer than the file", 0, 200}};
   for (const Change& c : changes) {
     Bytes bad = good;
     bad[c.at] = c.value;
@@ -174,8 +175,8 @@ TEST(JpegReader, DecodesColourAndGreyTopRowFirst) {
   EXPECT_EQ(img.width, 16u);
   EXPECT_EQ(img.height, 16u);
   EXPECT_FALSE(img.hasAlpha);
-  ExpectPixel(img, 3, 2, 255, 0, 0, 255, 8);   // top: red
-  ExpectPixel(img, 12, 13, 0, 0, 255, 255, 8); // bottom: blue
+  ExpectPixel(img, 3, 2, 255, 0, 0, 255, 8);    // top: red
+  ExpectPixel(img, 12, 13, 0, 0, 255, 255, 8);  // bottom: blue
   const Bytes grey = MakeJpeg(true);
   ASSERT_TRUE(DecodeJpeg(grey.data(), grey.size(), img));
   ExpectPixel(img, 0, 0, 40, 40, 40, 255, 3);

@@ -50,7 +50,8 @@ TEST(ParallelFor, WakesAWorkerForEveryTaskBesideTheCallers) {
     ParallelFor(count, [&](std::size_t) {
       started.fetch_add(1);
       const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (started.load() < count && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+      while (started.load() < count && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
       if (started.load() == count) metAll.fetch_add(1);
     });
     ASSERT_EQ(metAll.load(), static_cast<int>(count)) << "round " << round;

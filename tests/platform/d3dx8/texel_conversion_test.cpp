@@ -12,7 +12,7 @@ TEST(Resample, WeighsSourceTexelsByOverlap) {
   const std::vector<std::uint8_t> row = {0, 0, 0, 255, 90, 30, 0, 255, 180, 60, 0, 255};
   const auto out = Resample(row, 3, 1, 2, 1, false);
   ASSERT_EQ(out.size(), 8u);
-  EXPECT_EQ(out[0], 30);   // 2/3 * 0 + 1/3 * 90
+  EXPECT_EQ(out[0], 30);  // 2/3 * 0 + 1/3 * 90
   EXPECT_EQ(out[1], 10);
   EXPECT_EQ(out[4], 150);  // 1/3 * 90 + 2/3 * 180
   EXPECT_EQ(out[5], 50);
@@ -52,13 +52,14 @@ TEST(WriteTexels, EveryUncompressedLayout) {
       {D3DFMT_A4R4G4B4, {0x80, 0x4F}},  // 0100 1111 1000 0000
       {D3DFMT_X4R4G4B4, {0x80, 0xFF}},
       {D3DFMT_A8, {0x40}},
-      {D3DFMT_L8, {151}},               // 0.299 * 255 + 0.587 * 128 = 151.4
+      {D3DFMT_L8, {151}},  // 0.299 * 255 + 0.587 * 128 = 151.4
       {D3DFMT_A8L8, {151, 0x40}},
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> out(8, 0xEE);
     ASSERT_TRUE(WriteTexels(c.format, pixel, 1, 1, out.data(), 8)) << c.format;
-    EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + c.bytes.size()), c.bytes) << c.format;
+    EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + c.bytes.size()), c.bytes)
+        << c.format;
     EXPECT_EQ(out[c.bytes.size()], 0xEE) << c.format << ": wrote past the texel";
   }
   std::vector<std::uint8_t> out(8);

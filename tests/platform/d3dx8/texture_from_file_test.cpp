@@ -9,9 +9,9 @@
 #include "dxt_reference.h"
 #include "image_fixtures.h"
 #include "platform/d3d8/trace/trace_environment.h"
-#include "support/trace_device_fixture.h"
 #include "platform/d3dx8/d3dx8_results.h"
 #include "platform/d3dx8/texture_from_file.h"
+#include "support/trace_device_fixture.h"
 
 namespace {
 
@@ -29,7 +29,9 @@ class TextureFromFile : public TraceDeviceTest {
   static const TraceTexture::Level& LevelOf(IDirect3DTexture8* t, UINT level) {
     return static_cast<TraceTexture*>(t)->LevelAt(level);
   }
-  static D3DFORMAT FormatOf(IDirect3DTexture8* t) { return static_cast<TraceTexture*>(t)->Format(); }
+  static D3DFORMAT FormatOf(IDirect3DTexture8* t) {
+    return static_cast<TraceTexture*>(t)->Format();
+  }
 
   // Texel (x, y) of a 32-bit level as A, R, G, B.
   static std::uint32_t Texel32(IDirect3DTexture8* t, UINT level, UINT x, UINT y) {
@@ -40,14 +42,14 @@ class TextureFromFile : public TraceDeviceTest {
   }
   static std::uint16_t Texel16(IDirect3DTexture8* t, UINT level, UINT x, UINT y) {
     const auto& l = LevelOf(t, level);
-    return static_cast<std::uint16_t>(l.bytes[y * l.pitch + x * 2] | (l.bytes[y * l.pitch + x * 2 + 1] << 8));
+    return static_cast<std::uint16_t>(l.bytes[y * l.pitch + x * 2] |
+                                      (l.bytes[y * l.pitch + x * 2 + 1] << 8));
   }
-
 };
 
 // A 4 x 2 picture with alpha, top row first.
 Bytes FourByTwo() {
-  const std::uint8_t px[8][4] = {{200, 0, 0, 255}, {0, 100, 0, 55},  {0, 0, 40, 255}, {8, 8, 8, 255},
+  const std::uint8_t px[8][4] = {{200, 0, 0, 255}, {0, 100, 0, 55}, {0, 0, 40, 255}, {8, 8, 8, 255},
                                  {100, 0, 0, 255}, {0, 50, 0, 155}, {0, 0, 80, 255}, {0, 0, 0, 0}};
   Bytes rgba;
   for (auto& p : px) rgba.insert(rgba.end(), p, p + 4);
@@ -102,7 +104,9 @@ TEST_F(TextureFromFile, OpaqueFilesBecomeX8R8G8B8) {
 TEST_F(TextureFromFile, ReportsTheSourceImage) {
   D3DXIMAGE_INFO info{};
   IDirect3DTexture8* t = nullptr;
-  ASSERT_EQ(Create(MakeTga(24, true, false, PictureRgba(), 3, 2), 0, 0, D3DFMT_UNKNOWN, &t, 0, &info), S_OK);
+  ASSERT_EQ(
+      Create(MakeTga(24, true, false, PictureRgba(), 3, 2), 0, 0, D3DFMT_UNKNOWN, &t, 0, &info),
+      S_OK);
   EXPECT_EQ(info.Width, 3u);
   EXPECT_EQ(info.Height, 2u);
   EXPECT_EQ(info.Format, D3DFMT_R8G8B8);
@@ -115,8 +119,10 @@ TEST_F(TextureFromFile, ExplicitSizeAndSixteenBitFormatResampleAndConvert) {
   Bytes rgba;
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) {
-      if (x < 4) rgba.insert(rgba.end(), {255, 0, 0, 255});
-      else rgba.insert(rgba.end(), {255, 255, 255, static_cast<std::uint8_t>(y < 6 ? 255 : 0)});
+      if (x < 4)
+        rgba.insert(rgba.end(), {255, 0, 0, 255});
+      else
+        rgba.insert(rgba.end(), {255, 255, 255, static_cast<std::uint8_t>(y < 6 ? 255 : 0)});
     }
   const Bytes file = MakeTga(32, false, true, rgba, 8, 8);
   struct Case {
@@ -323,7 +329,9 @@ TEST_F(TextureFromFile, CutOutLevelsKeepTheFullImagesCoverageAtEveryReference) {
   for (Pattern pattern : {Pattern::kThinBlades, Pattern::kLeafDots}) {
     SCOPED_TRACE(static_cast<int>(pattern));
     IDirect3DTexture8* t = nullptr;
-    ASSERT_EQ(Create(MakeTga(32, false, false, PatternRgba(pattern), 128, 128), 0, 0, D3DFMT_UNKNOWN, &t), S_OK);
+    ASSERT_EQ(
+        Create(MakeTga(32, false, false, PatternRgba(pattern), 128, 128), 0, 0, D3DFMT_UNKNOWN, &t),
+        S_OK);
     ASSERT_EQ(t->GetLevelCount(), 8u);
     for (unsigned reference : {48u, 100u, 122u, 175u}) {
       const double full = Coverage(t, 0, reference);
@@ -356,7 +364,8 @@ TEST_F(TextureFromFile, SoftAlphaKeepsTheBoxFilteredChain) {
 TEST_F(TextureFromFile, LargeLevelsArriveWholeThoughCopiedInBands) {
   const unsigned w = 300, h = 301;  // level 0: 361 KB, two bands of unequal length
   Bytes rgba(static_cast<std::size_t>(w) * h * 4);
-  for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+  for (std::size_t i = 0; i < rgba.size(); ++i)
+    rgba[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
   for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
   IDirect3DTexture8* t = nullptr;
   ASSERT_EQ(Create(MakeTga(32, false, true, rgba, w, h), 0, 0, D3DFMT_UNKNOWN, &t), S_OK);

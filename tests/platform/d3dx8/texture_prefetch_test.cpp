@@ -9,10 +9,10 @@
 
 #include "image_fixtures.h"
 #include "platform/d3d8/trace/trace_environment.h"
-#include "support/trace_device_fixture.h"
 #include "platform/d3dx8/d3dx8_results.h"
 #include "platform/d3dx8/texture_from_file.h"
 #include "platform/d3dx8/texture_prefetch.h"
+#include "support/trace_device_fixture.h"
 
 namespace {
 
@@ -51,7 +51,6 @@ class TexturePrefetch : public TraceDeviceTest {
     texture->Release();
     return made;
   }
-
 };
 
 void ExpectSame(const Made& expected, const Made& actual) {
@@ -73,18 +72,22 @@ TEST_F(TexturePrefetch, PreparedAheadGivesTheSameTextureAsPreparedOnTheSpot) {
     D3DFORMAT format;
   };
   const Case cases[] = {
-      {"32-bit TGA in its own format", MakeTga(32, false, false, Noise(64, 48, 1), 64, 48), D3DFMT_UNKNOWN},
+      {"32-bit TGA in its own format", MakeTga(32, false, false, Noise(64, 48, 1), 64, 48),
+       D3DFMT_UNKNOWN},
       {"24-bit TGA to DXT5", MakeTga(24, true, true, Noise(96, 80, 2), 96, 80), D3DFMT_DXT5},
-      {"PNG with alpha to DXT1, rounded to blocks", MakePng(Noise(30, 18, 3), 30, 18, true), D3DFMT_DXT1},
+      {"PNG with alpha to DXT1, rounded to blocks", MakePng(Noise(30, 18, 3), 30, 18, true),
+       D3DFMT_DXT1},
       {"JPEG to R5G6B5", MakeJpeg(false), D3DFMT_R5G6B5},
-      {"large TGA to DXT3 (banded conversion)", MakeTga(32, false, false, Noise(300, 260, 4), 300, 260),
-       D3DFMT_DXT3},
+      {"large TGA to DXT3 (banded conversion)",
+       MakeTga(32, false, false, Noise(300, 260, 4), 300, 260), D3DFMT_DXT3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Made direct = Create(c.file, c.format);
     ASSERT_EQ(direct.result, S_OK);
-    ASSERT_NE(D3DXPrefetchTextureFromFileInMemory(c.file.data(), static_cast<UINT>(c.file.size()), c.format), 0u);
+    ASSERT_NE(D3DXPrefetchTextureFromFileInMemory(c.file.data(), static_cast<UINT>(c.file.size()),
+                                                  c.format),
+              0u);
     ExpectSame(direct, Create(c.file, c.format));
     PreparedTexture left;
     EXPECT_FALSE(TakePrefetchedTexture(c.file.data(), c.file.size(), c.format, &left))
@@ -108,10 +111,10 @@ TEST_F(TexturePrefetch, APrefetchServesOnlyItsOwnBytesFormatAndDefaultSize) {
   const Made directA = Create(a, D3DFMT_DXT5), directB = Create(b, D3DFMT_DXT5);
   const Made directA1 = Create(a, D3DFMT_DXT1), directA32 = Create(a, D3DFMT_DXT5, 32);
   D3DXPrefetchTextureFromFileInMemory(a.data(), static_cast<UINT>(a.size()), D3DFMT_DXT5);
-  ExpectSame(directB, Create(b, D3DFMT_DXT5));      // same size, other bytes
-  ExpectSame(directA1, Create(a, D3DFMT_DXT1));     // same bytes, other format
+  ExpectSame(directB, Create(b, D3DFMT_DXT5));        // same size, other bytes
+  ExpectSame(directA1, Create(a, D3DFMT_DXT1));       // same bytes, other format
   ExpectSame(directA32, Create(a, D3DFMT_DXT5, 32));  // an explicit size
-  ExpectSame(directA, Create(a, D3DFMT_DXT5));      // still there for its own call
+  ExpectSame(directA, Create(a, D3DFMT_DXT5));        // still there for its own call
 }
 
 TEST_F(TexturePrefetch, ACancelledPrefetchIsNeverTaken) {
@@ -175,7 +178,8 @@ TEST_F(TexturePrefetch, ASharedFileIsHeldWithoutACopyUntilItsPreparationIsTaken)
   const std::uint64_t dropped = D3DXPrefetchTextureFromSharedFile(shared, D3DFMT_DXT1);
   ASSERT_NE(dropped, 0u);
   D3DXCancelTexturePrefetch(dropped);
-  for (int wait = 0; wait < 2000 && shared.use_count() > 1; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int wait = 0; wait < 2000 && shared.use_count() > 1; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(shared.use_count(), 1);
   EXPECT_EQ(D3DXPrefetchTextureFromSharedFile(nullptr, D3DFMT_DXT5), 0u);
 }

@@ -18,9 +18,9 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 // c2 = (0.5, 0.25, -1, 2), c3 = (1.25, -0.25, 3, -2.75), c4..c7 a matrix's rows.
 void LoadInputs(Vs11Machine& m) {
   const float v0[4] = {1, -2, 3, 0.5f}, v1[4] = {4, 5, -6, 2};
-  const float c[8][4] = {{1, 1, 1, 1},     {2, 3, 4, 5},   {0.5f, 0.25f, -1, 2},
-                         {1.25f, -0.25f, 3, -2.75f}, {1, 2, 3, 4}, {0, 1, 0, 1},
-                         {-1, 0, 2, 0},    {3, 3, 3, 3}};
+  const float c[8][4] = {
+      {1, 1, 1, 1}, {2, 3, 4, 5}, {0.5f, 0.25f, -1, 2}, {1.25f, -0.25f, 3, -2.75f},
+      {1, 2, 3, 4}, {0, 1, 0, 1}, {-1, 0, 2, 0},        {3, 3, 3, 3}};
   for (int i = 0; i < 4; ++i) {
     m.input[0][i] = v0[i];
     m.input[1][i] = v1[i];
@@ -74,7 +74,8 @@ TEST(Vs11Interpreter, ArithmeticAndComparisons) {
       {"frc oPos, c3", {0.25f, 0.75f, 0, 0.25f}},
       {"dst oPos, c1, v1", {1, 15, 4, 2}},
   };
-  for (const Case& c : cases) ExpectVector(RunBody(std::string(c.body) + "\n").position, c.want, c.body);
+  for (const Case& c : cases)
+    ExpectVector(RunBody(std::string(c.body) + "\n").position, c.want, c.body);
 }
 
 TEST(Vs11Interpreter, ScalarInstructionsReplicateTheirResult) {
@@ -90,7 +91,8 @@ TEST(Vs11Interpreter, ScalarInstructionsReplicateTheirResult) {
       {"log oPos, -c2.w", {1, 1, 1, 1}},
       {"mov r0, c0\nsub r0, r0, c0\nlog oPos, r0.x", {-kInf, -kInf, -kInf, -kInf}},
   };
-  for (const Case& c : cases) ExpectVector(RunBody(std::string(c.body) + "\n").position, c.want, c.body);
+  for (const Case& c : cases)
+    ExpectVector(RunBody(std::string(c.body) + "\n").position, c.want, c.body);
 }
 
 TEST(Vs11Interpreter, PartialPrecisionAndLightingInstructions) {
@@ -102,12 +104,13 @@ TEST(Vs11Interpreter, PartialPrecisionAndLightingInstructions) {
       {"logp oPos, -c1.z", {2, 1, 2, 1}},
       // lit (x = n.l, y = n.h, w = power).
       {"lit oPos, c2", {1, 0.5f, 0.0625f, 1}},
-      {"lit oPos, -c2", {1, 0, 0, 1}},                 // n.l <= 0: no diffuse, no specular
+      {"lit oPos, -c2", {1, 0, 0, 1}},  // n.l <= 0: no diffuse, no specular
       {"mov r0, c2\nmov r0.y, -c2.y\nlit oPos, r0", {1, 0.5f, 0, 1}},  // n.h <= 0
       {"mov r0, c2\nmov r0.w, c1.w\nmul r0.w, r0.w, c1.w\nmul r0.w, r0.w, c1.w\nlit oPos, r0",
        {1, 0.5f, static_cast<float>(std::pow(0.25, 127.9961)), 1}},  // power clamped
   };
-  for (const Case& c : cases) ExpectVector(RunBody(std::string(c.body) + "\n").position, c.want, c.body);
+  for (const Case& c : cases)
+    ExpectVector(RunBody(std::string(c.body) + "\n").position, c.want, c.body);
 }
 
 TEST(Vs11Interpreter, MatrixMacrosDotWithConsecutiveRows) {
@@ -129,7 +132,8 @@ TEST(Vs11Interpreter, MatrixMacrosDotWithConsecutiveRows) {
       // A temp-held matrix works the same.
       {"mov r4, c4\nmov r5, c5\nmov r6, c6\nmov r7, c7\nm4x4 oPos, v0, r4", {8, -1.5f, 5, 7.5f}},
   };
-  for (const Case& c : cases) ExpectVector(RunBody(std::string(c.body) + "\n").position, c.want, c.body);
+  for (const Case& c : cases)
+    ExpectVector(RunBody(std::string(c.body) + "\n").position, c.want, c.body);
 }
 
 TEST(Vs11Interpreter, MasksSwizzlesAndNegation) {
@@ -144,19 +148,21 @@ TEST(Vs11Interpreter, MasksSwizzlesAndNegation) {
       // A destination that is also a source reads the old value for every component.
       {"mov r0, v0\nadd r0, r0.yxwz, r0\nmov oPos, r0", {-1, -1, 3.5f, 3.5f}},
   };
-  for (const Case& c : cases) ExpectVector(RunBody(std::string(c.body) + "\n").position, c.want, c.body);
+  for (const Case& c : cases)
+    ExpectVector(RunBody(std::string(c.body) + "\n").position, c.want, c.body);
 }
 
 TEST(Vs11Interpreter, RelativeAddressing) {
   const Case cases[] = {
       {"mov a0.x, v1.w\nmov oPos, c[a0.x + 1]", {1.25f, -0.25f, 3, -2.75f}},  // 2 + 1 = c3
-      {"mov a0.x, c2.x\nmov oPos, c[a0.x + 1]", {2, 3, 4, 5}},         // floor(0.5) = 0
-      {"mov a0.x, -c2.x\nmov oPos, c[a0.x + 1]", {1, 1, 1, 1}},        // floor(-0.5) = -1
-      {"mov a0.x, c1.w\nmov oPos, c[2 + a0.x]", {3, 3, 3, 3}},         // 5 + 2 = c7
-      {"mov a0.x, c7.x\nmov oPos, c[a0.x + 95]", {0, 0, 0, 0}},        // past c95: zero
-      {"mov a0.x, -c7.x\nmov oPos, c[a0.x + 1]", {0, 0, 0, 0}},        // before c0: zero
+      {"mov a0.x, c2.x\nmov oPos, c[a0.x + 1]", {2, 3, 4, 5}},                // floor(0.5) = 0
+      {"mov a0.x, -c2.x\nmov oPos, c[a0.x + 1]", {1, 1, 1, 1}},               // floor(-0.5) = -1
+      {"mov a0.x, c1.w\nmov oPos, c[2 + a0.x]", {3, 3, 3, 3}},                // 5 + 2 = c7
+      {"mov a0.x, c7.x\nmov oPos, c[a0.x + 95]", {0, 0, 0, 0}},               // past c95: zero
+      {"mov a0.x, -c7.x\nmov oPos, c[a0.x + 1]", {0, 0, 0, 0}},               // before c0: zero
   };
-  for (const Case& c : cases) ExpectVector(RunBody(std::string(c.body) + "\n").position, c.want, c.body);
+  for (const Case& c : cases)
+    ExpectVector(RunBody(std::string(c.body) + "\n").position, c.want, c.body);
 }
 
 TEST(Vs11Interpreter, EveryOutputRegisterIsWritten) {

@@ -99,8 +99,8 @@ class DaemonSettingsFile : public ::testing::Test {
 };
 
 TEST_F(DaemonSettingsFile, UsesOnlyTheDaemonsElementsUnderOneScreensaver) {
-  const std::set<std::string> known = {"screensaver", "command", "number", "boolean", "select",
-                                       "option", "hgroup", "vgroup", "_description"};
+  const std::set<std::string> known = {"screensaver", "command", "number", "boolean",     "select",
+                                       "option",      "hgroup",  "vgroup", "_description"};
   ASSERT_FALSE(parsed_.elements.empty());
   EXPECT_EQ(parsed_.elements.front().name, "screensaver");
   EXPECT_EQ(parsed_.elements.front().attributes["name"], "quellorin");
@@ -110,8 +110,12 @@ TEST_F(DaemonSettingsFile, UsesOnlyTheDaemonsElementsUnderOneScreensaver) {
     const Element& e = parsed_.elements[i];
     SCOPED_TRACE(e.name);
     EXPECT_EQ(known.count(e.name), 1u);
-    if (i > 0) { EXPECT_FALSE(e.parent.empty()); }
-    if (e.name == "option") { EXPECT_EQ(e.parent, "select"); }
+    if (i > 0) {
+      EXPECT_FALSE(e.parent.empty());
+    }
+    if (e.name == "option") {
+      EXPECT_EQ(e.parent, "select");
+    }
     if (e.name == "number" || e.name == "boolean" || e.name == "select") {
       ASSERT_EQ(e.attributes.count("id"), 1u);
       EXPECT_TRUE(ids.insert(e.attributes.at("id")).second) << "id used twice";
@@ -147,7 +151,9 @@ TEST_F(DaemonSettingsFile, EveryArgumentIsReadAsTheSettingItNames) {
       }
       // Each choice list has exactly one entry that passes nothing: the stored setting.
       if (!any && e.name == "option") ++defaults;
-      if (e.name == "boolean") { EXPECT_TRUE(any); }
+      if (e.name == "boolean") {
+        EXPECT_TRUE(any);
+      }
     }
     if (e.name == "number") {
       const std::string arg = e.attributes.at("arg");
@@ -169,7 +175,8 @@ TEST_F(DaemonSettingsFile, EveryArgumentIsReadAsTheSettingItNames) {
           HackOptions options = Read(arg.substr(0, arg.find('%')) + std::to_string(value));
           EXPECT_TRUE(options.overrides.empty());
           EXPECT_TRUE(options.frameRateSet);
-          EXPECT_DOUBLE_EQ(options.frameRateFps, value == 0 ? 0.0 : 1e6 / static_cast<double>(value));
+          EXPECT_DOUBLE_EQ(options.frameRateFps,
+                           value == 0 ? 0.0 : 1e6 / static_cast<double>(value));
         }
         EXPECT_NEAR(1e6 / static_cast<double>(fallback), 30.0, 0.01);
         EXPECT_EQ(e.attributes.count("convert") ? e.attributes.at("convert") : "", "invert");
@@ -195,7 +202,7 @@ TEST_F(DaemonSettingsFile, EveryArgumentIsReadAsTheSettingItNames) {
   int selects = 0;
   for (const Element& e : parsed_.elements) selects += e.name == "select";
   EXPECT_EQ(defaults, selects);
-  const std::set<std::string> settings = {"ShowTime", "DigClock_24H", "ShowFPS",  "Music",
+  const std::set<std::string> settings = {"ShowTime", "DigClock_24H", "ShowFPS", "Music",
                                           "SFX",      "MusicVolume",  "GmCntrl", "UseMoreGrass"};
   EXPECT_EQ(offered, settings);
 }

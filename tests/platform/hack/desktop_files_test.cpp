@@ -23,7 +23,8 @@ Checked Check(const std::string& command) {
   if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
     char buffer[512];
     std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) result.output.append(buffer, got);
+    while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+      result.output.append(buffer, got);
     int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -49,7 +50,8 @@ TEST(DesktopFiles, PassTheirCheckers) {
   const std::vector<Case> cases = {
       {"desktop-file-validate", "desktop-file-validate '" + kFolder + "quellorin.desktop'", true},
       {"appstreamcli",
-       "appstreamcli validate --no-net --pedantic '" + kFolder + "org.example.quellorin.metainfo.xml'",
+       "appstreamcli validate --no-net --pedantic '" + kFolder +
+           "org.example.quellorin.metainfo.xml'",
        false},
       {"mandoc", "mandoc -T lint -W all '" + kFolder + "quellorin.6'", true},
   };

@@ -72,14 +72,22 @@ struct OverrideCase {
 
 TEST(HackOptions, SettingOptionsBecomeStoredValuesWithOneOrTwoDashes) {
   const std::vector<OverrideCase> cases = {
-      {{"-fps"}, "ShowFPS", 2},          {{"--no-fps"}, "ShowFPS", 1},
-      {{"-clock"}, "ShowTime", 2},       {{"--no-clock"}, "ShowTime", 1},
-      {{"-24h"}, "DigClock_24H", 2},     {{"-12h"}, "DigClock_24H", 1},
-      {{"-music"}, "Music", 2},          {{"-no-music"}, "Music", 1},
-      {{"--sfx"}, "SFX", 2},             {{"-no-sfx"}, "SFX", 1},
-      {{"-more-grass"}, "UseMoreGrass", 2}, {{"-less-grass"}, "UseMoreGrass", 1},
-      {{"-volume", "1"}, "MusicVolume", 1}, {{"--volume=100"}, "MusicVolume", 100},
-      {{"-gamma", "10"}, "GmCntrl", 10},  {{"--gamma", "200"}, "GmCntrl", 200},
+      {{"-fps"}, "ShowFPS", 2},
+      {{"--no-fps"}, "ShowFPS", 1},
+      {{"-clock"}, "ShowTime", 2},
+      {{"--no-clock"}, "ShowTime", 1},
+      {{"-24h"}, "DigClock_24H", 2},
+      {{"-12h"}, "DigClock_24H", 1},
+      {{"-music"}, "Music", 2},
+      {{"-no-music"}, "Music", 1},
+      {{"--sfx"}, "SFX", 2},
+      {{"-no-sfx"}, "SFX", 1},
+      {{"-more-grass"}, "UseMoreGrass", 2},
+      {{"-less-grass"}, "UseMoreGrass", 1},
+      {{"-volume", "1"}, "MusicVolume", 1},
+      {{"--volume=100"}, "MusicVolume", 100},
+      {{"-gamma", "10"}, "GmCntrl", 10},
+      {{"--gamma", "200"}, "GmCntrl", 200},
       // The last of two contradicting options wins.
       {{"-clock", "-no-clock"}, "ShowTime", 1},
   };
@@ -96,14 +104,29 @@ TEST(HackOptions, SettingOptionsBecomeStoredValuesWithOneOrTwoDashes) {
 
 TEST(HackOptions, MalformedValuesAreRefused) {
   const std::vector<std::vector<std::string>> cases = {
-      {"-volume"},          {"-volume", "0"},        {"-volume", "101"},
-      {"-volume", "ten"},   {"-gamma", "9"},         {"-gamma", "201"},
-      {"--gamma="},         {"-window-id"},          {"-window-id", "0"},
-      {"-window-id", "x"},  {"-window-id", "0x"},    {"-window-id", "-5"},
-      {"-window-id", "0x100000000"}, {"-window-id", "12abc"},
+      {"-volume"},
+      {"-volume", "0"},
+      {"-volume", "101"},
+      {"-volume", "ten"},
+      {"-gamma", "9"},
+      {"-gamma", "201"},
+      {"--gamma="},
+      {"-window-id"},
+      {"-window-id", "0"},
+      {"-window-id", "x"},
+      {"-window-id", "0x"},
+      {"-window-id", "-5"},
+      {"-window-id", "0x100000000"},
+      {"-window-id", "12abc"},
       // Long options that are none of ours, also with a value or beside a switch.
-      {"--no-such-option"}, {"-no-such-option", "5"}, {"--no-such-option=5"},
-      {"/s", "--no-such-option"}, {"-colour"}, {"--fpsx"}, {"-p12ab"}, {"--clock=yes"},
+      {"--no-such-option"},
+      {"-no-such-option", "5"},
+      {"--no-such-option=5"},
+      {"/s", "--no-such-option"},
+      {"-colour"},
+      {"--fpsx"},
+      {"-p12ab"},
+      {"--clock=yes"},
   };
   for (const auto& arguments : cases) {
     std::string joined;
@@ -139,12 +162,12 @@ TEST(HackOptions, WhichRunsFollowTheDaemonsConventions) {
       {{"-root"}, true},
       {{"-window-id", "42"}, true},
       {{"-window"}, true},
-      {{"-fps"}, true},                // a setting alone: our own window
+      {{"-fps"}, true},  // a setting alone: our own window
       {{"-no-clock", "-gamma", "50"}, true},
-      {{"-fps", "/s"}, false},         // the saver's own switch decides
+      {{"-fps", "/s"}, false},  // the saver's own switch decides
       {{"/s"}, false},
       {{}, false},
-      {{"-root", "/c"}, true},         // a drawing option always runs the scene
+      {{"-root", "/c"}, true},  // a drawing option always runs the scene
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.empty() ? std::string("(none)") : c.arguments.front());
@@ -217,14 +240,14 @@ TEST(HackOptions, DelayAndFpsLimitSetTheFrameRateTarget) {
     double fps;
   };
   const Case cases[] = {
-      {{"-root"}, false, 0.0},                             // unset: the automatic target
-      {{"-root", "-delay", "20000"}, true, 50.0},          // microseconds between frames
+      {{"-root"}, false, 0.0},                     // unset: the automatic target
+      {{"-root", "-delay", "20000"}, true, 50.0},  // microseconds between frames
       {{"-root", "--delay=33333"}, true, 1e6 / 33333.0},
-      {{"-root", "-delay", "0"}, true, 0.0},               // 0: unlimited
+      {{"-root", "-delay", "0"}, true, 0.0},  // 0: unlimited
       {{"-root", "-fps-limit", "24"}, true, 24.0},
       {{"-root", "-fps-limit", "0"}, true, 0.0},
       {{"-root", "-fps-limit", "24", "-delay", "10000"}, true, 100.0},  // the last one given
-      {{"/s", "-fps-limit", "15"}, true, 15.0},            // the saver's own modes take it too
+      {{"/s", "-fps-limit", "15"}, true, 15.0},  // the saver's own modes take it too
   };
   for (const Case& c : cases) {
     HackOptions options;
@@ -240,8 +263,11 @@ TEST(HackOptions, DelayAndFpsLimitSetTheFrameRateTarget) {
   ASSERT_TRUE(ParseHackOptions({"-fps-limit", "30"}, &alone, &error));
   EXPECT_TRUE(IsHackRun(alone));
   for (const std::vector<std::string>& bad :
-       std::vector<std::vector<std::string>>{{"-delay"}, {"-delay", "-1"}, {"-delay", "fast"},
-                                             {"-fps-limit", "1001"}, {"--fps-limit="}}) {
+       std::vector<std::vector<std::string>>{{"-delay"},
+                                             {"-delay", "-1"},
+                                             {"-delay", "fast"},
+                                             {"-fps-limit", "1001"},
+                                             {"--fps-limit="}}) {
     HackOptions options;
     EXPECT_FALSE(ParseHackOptions(bad, &options, &error)) << bad[0];
     EXPECT_NE(error.find(bad[0].substr(bad[0].find_first_not_of('-'), 5)), std::string::npos);

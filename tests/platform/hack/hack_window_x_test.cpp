@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -119,7 +119,8 @@ class HackWindowTest : public ::testing::Test {
     env.push_back("DISPLAY=" + xtest::XServer::Get().display());
     env.push_back("XDG_CONFIG_HOME=" + configHome_);
     bool driverGiven = false;
-    for (const std::string& e : env) driverGiven = driverGiven || e.rfind("ALSOFT_DRIVERS=", 0) == 0;
+    for (const std::string& e : env)
+      driverGiven = driverGiven || e.rfind("ALSOFT_DRIVERS=", 0) == 0;
     if (!driverGiven) env.push_back("ALSOFT_DRIVERS=null");
     pid_ = xtest::Spawn(args, env);
     ASSERT_GT(pid_, 0);
@@ -231,8 +232,8 @@ TEST_F(HackWindowTest, WindowOpensItsOwnWindowWithTheLiveScene) {
   // Forty moves: more than the 30 a full-screen run with mouse exit would allow.
   std::string input = "xdotool";
   for (int i = 0; i < 40; ++i)
-    input += " mousemove --window " + std::to_string(own) + " " + std::to_string(20 + (i % 2) * 40) +
-             " " + std::to_string(20 + i * 5);
+    input += " mousemove --window " + std::to_string(own) + " " +
+             std::to_string(20 + (i % 2) * 40) + " " + std::to_string(20 + i * 5);
   xtest::XServer::Get().Run(input + " click 1 key a");
   Window watched = window_;
   window_ = own;
@@ -282,12 +283,13 @@ TEST_F(HackWindowTest, WithoutASoundCardNothingReachesStandardErrorUnlessVerbose
   std::string verbose = ErrorsOfALiveRun({"-window-id", window, "-sound", "--verbose"}, env);
   EXPECT_TRUE(verbose.find("ALSA lib") != std::string::npos ||
               verbose.find("AL lib") != std::string::npos)
-      << "the libraries said nothing, so the quiet run proves nothing:\n" << verbose;
+      << "the libraries said nothing, so the quiet run proves nothing:\n"
+      << verbose;
   EXPECT_NE(verbose.find("warn: no audio device"), std::string::npos) << verbose;
   EXPECT_EQ(ErrorsOfALiveRun({"-window-id", window, "-sound"}, env), "");
   // Warnings asked for are ours alone.
-  std::string warnings = ErrorsOfALiveRun({"-window-id", window, "-sound"},
-                                          {env[0], env[1], "QUELLORIN_LOG=warn"});
+  std::string warnings =
+      ErrorsOfALiveRun({"-window-id", window, "-sound"}, {env[0], env[1], "QUELLORIN_LOG=warn"});
   EXPECT_EQ(warnings, "quellorin: warn: no audio device could be opened; the run is silent\n");
 }
 

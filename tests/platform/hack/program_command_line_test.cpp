@@ -2,8 +2,8 @@
 // end without opening anything (no display, no sound, no headless run, no settings file), and
 // an option the program cannot read ends it with status 2 and a message naming the option.
 
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <set>
 #include <string>
@@ -73,7 +73,8 @@ std::string Joined(const std::vector<std::string>& arguments) {
 class ProgramCommandLine : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!reliability::Exists(reliability::ProgramPath())) GTEST_SKIP() << "the program is not built";
+    if (!reliability::Exists(reliability::ProgramPath()))
+      GTEST_SKIP() << "the program is not built";
   }
 };
 
@@ -82,12 +83,33 @@ TEST_F(ProgramCommandLine, HelpAndVersionPrintTheirTextAndOpenNothing) {
     std::vector<std::string> arguments;
     std::vector<std::string> printed;
   };
-  const std::vector<std::string> usage = {
-      "Usage: quellorin", "/s", "/t", "/c", "/p N", "/a N", "-root", "-window-id ID", "-window",
-      "-volume N", "-gamma N", "-sound", "--headless", "--size WxH", "--frames N", "--step MS",
-      "--seed S", "--save-every K", "--out DIR", "--audio-out FILE", "--stage-times",
-      "--verbose", "--version", "QUELLORIN_LOG", "XDG_CONFIG_HOME", "XSCREENSAVER_WINDOW",
-      "Exit status"};
+  const std::vector<std::string> usage = {"Usage: quellorin",
+                                          "/s",
+                                          "/t",
+                                          "/c",
+                                          "/p N",
+                                          "/a N",
+                                          "-root",
+                                          "-window-id ID",
+                                          "-window",
+                                          "-volume N",
+                                          "-gamma N",
+                                          "-sound",
+                                          "--headless",
+                                          "--size WxH",
+                                          "--frames N",
+                                          "--step MS",
+                                          "--seed S",
+                                          "--save-every K",
+                                          "--out DIR",
+                                          "--audio-out FILE",
+                                          "--stage-times",
+                                          "--verbose",
+                                          "--version",
+                                          "QUELLORIN_LOG",
+                                          "XDG_CONFIG_HOME",
+                                          "XSCREENSAVER_WINDOW",
+                                          "Exit status"};
   const std::vector<Case> cases = {
       {{"--help"}, usage},
       {{"-help"}, {"Usage: quellorin"}},

@@ -115,9 +115,9 @@ class SettingOptionsRun : public ::testing::Test {
   // One repeatable headless run; its last frame (and, when asked, its sound).
   Frame Run(const std::vector<std::string>& options, const std::string& audio = "") {
     std::string out = root_ + "/run" + std::to_string(++runs_);
-    std::vector<std::string> args = {program_,  "--headless", "--seed",          "7",
-                                      "--frames", std::to_string(kFrames), "--size", "320x240",
-                                      "--out",    out};
+    std::vector<std::string> args = {
+        program_, "--headless", "--seed", "7", "--frames", std::to_string(kFrames),
+        "--size", "320x240",    "--out",  out};
     if (!audio.empty()) {
       args.push_back("--audio-out");
       args.push_back(audio);
@@ -147,9 +147,20 @@ TEST_F(SettingOptionsRun, OverlayOptionsChangeOnlyTheirOverlay) {
     int top, bottom, left, right;  // the band the differences must stay in
   };
   const std::vector<Case> cases = {
-      {"clock", {"-clock", "-no-fps"}, {"-no-clock", "-no-fps"}, kHeight * 3 / 4, kHeight, 0, kWidth},
-      {"clock form", {"--clock", "--12h", "-no-fps"}, {"--clock", "--24h", "-no-fps"},
-       kHeight * 3 / 4, kHeight, 0, kWidth},
+      {"clock",
+       {"-clock", "-no-fps"},
+       {"-no-clock", "-no-fps"},
+       kHeight * 3 / 4,
+       kHeight,
+       0,
+       kWidth},
+      {"clock form",
+       {"--clock", "--12h", "-no-fps"},
+       {"--clock", "--24h", "-no-fps"},
+       kHeight * 3 / 4,
+       kHeight,
+       0,
+       kWidth},
       {"frame rate", {"-fps"}, {"-no-fps"}, 0, kHeight / 4, 0, kWidth / 2},
   };
   for (const Case& c : cases) {

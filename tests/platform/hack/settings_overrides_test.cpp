@@ -60,10 +60,10 @@ TEST_F(SettingsOverrides, ARunReadsTheOverridesOverTheStoredValues) {
   std::string before = ReadFile(path_);
   SaverSettings settings = kDefaultSettings;
   ReadSettings(settings);
-  EXPECT_FALSE(settings.ShowTime);       // stored 2, overridden 1
-  EXPECT_TRUE(settings.DigClock_24H);    // not stored, overridden
-  EXPECT_EQ(settings.GmCntrl, 40);       // stored 150, overridden
-  EXPECT_EQ(settings.MusicVolume, 60);   // stored, not overridden
+  EXPECT_FALSE(settings.ShowTime);      // stored 2, overridden 1
+  EXPECT_TRUE(settings.DigClock_24H);   // not stored, overridden
+  EXPECT_EQ(settings.GmCntrl, 40);      // stored 150, overridden
+  EXPECT_EQ(settings.MusicVolume, 60);  // stored, not overridden
   EXPECT_EQ(ReadFile(path_), before);
 }
 

@@ -23,13 +23,17 @@ TEST(BackgroundRelease, SmallBlocksGoAtOnceLargeOnesOnTheReleaseThread) {
   const struct {
     std::size_t bytes;
     bool offThread;
-  } cases[] = {{0, false}, {kBackgroundReleaseBytes - 1, false}, {kBackgroundReleaseBytes, true}, {64u << 20, true}};
+  } cases[] = {{0, false},
+               {kBackgroundReleaseBytes - 1, false},
+               {kBackgroundReleaseBytes, true},
+               {64u << 20, true}};
   for (const auto& c : cases) {
     auto where = std::make_shared<std::thread::id>();
     Probe probe(where);
     ReleaseInBackground(std::move(probe), c.bytes);
     if (!c.offThread) {
-      EXPECT_EQ(*where, std::this_thread::get_id()) << c.bytes << " bytes: dropped before the call returned";
+      EXPECT_EQ(*where, std::this_thread::get_id())
+          << c.bytes << " bytes: dropped before the call returned";
       continue;
     }
     FinishBackgroundReleases();

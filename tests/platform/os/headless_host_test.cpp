@@ -23,9 +23,9 @@ TEST(HeadlessHost, VirtualClockStepsOncePerEmptyQueueAndTimersFireOnIt) {
   c.lpfnWndProc = CountTicks;
   c.lpszClassName = "Quellorin SS";
   RegisterClassA(&c);
-  HWND window = CreateWindowExA(WS_EX_TOPMOST, "Quellorin SS", "Quellorin SS",
-                                WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr, nullptr, nullptr,
-                                nullptr);
+  HWND window =
+      CreateWindowExA(WS_EX_TOPMOST, "Quellorin SS", "Quellorin SS", WS_POPUP | WS_VISIBLE, 0, 0,
+                      320, 240, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
   EXPECT_NE(SdlWindowOf(window), nullptr);
   EXPECT_EQ(SdlWindowOf(reinterpret_cast<HWND>(0x1234)), nullptr);

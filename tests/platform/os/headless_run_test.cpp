@@ -5,11 +5,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,7 +22,8 @@ struct Result {
 
 Result RunProgram(const std::string& arguments, const std::string& configHome) {
   std::string command = "cd /tmp && XDG_CONFIG_HOME='" + configHome + "' ALSOFT_DRIVERS=null '" +
-                        std::string(QUELLORIN_BUILD_DIR) + "/quellorin' " + arguments + " 2>/dev/null";
+                        std::string(QUELLORIN_BUILD_DIR) + "/quellorin' " + arguments +
+                        " 2>/dev/null";
   Result result{-1, ""};
   if (FILE* pipe = popen(command.c_str(), "r")) {
     char buffer[512];
@@ -45,7 +46,7 @@ bool PngSize(const std::string& path, unsigned* width, unsigned* height) {
 }
 
 bool Exists(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return stat(path.c_str(), &info) == 0;
 }
 
@@ -53,8 +54,9 @@ TEST(HeadlessRun, RunsTheFramesSavesEveryKthAndTheLastAndReports) {
   char pattern[] = "/tmp/qheadlessXXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   std::string out = pattern;
-  Result r = RunProgram("--headless --frames 5 --step 40 --seed 3 --size 320x240 --save-every 2 --out " + out +
-                 " --audio-out " + out + "/mix.wav",
+  Result r =
+      RunProgram("--headless --frames 5 --step 40 --seed 3 --size 320x240 --save-every 2 --out " +
+                     out + " --audio-out " + out + "/mix.wav",
                  out + "/config");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("frames=5 load_ms="), std::string::npos) << r.out;
@@ -115,9 +117,9 @@ TEST(HeadlessRun, TheSameSeedGivesTheSamePictures) {
   ASSERT_NE(mkdtemp(pattern), nullptr);
   std::string out = pattern;
   for (const char* run : {"/a", "/b"}) {
-    Result r = RunProgram("--headless --frames 12 --seed 11 --size 160x120 --save-every 6 --out " +
-                              out + run,
-                          out + "/config");
+    Result r = RunProgram(
+        "--headless --frames 12 --seed 11 --size 160x120 --save-every 6 --out " + out + run,
+        out + "/config");
     ASSERT_EQ(r.code, 0) << r.out;
   }
   for (const char* frame : {"/frame_00006.png", "/frame_00012.png"}) {

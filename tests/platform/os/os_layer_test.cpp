@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <ostream>
 
 #include <cstring>
 #include <string>
@@ -162,7 +162,7 @@ class BitmapDecoding : public ::testing::TestWithParam<BadBitmap> {};
 
 std::vector<unsigned char> GoodBmp() {
   std::vector<unsigned char> out = SolidBmp(2, 2, 0, 0, 0);  // 24 bits, stride 8
-  out[54] = 0xFF;  // bottom-left pixel blue
+  out[54] = 0xFF;                                            // bottom-left pixel blue
   return out;
 }
 
@@ -187,14 +187,15 @@ TEST_P(BitmapDecoding, RefusesBrokenImagesWithoutReadingPastThem) {
   EXPECT_FALSE(DecodeBmpImage(exact.data(), exact.size(), &image)) << GetParam().what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Broken, BitmapDecoding,
-    ::testing::Values(BadBitmap{"pixels cut short", 60, -1, 0}, BadBitmap{"header cut", 30, -1, 0},
-                      BadBitmap{"pixel offset past the end", 1000, 11, 0x40},
-                      BadBitmap{"8 bits per pixel", 1000, 28, 8},
-                      BadBitmap{"compressed", 1000, 30, 1}, BadBitmap{"zero width", 1000, 18, 0},
-                      BadBitmap{"huge height", 1000, 25, 0x7F},
-                      BadBitmap{"info size beyond the file", 1000, 15, 0x10}));
+INSTANTIATE_TEST_SUITE_P(Broken, BitmapDecoding,
+                         ::testing::Values(BadBitmap{"pixels cut short", 60, -1, 0},
+                                           BadBitmap{"header cut", 30, -1, 0},
+                                           BadBitmap{"pixel offset past the end", 1000, 11, 0x40},
+                                           BadBitmap{"8 bits per pixel", 1000, 28, 8},
+                                           BadBitmap{"compressed", 1000, 30, 1},
+                                           BadBitmap{"zero width", 1000, 18, 0},
+                                           BadBitmap{"huge height", 1000, 25, 0x7F},
+                                           BadBitmap{"info size beyond the file", 1000, 15, 0x10}));
 
 TEST_F(OsLayerTest, AdjustedTestRectangleGivesTheSameClientArea) {
   RECT rect{50, 50, 650, 450};
@@ -202,9 +203,9 @@ TEST_F(OsLayerTest, AdjustedTestRectangleGivesTheSameClientArea) {
   AdjustWindowRect(&rect, style, FALSE);
   EXPECT_LT(rect.left, 50);
   EXPECT_LT(rect.top, 50);
-  HWND captioned = CreateWindowExA(0, "Probe", "t", style, rect.left, rect.top,
-                                   rect.right - rect.left, rect.bottom - rect.top, nullptr,
-                                   nullptr, nullptr, nullptr);
+  HWND captioned =
+      CreateWindowExA(0, "Probe", "t", style, rect.left, rect.top, rect.right - rect.left,
+                      rect.bottom - rect.top, nullptr, nullptr, nullptr, nullptr);
   RECT client{};
   ASSERT_TRUE(GetClientRect(captioned, &client));
   EXPECT_EQ(client.right, 600);
@@ -233,7 +234,7 @@ TEST(OsLayer, TemporaryFilesAreCreatedEmptyWithUniqueNames) {
   EXPECT_STRNE(first, second);
   EXPECT_NE(std::strstr(first, "/bas"), nullptr);
   EXPECT_NE(std::strstr(first, ".tmp"), nullptr);
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(stat(first, &info), 0);
   EXPECT_EQ(info.st_size, 0);
   EXPECT_TRUE(DeleteFileA(first));
@@ -261,8 +262,9 @@ TEST(OsLayer, WithoutAHostEveryCallFailsQuietly) {
   MSG msg;
   EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
   HKEY key = reinterpret_cast<HKEY>(1);
-  EXPECT_NE(RegCreateKeyExA(HKEY_CURRENT_USER, "a", 0, nullptr, 0, KEY_READ, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
+  EXPECT_NE(
+      RegCreateKeyExA(HKEY_CURRENT_USER, "a", 0, nullptr, 0, KEY_READ, nullptr, &key, nullptr),
+      ERROR_SUCCESS);
   EXPECT_EQ(key, nullptr);
   EXPECT_EQ(MessageBoxA(nullptr, "t", "c", MB_OK), 0);
 }

@@ -23,12 +23,15 @@ const long kPage = sysconf(_SC_PAGESIZE);
 // ranges handed to AddReleasableFileBytes are dropped again at every release).
 const std::uint8_t* MapPatternFile(int pages, std::vector<std::uint8_t>* pattern) {
   pattern->resize(static_cast<std::size_t>(pages) * kPage);
-  for (std::size_t i = 0; i < pattern->size(); ++i) (*pattern)[i] = static_cast<std::uint8_t>(i * 7 + i / 4096);
+  for (std::size_t i = 0; i < pattern->size(); ++i)
+    (*pattern)[i] = static_cast<std::uint8_t>(i * 7 + i / 4096);
   char path[] = "/tmp/process_memory_testXXXXXX";
   const int fd = mkstemp(path);
   if (fd < 0) return nullptr;
-  const bool written = write(fd, pattern->data(), pattern->size()) == static_cast<ssize_t>(pattern->size());
-  void* mapped = written ? mmap(nullptr, pattern->size(), PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+  const bool written =
+      write(fd, pattern->data(), pattern->size()) == static_cast<ssize_t>(pattern->size());
+  void* mapped =
+      written ? mmap(nullptr, pattern->size(), PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
   close(fd);
   unlink(path);
   return mapped == MAP_FAILED ? nullptr : static_cast<const std::uint8_t*>(mapped);
@@ -42,8 +45,10 @@ long ResidentKb(const void* start) {
   std::string line;
   bool inside = false;
   while (std::getline(smaps, line)) {
-    if (line.rfind(head, 0) == 0) inside = true;
-    else if (inside && line.rfind("Rss:", 0) == 0) return std::stol(line.substr(4));
+    if (line.rfind(head, 0) == 0)
+      inside = true;
+    else if (inside && line.rfind("Rss:", 0) == 0)
+      return std::stol(line.substr(4));
   }
   return -1;
 }
@@ -80,7 +85,8 @@ TEST(ProcessMemory, OnlyTheWholePagesInsideARangeAreDropped) {
     std::size_t begin, end;
   } ranges[] = {
       {100, 2 * static_cast<std::size_t>(kPage) - 1},  // no whole page: nothing
-      {static_cast<std::size_t>(kPage) - 1, 3 * static_cast<std::size_t>(kPage) + 1},  // pages 1 and 2
+      {static_cast<std::size_t>(kPage) - 1,
+       3 * static_cast<std::size_t>(kPage) + 1},  // pages 1 and 2
   };
   for (const auto& r : ranges) AddReleasableFileBytes(data + r.begin, r.end - r.begin);
   AddReleasableFileBytes(nullptr, 4096);  // ignored

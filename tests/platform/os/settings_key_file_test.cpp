@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <dirent.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <ostream>
 
 #include <functional>
 
@@ -104,7 +104,7 @@ TEST_F(SettingsFileTest, FirstReadCreatesNothingAndWritesRoundTrip) {
   SaverSettings s = kDefaultSettings;
   ReadSettings(s);
   EXPECT_EQ(std::memcmp(&s, &kDefaultSettings, sizeof(s)), 0);
-  struct stat info{};
+  struct stat info {};
   EXPECT_NE(stat(folder.c_str(), &info), 0) << "reading made the folder";
   HKEY key = OpenSettingsKey(KEY_WRITE);  // opened for writing, closed without a value set
   ASSERT_NE(key, nullptr);
@@ -130,7 +130,9 @@ TEST_F(SettingsFileTest, FirstReadCreatesNothingAndWritesRoundTrip) {
 
 TEST_F(SettingsFileTest, ValuesWrittenByHandFollowTheReadRules) {
   mkdir(folder.c_str(), 0700);
-  WriteAll(file, "# mine\n[Quellorin]\nShowFPS=3\nMusicVolume=0\nGmCntrl=300\nHeight=720\n[Other]\nx=y\n");
+  WriteAll(
+      file,
+      "# mine\n[Quellorin]\nShowFPS=3\nMusicVolume=0\nGmCntrl=300\nHeight=720\n[Other]\nx=y\n");
   SaverSettings s = kDefaultSettings;
   ReadSettings(s);
   EXPECT_FALSE(s.ShowFPS);
@@ -154,7 +156,8 @@ struct HandWritten {
 
 void PrintTo(const HandWritten& c, std::ostream* os) { *os << c.what; }
 
-class HandWrittenFile : public SettingsFileTest, public ::testing::WithParamInterface<HandWritten> {};
+class HandWrittenFile : public SettingsFileTest,
+                        public ::testing::WithParamInterface<HandWritten> {};
 
 // Each value stands or falls alone: one that cannot be read leaves its own setting at the
 // default and every other one is read; words are understood for the on/off settings only.
@@ -175,17 +178,19 @@ TEST_P(HandWrittenFile, EachValueIsReadOnItsOwn) {
 INSTANTIATE_TEST_SUITE_P(
     Contents, HandWrittenFile,
     ::testing::Values(
-        HandWritten{"a value that is no number", "[Quellorin]\nShowTime=1\nColour=blue\nWidth=wide\nHeight=700\n",
-                    FALSE, FALSE, TRUE, 800, 700},
-        HandWritten{"a number beyond 32 bits", "[Quellorin]\nWidth=4294967296\nShowFPS=2\n", TRUE, TRUE,
-                    TRUE, 800, 600},
-        HandWritten{"a negative number", "[Quellorin]\nWidth=-5\nHeight=720\n", FALSE, TRUE, TRUE, 800, 720},
-        HandWritten{"words for on and off", "[Quellorin]\nShowFPS=true\nShowTime=no\nMusic=FALSE\n", TRUE,
-                    FALSE, FALSE, 800, 600},
-        HandWritten{"yes and spaces", "[Quellorin]\nShowFPS = Yes \nShowTime=false\nMusic=yes\n", TRUE,
-                    FALSE, TRUE, 800, 600},
-        HandWritten{"a word for a number", "[Quellorin]\nWidth=yes\nHeight=no\nShowFPS=maybe\n", FALSE,
-                    TRUE, TRUE, 800, 600}),
+        HandWritten{"a value that is no number",
+                    "[Quellorin]\nShowTime=1\nColour=blue\nWidth=wide\nHeight=700\n", FALSE, FALSE,
+                    TRUE, 800, 700},
+        HandWritten{"a number beyond 32 bits", "[Quellorin]\nWidth=4294967296\nShowFPS=2\n", TRUE,
+                    TRUE, TRUE, 800, 600},
+        HandWritten{"a negative number", "[Quellorin]\nWidth=-5\nHeight=720\n", FALSE, TRUE, TRUE,
+                    800, 720},
+        HandWritten{"words for on and off", "[Quellorin]\nShowFPS=true\nShowTime=no\nMusic=FALSE\n",
+                    TRUE, FALSE, FALSE, 800, 600},
+        HandWritten{"yes and spaces", "[Quellorin]\nShowFPS = Yes \nShowTime=false\nMusic=yes\n",
+                    TRUE, FALSE, TRUE, 800, 600},
+        HandWritten{"a word for a number", "[Quellorin]\nWidth=yes\nHeight=no\nShowFPS=maybe\n",
+                    FALSE, TRUE, TRUE, 800, 600}),
     [](const ::testing::TestParamInfo<HandWritten>& info) {
       std::string name = info.param.what;
       for (char& ch : name)
@@ -197,7 +202,9 @@ INSTANTIATE_TEST_SUITE_P(
 // does not know, their values, comments and other groups.
 TEST_F(SettingsFileTest, WritingKeepsUnknownKeysAndReplacesUnreadableSettings) {
   mkdir(folder.c_str(), 0700);
-  WriteAll(file, "# mine\n[Quellorin]\n# about the width\nWidth=wide\nColour=blue\nShowTime=yes\n[Other]\nx=y\n");
+  WriteAll(file,
+           "# mine\n[Quellorin]\n# about the "
+           "width\nWidth=wide\nColour=blue\nShowTime=yes\n[Other]\nx=y\n");
   SaverSettings s = kDefaultSettings;
   ReadSettings(s);
   s.Width = 1024;
@@ -234,7 +241,9 @@ TEST_F(SettingsFileTest, AStoredValueIsNotShadowedByAnotherSpellingOfItsName) {
     // What else the file holds stays: its comments and other groups.
     const std::string stored = ReadAll(file);
     for (const char* kept : {"# kept\n", "# about the height\nHeight=", "[Other]\nwidth=5\n"})
-      if (std::strstr(text, kept)) { EXPECT_NE(stored.find(kept), std::string::npos) << kept << " in\n" << stored; }
+      if (std::strstr(text, kept)) {
+        EXPECT_NE(stored.find(kept), std::string::npos) << kept << " in\n" << stored;
+      }
   }
 }
 
@@ -265,7 +274,7 @@ TEST_P(UnparsableFile, ReadsDefaultsAndIsSetAsideByTheNextStore) {
   SaverSettings back = kDefaultSettings;
   ReadSettings(back);
   EXPECT_EQ(back.Width, 1600);
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(stat(file.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
@@ -274,7 +283,8 @@ INSTANTIATE_TEST_SUITE_P(
     Contents, UnparsableFile,
     ::testing::Values(Unparsable{"garbage without groups", "\x01\x02 garbage without groups\n=\n"},
                       Unparsable{"a key before any group", "Width=1024\n[Quellorin]\n"},
-                      Unparsable{"a line that is no key", "[Quellorin]\nWidth=1024\njust some words\n"}),
+                      Unparsable{"a line that is no key",
+                                 "[Quellorin]\nWidth=1024\njust some words\n"}),
     [](const ::testing::TestParamInfo<Unparsable>& info) { return std::to_string(info.index); });
 
 // What reading and storing an unparsable file did is said on stderr only when asked for.
@@ -318,7 +328,7 @@ TEST_F(SettingsFileTest, AReplacedFileKeepsItsMode) {
     ReadSettings(s);
     s.Width = 1280;
     ASSERT_TRUE(WriteSettings(s));
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, mode);
     EXPECT_NE(ReadAll(file).find("Width=1280"), std::string::npos);
@@ -338,7 +348,8 @@ TEST_F(SettingsFileTest, ReadOnlyFileIsReadButNotWritten) {
     s.Width = 640;
     if (WriteSettings(s)) return false;
     std::string why = RegistryFailureText();
-    return why.find(file) != std::string::npos && why.find("Permission denied") != std::string::npos;
+    return why.find(file) != std::string::npos &&
+           why.find("Permission denied") != std::string::npos;
   }));
   EXPECT_EQ(ReadAll(file), original);
   chmod(file.c_str(), 0644);
@@ -358,7 +369,8 @@ TEST_F(SettingsFileTest, ReadOnlyFolderBlocksWritingWithoutLosingTheFile) {
     s.Height = 480;
     if (WriteSettings(s)) return false;
     std::string why = RegistryFailureText();
-    return why.find(folder) != std::string::npos && why.find("Permission denied") != std::string::npos;
+    return why.find(folder) != std::string::npos &&
+           why.find("Permission denied") != std::string::npos;
   }));
   EXPECT_EQ(ReadAll(file), original);
   EXPECT_EQ(CountEntries(folder), 1);
@@ -389,7 +401,7 @@ TEST_F(SettingsFileTest, AFolderInPlaceOfTheFileReadsDefaultsAndStaysAFolder) {
   EXPECT_EQ(std::memcmp(&s, &kDefaultSettings, sizeof(s)), 0);
   EXPECT_FALSE(WriteSettings(s));
   EXPECT_EQ(std::string(RegistryFailureText()), file + ": not a regular file");
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(stat(file.c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
 }
@@ -431,7 +443,8 @@ TEST_F(SettingsFileTest, AFullDiskFailsTheStoreAndKeepsTheOldFile) {
   mkdir(folder.c_str(), 0700);
   pid_t child = fork();
   if (child == 0) {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
       _exit(77);
     WriteAll(file, "[Quellorin]\nWidth=1024\n");
@@ -447,9 +460,11 @@ TEST_F(SettingsFileTest, AFullDiskFailsTheStoreAndKeepsTheOldFile) {
     bool stored = WriteSettings(s);
     std::string why = RegistryFailureText();
     bool ok = !stored && why.find("No space left on device") != std::string::npos &&
-              why.find(folder) != std::string::npos && ReadAll(file) == "[Quellorin]\nWidth=1024\n" &&
-              CountEntries(folder) == 2;
-    if (!ok) std::fprintf(stderr, "stored %d, reason '%s', %d entries\n", stored, why.c_str(), CountEntries(folder));
+              why.find(folder) != std::string::npos &&
+              ReadAll(file) == "[Quellorin]\nWidth=1024\n" && CountEntries(folder) == 2;
+    if (!ok)
+      std::fprintf(stderr, "stored %d, reason '%s', %d entries\n", stored, why.c_str(),
+                   CountEntries(folder));
     _exit(ok ? 0 : 1);
   }
   int status = 0;

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "platform/d3d8/trace/trace_environment.h"
-#include "platform/ui/x_server.h"
 #include "platform/os/sdl/sdl_os_host.h"
 #include "platform/os/win_api.h"
+#include "platform/ui/x_server.h"
 #include "shell/saver_app.h"
 #include "support/solid_bmp.h"
 
@@ -57,10 +57,11 @@ class XServerTest : public ::testing::Test {
       posix_spawn_file_actions_init(&actions);
       posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
       posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-      const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24",
-                            "-nolisten", "tcp", nullptr};
+      const char* argv[] = {"Xvfb",         "-displayfd", "3",   "-screen", "0",
+                            "1280x1024x24", "-nolisten",  "tcp", nullptr};
       pid_t pid = 0;
-      if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ) == 0)
+      if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ) ==
+          0)
         xvfb_ = pid;
       posix_spawn_file_actions_destroy(&actions);
       close(fds[1]);
@@ -98,7 +99,9 @@ class XServerTest : public ::testing::Test {
     return Spawn({Program(), sw},
                  {"DISPLAY=" + display_, "XDG_CONFIG_HOME=" + config_, "ALSOFT_DRIVERS=null"});
   }
-  std::string X(const std::string& tool) { return Capture("DISPLAY=" + display_ + " " + tool + " 2>/dev/null"); }
+  std::string X(const std::string& tool) {
+    return Capture("DISPLAY=" + display_ + " " + tool + " 2>/dev/null");
+  }
   // Waits for a top-level window of that name to appear (xwininfo finds it by name).
   std::string WaitForWindowInfo(const std::string& name) {
     for (int i = 0; i < 300; ++i) {
@@ -198,7 +201,8 @@ TEST_F(XServerTest, SaverModeCoversTheScreenSurvivesAFewMouseMovesAndEndsOnAKey)
 TEST_F(XServerTest, AnOpenConfigurationDialogIsFoundByItsTitleAndStopsEveryMode) {
   Display* display = XOpenDisplay(display_.c_str());
   ASSERT_NE(display, nullptr);
-  Window dialog = XCreateSimpleWindow(display, DefaultRootWindow(display), 10, 10, 300, 200, 0, 0, 0);
+  Window dialog =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), 10, 10, 300, 200, 0, 0, 0);
   XStoreName(display, dialog, "Quellorin Configuration");
   XClassHint hint{const_cast<char*>("dialog"), const_cast<char*>("Dialog")};
   XSetClassHint(display, dialog, &hint);
@@ -210,7 +214,8 @@ TEST_F(XServerTest, AnOpenConfigurationDialogIsFoundByItsTitleAndStopsEveryMode)
     SdlOsHost host;
     ASSERT_TRUE(host.Start(false, "QuellorinTestProbe"));
     SetOsHost(&host);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(FindWindowA(nullptr, "Quellorin Configuration")), dialog);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(FindWindowA(nullptr, "Quellorin Configuration")),
+              dialog);
     EXPECT_EQ(FindWindowA(nullptr, "Quellorin"), nullptr);
     SetOsHost(nullptr);
   }

@@ -22,16 +22,16 @@
 #include <string>
 #include <vector>
 
+#include "app/gtk_dialog_runner.h"
 #include "platform/d3d8/trace/trace_environment.h"
+#include "platform/os/embedded_resources_host.h"
 #include "platform/os/headless/png_frame_writer.h"
 #include "platform/os/sdl/sdl_os_host.h"
-#include "app/gtk_dialog_runner.h"
 #include "platform/ui/gtk/gtk_dialog_host.h"
 #include "shell/config_dialog.h"
 #include "shell/saver_app.h"
 #include "shell/saver_entry.h"
 #include "shell/saver_settings.h"
-#include "platform/os/embedded_resources_host.h"
 #include "x_server.h"
 
 namespace {
@@ -41,15 +41,28 @@ using xtest::XServer;
 
 constexpr const char* kLayoutVariable = "QUELLORIN_DIALOG_LAYOUT";
 constexpr int kGrassBox = 1112;
-const int kReportedControls[] = {kShowFpsBox,     kShowTimeBox, kGammaTrackbar, kVolumeTrackbar,
-                                 kEnableMusicBox, kAboutButton, kVisitButton,   kGrassBox,
-                                 IDOK,            IDCANCEL,     kVideoModeList};
+const int kReportedControls[] = {
+    kShowFpsBox,  kShowTimeBox, kGammaTrackbar, kVolumeTrackbar, kEnableMusicBox, kAboutButton,
+    kVisitButton, kGrassBox,    IDOK,           IDCANCEL,        kVideoModeList};
 // Every control that can have the focus.
-const int kFocusableControls[] = {
-    kVideoModeList, kUseDesktopSettingsBox, kEnableMusicBox,     kEnableSfxBox, kVolumeTrackbar,
-    kGammaTrackbar, kAntialiasingList,      kGrassBox,           kShowFpsBox,   kExitOnMouseMoveBox,
-    kShowTimeBox,   kClock24hRadio,         kClock12hRadio,      kVisitButton,  kAboutButton,
-    kRestoreDefaultsButton, IDOK,           IDCANCEL};
+const int kFocusableControls[] = {kVideoModeList,
+                                  kUseDesktopSettingsBox,
+                                  kEnableMusicBox,
+                                  kEnableSfxBox,
+                                  kVolumeTrackbar,
+                                  kGammaTrackbar,
+                                  kAntialiasingList,
+                                  kGrassBox,
+                                  kShowFpsBox,
+                                  kExitOnMouseMoveBox,
+                                  kShowTimeBox,
+                                  kClock24hRadio,
+                                  kClock12hRadio,
+                                  kVisitButton,
+                                  kAboutButton,
+                                  kRestoreDefaultsButton,
+                                  IDOK,
+                                  IDCANCEL};
 
 // The child's application: the framework with a grass setting of its own on box 1112.
 class DialogChildApp : public CSaverApp {
@@ -116,7 +129,8 @@ gboolean WriteStateEveryTick(gpointer path) {
   for (int id : kFocusableControls) {
     // A combo box's focus is on the button inside it.
     GtkWidget* control = static_cast<GtkWidget*>(GtkDialogControlWidget(dialog, id));
-    if (focus && control && (control == focus || gtk_widget_is_ancestor(focus, control))) focusId = id;
+    if (focus && control && (control == focus || gtk_widget_is_ancestor(focus, control)))
+      focusId = id;
   }
   auto position = [&](int id) {
     GtkWidget* scale = static_cast<GtkWidget*>(GtkDialogControlWidget(dialog, id));
@@ -127,8 +141,8 @@ gboolean WriteStateEveryTick(gpointer path) {
   {
     std::ofstream out(file + ".part");
     out << "focus " << focusId << "\nvolume " << position(kVolumeTrackbar) << "\ngamma "
-        << position(kGammaTrackbar) << "\nlabel " << (label ? gtk_label_get_text(GTK_LABEL(label)) : "")
-        << "\n";
+        << position(kGammaTrackbar) << "\nlabel "
+        << (label ? gtk_label_get_text(GTK_LABEL(label)) : "") << "\n";
     GList* windows = gtk_window_list_toplevels();
     for (GList* w = windows; w; w = w->next) {
       if (!GTK_IS_MESSAGE_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
@@ -184,7 +198,8 @@ struct DialogState {
 bool ReadState(const std::string& file, DialogState* state) {
   std::ifstream in(file);
   std::string word;
-  if (!(in >> word >> state->focus >> word >> state->volume >> word >> state->gamma >> word)) return false;
+  if (!(in >> word >> state->focus >> word >> state->volume >> word >> state->gamma >> word))
+    return false;
   std::getline(in, state->label);
   if (!state->label.empty() && state->label[0] == ' ') state->label.erase(0, 1);
   std::string title, text;
@@ -210,7 +225,8 @@ std::map<std::string, DWORD> ReadSettingsFile(const std::string& file) {
   while (std::getline(in, line)) {
     std::size_t eq = line.find('=');
     if (eq == std::string::npos || line[0] == '[' || line[0] == '#') continue;
-    values[line.substr(0, eq)] = static_cast<DWORD>(std::strtoul(line.c_str() + eq + 1, nullptr, 10));
+    values[line.substr(0, eq)] =
+        static_cast<DWORD>(std::strtoul(line.c_str() + eq + 1, nullptr, 10));
   }
   return values;
 }
@@ -231,9 +247,11 @@ std::size_t Screenshot(const std::string& display, unsigned long window, const s
   std::size_t colours = 0;
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(x, window, &attributes) && attributes.width > 0) {
-    XImage* image = XGetImage(x, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(x, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
     if (image) {
-      std::vector<std::uint8_t> rgba(static_cast<std::size_t>(attributes.width) * attributes.height * 4);
+      std::vector<std::uint8_t> rgba(static_cast<std::size_t>(attributes.width) *
+                                     attributes.height * 4);
       std::map<unsigned long, int> seen;
       for (int y = 0; y < attributes.height; ++y)
         for (int px = 0; px < attributes.width; ++px) {
@@ -333,7 +351,8 @@ class ConfigurationDialogOnX : public ::testing::Test {
 
   // Keys typed into the dialog (xdotool key names, space-separated).
   void Keys(const Layout& layout, const std::string& keys) {
-    Tool("xdotool mousemove --window " + std::to_string(layout.window) + " 3 3 key --delay 30 " + keys);
+    Tool("xdotool mousemove --window " + std::to_string(layout.window) + " 3 3 key --delay 30 " +
+         keys);
     std::this_thread::sleep_for(150ms);
   }
 
@@ -347,8 +366,8 @@ class ConfigurationDialogOnX : public ::testing::Test {
       seen.push_back(State([&](const DialogState& s) { return s.focus != before; }).focus);
     }
     if (seen.back() == id) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "Tab never reached " << id << "; stops "
-                                         << ::testing::PrintToString(seen);
+    return ::testing::AssertionFailure()
+           << "Tab never reached " << id << "; stops " << ::testing::PrintToString(seen);
   }
 
   // Ends a child that should still be open with Escape; its exit status.
@@ -383,8 +402,9 @@ TEST_F(ConfigurationDialogOnX, ClickedBoxAndGammaReachTheSettingsFileOnOk) {
     SetOsHost(nullptr);
   }
 
-  EXPECT_GT(Screenshot(XServer::Get().display(), layout.window, shots_ + "/configuration_dialog.png"),
-            16u);
+  EXPECT_GT(
+      Screenshot(XServer::Get().display(), layout.window, shots_ + "/configuration_dialog.png"),
+      16u);
 
   Click(layout, kShowFpsBox);
   Click(layout, kGammaTrackbar, 0.8);  // a click on the trough moves the thumb there
@@ -463,10 +483,10 @@ TEST_F(ConfigurationDialogOnX, VisitStartsTheDesktopOpenerWithTheHomePage) {
 // the wheel, a drag. Expected positions of -1 only ask that the thumb moved.
 struct SliderWay {
   const char* name;
-  const char* keys;       // typed first, if any
-  int wheelOn;            // a trackbar the wheel turns up five notches over, or 0
-  int dragOn;             // a trackbar dragged from 20 % to 80 % of its width, or 0
-  int volume, gamma;      // expected afterwards (from 31 and 77)
+  const char* keys;   // typed first, if any
+  int wheelOn;        // a trackbar the wheel turns up five notches over, or 0
+  int dragOn;         // a trackbar dragged from 20 % to 80 % of its width, or 0
+  int volume, gamma;  // expected afterwards (from 31 and 77)
 };
 
 void PrintTo(const SliderWay& w, std::ostream* os) { *os << w.name; }
@@ -490,10 +510,12 @@ TEST_P(SliderOnX, TheValueShownIsTheValueStored) {
   if (way.dragOn) {
     const RECT& r = layout.controls[way.dragOn];
     const std::string w = std::to_string(layout.window), y = std::to_string((r.top + r.bottom) / 2);
-    auto x = [&](double f) { return std::to_string(r.left + static_cast<int>((r.right - r.left) * f)); };
-    Tool("xdotool mousemove --window " + w + " " + x(0.2) + " " + y + " mousedown 1 sleep 0.1 mousemove --window " +
-         w + " " + x(0.5) + " " + y + " sleep 0.1 mousemove --window " + w + " " + x(0.8) + " " + y +
-         " sleep 0.1 mouseup 1");
+    auto x = [&](double f) {
+      return std::to_string(r.left + static_cast<int>((r.right - r.left) * f));
+    };
+    Tool("xdotool mousemove --window " + w + " " + x(0.2) + " " + y +
+         " mousedown 1 sleep 0.1 mousemove --window " + w + " " + x(0.5) + " " + y +
+         " sleep 0.1 mousemove --window " + w + " " + x(0.8) + " " + y + " sleep 0.1 mouseup 1");
   }
   DialogState state = State([&](const DialogState& s) {
     return (way.volume < 0 ? s.volume != 31 || s.gamma != 77 : s.volume == way.volume) &&
@@ -517,13 +539,15 @@ TEST_P(SliderOnX, TheValueShownIsTheValueStored) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, SliderOnX,
-    ::testing::Values(
-        SliderWay{"ArrowKeys", "alt+l Right Right Right Right Right Right Right Right Right Right "
-                  "alt+g Left Left Left Left Left Left Left Left Left Left", 0, 0, 41, 67},
-        SliderWay{"PageKeys", "alt+l Page_Up alt+g Page_Down Page_Down", 0, 0, -1, -1},
-        SliderWay{"HomeAndEnd", "alt+l End alt+g Home", 0, 0, 100, 10},
-        SliderWay{"Wheel", "", kGammaTrackbar, 0, 31, -1},
-        SliderWay{"Drag", "", 0, kVolumeTrackbar, -1, 77}),
+    ::testing::Values(SliderWay{"ArrowKeys",
+                                "alt+l Right Right Right Right Right Right Right Right Right Right "
+                                "alt+g Left Left Left Left Left Left Left Left Left Left",
+                                0, 0, 41, 67},
+                      SliderWay{"PageKeys", "alt+l Page_Up alt+g Page_Down Page_Down", 0, 0, -1,
+                                -1},
+                      SliderWay{"HomeAndEnd", "alt+l End alt+g Home", 0, 0, 100, 10},
+                      SliderWay{"Wheel", "", kGammaTrackbar, 0, 31, -1},
+                      SliderWay{"Drag", "", 0, kVolumeTrackbar, -1, 77}),
     [](const ::testing::TestParamInfo<SliderWay>& info) { return std::string(info.param.name); });
 
 // Tab goes down the left column, then the right one, then the buttons, and wraps. The video
@@ -531,10 +555,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ConfigurationDialogOnX, TabFollowsTheColumnsThenTheButtons) {
   Layout layout;
   ASSERT_TRUE(OpenDialog(&layout)) << "the dialog never appeared";
-  const std::vector<int> order = {kUseDesktopSettingsBox, kEnableMusicBox, kEnableSfxBox, kVolumeTrackbar,
-                                  kGammaTrackbar, kAntialiasingList, kGrassBox, kShowFpsBox,
-                                  kExitOnMouseMoveBox, kShowTimeBox, kClock12hRadio, kVisitButton,
-                                  kAboutButton, kRestoreDefaultsButton, IDOK, IDCANCEL};
+  const std::vector<int> order = {
+      kUseDesktopSettingsBox, kEnableMusicBox,        kEnableSfxBox,  kVolumeTrackbar,
+      kGammaTrackbar,         kAntialiasingList,      kGrassBox,      kShowFpsBox,
+      kExitOnMouseMoveBox,    kShowTimeBox,           kClock12hRadio, kVisitButton,
+      kAboutButton,           kRestoreDefaultsButton, IDOK,           IDCANCEL};
   ASSERT_TRUE(TabTo(layout, order[0]));
   std::vector<int> seen;
   for (std::size_t i = 0; i < order.size(); ++i) {
@@ -642,7 +667,8 @@ TEST_F(ConfigurationDialogOnX, VisitWithoutAnOpenerShowsTheAddress) {
   DialogState state = State([](const DialogState& s) { return !s.boxes.empty(); });
   ASSERT_EQ(state.boxes.size(), 1u);
   EXPECT_EQ(state.boxes[0].first, "Quellorin");
-  EXPECT_NE(state.boxes[0].second.find(QUELLORIN_HOMEPAGE), std::string::npos) << state.boxes[0].second;
+  EXPECT_NE(state.boxes[0].second.find(QUELLORIN_HOMEPAGE), std::string::npos)
+      << state.boxes[0].second;
   std::string info = WindowInfo("Quellorin");
   ASSERT_FALSE(info.empty());
   std::string id = info.substr(info.find("Window id:") + 11);
@@ -665,7 +691,8 @@ struct SaveFailure {
 
 void PrintTo(const SaveFailure& f, std::ostream* os) { *os << f.name; }
 
-class SaveFailureOnX : public ConfigurationDialogOnX, public ::testing::WithParamInterface<SaveFailure> {};
+class SaveFailureOnX : public ConfigurationDialogOnX,
+                       public ::testing::WithParamInterface<SaveFailure> {};
 
 TEST_P(SaveFailureOnX, OkShowsWhyAndTheDialogStaysOpen) {
   const SaveFailure& c = GetParam();
@@ -687,14 +714,17 @@ TEST_P(SaveFailureOnX, OkShowsWhyAndTheDialogStaysOpen) {
     wrapper = {"unshare", "--mount", "--propagation", "private"};
     if (std::system("unshare --mount --propagation private true 2>/dev/null") != 0) {
       // An ordinary user may still have a user namespace to mount in.
-      if (std::system("unshare --map-root-user --mount --propagation private true 2>/dev/null") != 0)
+      if (std::system("unshare --map-root-user --mount --propagation private true 2>/dev/null") !=
+          0)
         GTEST_SKIP() << "no mount namespace for a small file system here";
       wrapper.insert(wrapper.begin() + 1, "--map-root-user");
     }
     wrapper.insert(wrapper.end(), {"sh", "-c",
-               "mount -t tmpfs -o size=64k tmpfs '" + settings + "' && "
-               "(dd if=/dev/zero of='" + settings + "/fill' bs=4k 2>/dev/null; true) && exec \"$@\"",
-               "sh"});
+                                   "mount -t tmpfs -o size=64k tmpfs '" + settings +
+                                       "' && "
+                                       "(dd if=/dev/zero of='" +
+                                       settings + "/fill' bs=4k 2>/dev/null; true) && exec \"$@\"",
+                                   "sh"});
   }
   Layout layout;
   ASSERT_TRUE(OpenDialog(&layout, {}, wrapper)) << "the dialog never appeared";
@@ -717,7 +747,7 @@ TEST_P(SaveFailureOnX, OkShowsWhyAndTheDialogStaysOpen) {
   EXPECT_TRUE(State([](const DialogState& s) { return s.boxes.empty(); }).boxes.empty());
   EXPECT_EQ(xtest::WaitFor(child_, 100ms), -1) << "the dialog ended with the box";
   EXPECT_EQ(CancelChild(layout), 0);
-  struct stat info2{};
+  struct stat info2 {};
   EXPECT_TRUE(::stat(SettingsFile().c_str(), &info2) != 0 || S_ISDIR(info2.st_mode));
 }
 
@@ -765,8 +795,10 @@ TEST_F(ConfigurationDialogOnX, TheProgramShowsTheSameDialogAndOkStoresTheClicked
   std::string info;
   for (int i = 0; i < 400 && info.empty(); ++i) {
     std::string found = Tool("xwininfo -name 'Quellorin Configuration'");
-    if (found.find("Width:") != std::string::npos) info = found;
-    else if (xtest::WaitFor(child_, 25ms) != -1) break;
+    if (found.find("Width:") != std::string::npos)
+      info = found;
+    else if (xtest::WaitFor(child_, 25ms) != -1)
+      break;
   }
   if (info.empty()) {
     child_ = -1;

@@ -72,8 +72,9 @@ TEST(DialogApi, AMessageBoxOverADialogIsTheDialogsOwn) {
 TEST(DialogApi, WithoutAHostNoDialogIsShown) {
   DialogHost* previous = CurrentDialogHost();
   SetDialogHost(nullptr);
-  EXPECT_EQ(DialogBoxParamA(nullptr, kConfigurationDialogTemplate, nullptr,
-                            [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return 0; }, 0),
+  EXPECT_EQ(DialogBoxParamA(
+                nullptr, kConfigurationDialogTemplate, nullptr,
+                [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return 0; }, 0),
             -1);
   SetDialogHost(previous);
 }

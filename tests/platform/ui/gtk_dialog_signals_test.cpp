@@ -41,7 +41,8 @@ INT_PTR RecordingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     SendDlgItemMessageA(dialog, 1046, TBM_SETPOS, TRUE, 100);
     SendDlgItemMessageA(dialog, 1046, TBM_SETPAGESIZE, 0, 10);
     for (const char* text : {"first", "second", "third"}) {
-      LRESULT item = SendDlgItemMessageA(dialog, 1047, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+      LRESULT item =
+          SendDlgItemMessageA(dialog, 1047, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
       SendDlgItemMessageA(dialog, 1047, CB_SETITEMDATA, static_cast<WPARAM>(item), 40 + item);
     }
     SendDlgItemMessageA(dialog, 1047, CB_SETCURSEL, 0, 0);
@@ -208,11 +209,14 @@ TEST_F(GtkDialogSignals, EveryControlHasAMnemonicOfItsOwn) {
       guint key = GDK_KEY_VoidSymbol;
       GList* labels = gtk_widget_list_mnemonic_labels(widget);
       for (GList* l = labels; l; l = l->next)
-        if (GTK_IS_LABEL(l->data) && gtk_label_get_mnemonic_keyval(GTK_LABEL(l->data)) != GDK_KEY_VoidSymbol)
+        if (GTK_IS_LABEL(l->data) &&
+            gtk_label_get_mnemonic_keyval(GTK_LABEL(l->data)) != GDK_KEY_VoidSymbol)
           key = gtk_label_get_mnemonic_keyval(GTK_LABEL(l->data));
       g_list_free(labels);
-      if (key == GDK_KEY_VoidSymbol) missing.push_back(std::to_string(t.id));
-      else keys.push_back(gdk_keyval_to_lower(key));
+      if (key == GDK_KEY_VoidSymbol)
+        missing.push_back(std::to_string(t.id));
+      else
+        keys.push_back(gdk_keyval_to_lower(key));
     }
   });
   EXPECT_TRUE(missing.empty()) << "without a mnemonic: " << ::testing::PrintToString(missing);

@@ -23,7 +23,7 @@ namespace xtest {
 using namespace std::chrono_literals;
 
 inline bool Exists(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return stat(path.c_str(), &info) == 0;
 }
 
@@ -40,7 +40,8 @@ inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::
     bool replaced = false;
     for (const std::string& extra : extraEnv) {
       std::size_t eq = extra.find('=');
-      if (eq != std::string::npos && entry.compare(0, eq + 1, extra, 0, eq + 1) == 0) replaced = true;
+      if (eq != std::string::npos && entry.compare(0, eq + 1, extra, 0, eq + 1) == 0)
+        replaced = true;
     }
     if (!replaced) env.push_back(entry);
   }
@@ -109,12 +110,14 @@ class XServer {
   explicit XServer(const std::string& screen = "1024x768x24") {
     int fds[2];
     if (pipe(fds) != 0) return;
-    pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                  "-nolisten", "tcp"},
-                 {});
+    pid_ = Spawn(
+        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"},
+        {});
     close(fds[1]);
     std::string number;
-    struct pollfd wait{fds[0], POLLIN, 0};
+    struct pollfd wait {
+      fds[0], POLLIN, 0
+    };
     char c = 0;
     while (pid_ > 0 && poll(&wait, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
       number += c;

@@ -28,7 +28,8 @@ TEST_F(BillboardTest, ColourAndSwayFollowKindAndScale) {
   f.F32(0).F32(0).F32(0).F32(1).I32(12);  // a kind no slot draws
   billboards.LoadBillboards(device_, "Data/Billboard.ebl", f.data(), f.size());
   billboards.FillBillboardQuad();
-  for (int k = 0; k < kTreeKinds; ++k) buffers_.CreateVB(billboards.treeSlots[k].buffer, kSceneVertex2Format, kTreeSlotVertices);
+  for (int k = 0; k < kTreeKinds; ++k)
+    buffers_.CreateVB(billboards.treeSlots[k].buffer, kSceneVertex2Format, kTreeSlotVertices);
   billboards.shader = MakeShader(kBillboardDeclaration);
   billboards.DrawBillboards(device_, scene_);
   billboards.DrawBillboards(device_, scene_);  // the second pass only draws
@@ -40,7 +41,7 @@ TEST_F(BillboardTest, ColourAndSwayFollowKindAndScale) {
     EXPECT_EQ(c.scale, v[0].u1);
     EXPECT_GE(v[0].v1, c.swayLow) << c.kind;
     EXPECT_LE(v[0].v1, c.swayHigh) << c.kind;
-    EXPECT_EQ(3.0f, v[5].normal.z);                 // the billboard's position rides in the normal
+    EXPECT_EQ(3.0f, v[5].normal.z);  // the billboard's position rides in the normal
     EXPECT_EQ(billboards.quad[5].position.y, v[5].position.y);
   }
   EXPECT_EQ(0, billboards.treeSlots[1].triangles);  // a kind with no billboards issues no draw
@@ -60,8 +61,11 @@ TEST_F(BillboardTest, SlotBuffersAreSizedToTheirKindAndFillsStayInside) {
   } sizes[] = {{4, 18}, {6, 6}, {1, 6}};  // a kind without billboards still gets one quad
   for (const auto& c : sizes) EXPECT_EQ(c.vertices, billboards.TreeSlotVertices(c.kind)) << c.kind;
 
-  for (int k = 0; k < kTreeKinds; ++k) buffers_.CreateVB(billboards.treeSlots[k].buffer, kSceneVertex2Format, billboards.TreeSlotVertices(k));
-  buffers_.CreateVB(billboards.treeSlots[4].buffer, kSceneVertex2Format, 12);  // two of kind 4's three quads
+  for (int k = 0; k < kTreeKinds; ++k)
+    buffers_.CreateVB(billboards.treeSlots[k].buffer, kSceneVertex2Format,
+                      billboards.TreeSlotVertices(k));
+  buffers_.CreateVB(billboards.treeSlots[4].buffer, kSceneVertex2Format,
+                    12);  // two of kind 4's three quads
   billboards.shader = MakeShader(kBillboardDeclaration);
   billboards.DrawBillboards(device_, scene_);
   EXPECT_EQ(4, billboards.treeSlots[4].triangles);  // what the buffer holds, not what the table has

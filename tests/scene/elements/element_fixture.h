@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "gfx/buffer_pool.h"
 #include "gfx/texture_store.h"
 #include "math/vertex_types.h"
 #include "platform/d3d8/trace/trace_device.h"
-#include "platform/d3dx8/shader_assembler.h"
 #include "platform/d3d8/trace/trace_direct3d.h"
 #include "platform/d3d8/trace/trace_resources.h"
-#include "gfx/buffer_pool.h"
+#include "platform/d3dx8/shader_assembler.h"
 #include "scene/scene_context.h"
 #include "scene/scene_test_pack.h"
 #include "support/trace_scene_device.h"
@@ -48,8 +48,8 @@ class ElementTest : public TraceSceneDeviceTest {
     std::string error;
     EXPECT_EQ(S_OK, Vs11Assemble(source, std::strlen(source), tokens, error)) << error;
     DWORD handle = 0;
-    EXPECT_EQ(D3D_OK, device_->CreateVertexShader(declaration, reinterpret_cast<const DWORD*>(tokens.data()),
-                                                  &handle, 0));
+    EXPECT_EQ(D3D_OK, device_->CreateVertexShader(
+                          declaration, reinterpret_cast<const DWORD*>(tokens.data()), &handle, 0));
     return handle;
   }
 

@@ -17,7 +17,9 @@ class GrassTest : public ElementTest {
       for (int c = 0; c < 11; ++c) f.U32(1).F32(-50.0f + 10 * c).F32(2.0f).F32(50.0f - 10 * r);
     t.LoadTerrain(device_, "Data/Land.eld", f.data(), f.size());
   }
-  void LoadPatches(const FileImage& f) { grass.LoadGrassPatches(device_, "Data/grass.egr", f.data(), f.size()); }
+  void LoadPatches(const FileImage& f) {
+    grass.LoadGrassPatches(device_, "Data/grass.egr", f.data(), f.size());
+  }
   // One patch of eight blades on the flat ground.
   void BuildOnePatchOnFlatGround(Terrain& t) {
     LoadFlatTerrain(t);
@@ -26,7 +28,8 @@ class GrassTest : public ElementTest {
     LoadPatches(f);
     grass.BuildGrass(device_, t, false);
   }
-  static constexpr DWORD kGrassShaderDeclaration[] = {0x20000000, 0x40020000, 0x40010007, 0xFFFFFFFF};
+  static constexpr DWORD kGrassShaderDeclaration[] = {0x20000000, 0x40020000, 0x40010007,
+                                                      0xFFFFFFFF};
   int BladeCount() const {
     int n = 0;
     for (const GrassCell& cell : grass.cells) n += static_cast<int>(cell.blades.size());

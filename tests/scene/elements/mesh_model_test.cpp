@@ -50,7 +50,8 @@ TEST_F(MeshModelTest, AlphaPassFollowsTheTextureName) {
   TestMesh plain = BoxMesh();
   plain.material = -1;
   CMeshModel model;
-  ASSERT_EQ(S_OK, Load(model, ModelFile({{"Tree512.jpg", 1, 1}, {"butterfly4.tga", 0, 0}}, {}, {bark, leaves, plain})));
+  ASSERT_EQ(S_OK, Load(model, ModelFile({{"Tree512.jpg", 1, 1}, {"butterfly4.tga", 0, 0}}, {},
+                                        {bark, leaves, plain})));
   EXPECT_FALSE(model.meshes[0].alpha);
   EXPECT_TRUE(model.meshes[1].alpha);
   EXPECT_FALSE(model.meshes[2].alpha);

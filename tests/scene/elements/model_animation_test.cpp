@@ -16,7 +16,8 @@ class ModelAnimationTest : public ElementTest {
     m.normals = {{0, 0, 1}};
     m.facePositions = {0, 1, 2};
     m.faceNormals = {0, 0, 0};
-    m.positionLinks = {{{0, 1.0f, {1, 0, 0}}}, {{0, 1.0f, {0, 1, 0}}}, {{0, zeroLinkWeight, {0, 0, 1}}}};
+    m.positionLinks = {
+        {{0, 1.0f, {1, 0, 0}}}, {{0, 1.0f, {0, 1, 0}}}, {{0, zeroLinkWeight, {0, 0, 1}}}};
     m.normalLinks = {{{0, 1.0f, {0, 0, 1}}}};
     FileImage f = ModelFile({}, {"root"}, {m});
     CMeshModel model;

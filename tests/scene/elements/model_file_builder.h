@@ -17,9 +17,9 @@ struct TestMesh {
   std::string name = "mesh";
   int material = 0;
   std::vector<Vec3> positions, normals;
-  std::vector<int> facePositions, faceNormals;            // three per face
-  std::vector<std::vector<Vec2>> channelCoordinates;      // per channel
-  std::vector<std::vector<int>> channelIndices;           // per channel, three per face
+  std::vector<int> facePositions, faceNormals;        // three per face
+  std::vector<std::vector<Vec2>> channelCoordinates;  // per channel
+  std::vector<std::vector<int>> channelIndices;       // per channel, three per face
   std::vector<std::vector<TestLink>> positionLinks, normalLinks;
 };
 
@@ -28,7 +28,8 @@ struct TestMaterial {
   int addressU = 1, addressV = 1;
 };
 
-inline FileImage ModelFile(const std::vector<TestMaterial>& materials, const std::vector<std::string>& bones,
+inline FileImage ModelFile(const std::vector<TestMaterial>& materials,
+                           const std::vector<std::string>& bones,
                            const std::vector<TestMesh>& meshes) {
   FileImage f;
   f.Raw("emd", 4).U16(0x0200).U32(static_cast<std::uint32_t>(materials.size()));
@@ -58,7 +59,8 @@ inline FileImage ModelFile(const std::vector<TestMaterial>& materials, const std
       f.U32(static_cast<std::uint32_t>(lists->size()));
       for (const auto& links : *lists) {
         f.I32(static_cast<std::int32_t>(links.size()));
-        for (const TestLink& l : links) f.I32(l.bone).F32(l.weight).F32(l.vector.x).F32(l.vector.y).F32(l.vector.z);
+        for (const TestLink& l : links)
+          f.I32(l.bone).F32(l.weight).F32(l.vector.x).F32(l.vector.y).F32(l.vector.z);
       }
     }
   }
@@ -68,9 +70,11 @@ inline FileImage ModelFile(const std::vector<TestMaterial>& materials, const std
 // A unit box of 8 positions and 6 face normals, 12 faces, one channel of 8 coordinates.
 inline TestMesh BoxMesh(float y0 = 0.0f, float y1 = 1.0f) {
   TestMesh m;
-  for (int i = 0; i < 8; ++i) m.positions.push_back({(i & 1) ? 1.0f : 0.0f, (i & 2) ? y1 : y0, (i & 4) ? 1.0f : 0.0f});
+  for (int i = 0; i < 8; ++i)
+    m.positions.push_back({(i & 1) ? 1.0f : 0.0f, (i & 2) ? y1 : y0, (i & 4) ? 1.0f : 0.0f});
   m.normals = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
-  const int quads[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+  const int quads[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
+                           {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
   std::vector<Vec2> uv;
   for (int i = 0; i < 8; ++i) uv.push_back({(i & 1) ? 1.0f : 0.0f, (i & 2) ? 1.0f : 0.0f});
   m.channelCoordinates = {uv};
@@ -94,14 +98,17 @@ struct TestKey {
   Vec3 position;
   Vec4 rotation;  // x, y, z, w
 };
-inline FileImage AnimationFile(int length, int step, int boneCount, const std::vector<TestKey>& keys) {
+inline FileImage AnimationFile(int length, int step, int boneCount,
+                               const std::vector<TestKey>& keys) {
   FileImage f;
   f.I32(length).I32(step);
   for (int b = 0; b < boneCount; ++b) {
     f.I32(static_cast<std::int32_t>(keys.size()));
-    for (const TestKey& k : keys) f.I32(k.time).F32(k.position.x).F32(k.position.y).F32(k.position.z);
+    for (const TestKey& k : keys)
+      f.I32(k.time).F32(k.position.x).F32(k.position.y).F32(k.position.z);
     f.I32(static_cast<std::int32_t>(keys.size()));
-    for (const TestKey& k : keys) f.I32(k.time).F32(k.rotation.x).F32(k.rotation.y).F32(k.rotation.z).F32(k.rotation.w);
+    for (const TestKey& k : keys)
+      f.I32(k.time).F32(k.rotation.x).F32(k.rotation.y).F32(k.rotation.z).F32(k.rotation.w);
   }
   return f;
 }

@@ -4,15 +4,20 @@
 
 namespace {
 
-constexpr DWORD kRiverTestDeclaration[6] = {0x20000000, 0x40020000, 0x40020003, 0x40040005,
-                                            0x40010007, 0xFFFFFFFF};
+constexpr DWORD kRiverTestDeclaration[6] = {0x20000000, 0x40020000, 0x40020003,
+                                            0x40040005, 0x40010007, 0xFFFFFFFF};
 
 class RiverTest : public ElementTest {
  protected:
   // One strip along +x at height 1 with half-width 2 at every point.
   static FileImage StripFile(int points, int closed, float length = 10.0f) {
     FileImage f;
-    f.I32(1).U16(static_cast<std::uint16_t>(points)).U16(0xBEEF).Str("water.tga").F32(length).I32(closed);
+    f.I32(1)
+        .U16(static_cast<std::uint16_t>(points))
+        .U16(0xBEEF)
+        .Str("water.tga")
+        .F32(length)
+        .I32(closed);
     for (int p = 0; p < points; ++p) f.F32(4.0f * p).F32(1.0f).F32(0.0f).F32(2.0f);
     return f;
   }
@@ -54,10 +59,10 @@ TEST_F(RiverTest, OpenStripFadesOverItsLastSegment) {
   river.UpdateRiver(buffers_, 0);
   ASSERT_EQ(163, river.strips[0].sliceCount);
   auto v = Built(river, 0);
-  EXPECT_EQ(0xFFFFFFFFu, v[2 * 53].color);        // first two segments opaque
-  EXPECT_EQ(255u, v[2 * 108].color >> 24);        // k = 1 of the last segment
-  EXPECT_EQ(4u, v[2 * 161].color >> 24);          // k = 54
-  EXPECT_EQ(0x00FFFFFFu, v[2 * 162].color);       // the closing pair is transparent
+  EXPECT_EQ(0xFFFFFFFFu, v[2 * 53].color);   // first two segments opaque
+  EXPECT_EQ(255u, v[2 * 108].color >> 24);   // k = 1 of the last segment
+  EXPECT_EQ(4u, v[2 * 161].color >> 24);     // k = 54
+  EXPECT_EQ(0x00FFFFFFu, v[2 * 162].color);  // the closing pair is transparent
   EXPECT_EQ(0x00FFFFFFu, v[2 * 162 + 1].color);
 }
 

@@ -22,7 +22,8 @@ struct EntrySpec {
   int track = -1, startSegment = 0, watch = 0, model = 0;
 };
 
-FileImage MapFile(const std::vector<std::pair<std::string, std::string>>& models, const std::vector<EntrySpec>& entries) {
+FileImage MapFile(const std::vector<std::pair<std::string, std::string>>& models,
+                  const std::vector<EntrySpec>& entries) {
   FileImage f;
   f.I32(static_cast<std::int32_t>(models.size()));
   for (const auto& [model, animation] : models) f.Str(model).Str(animation).I32(50);
@@ -31,7 +32,11 @@ FileImage MapFile(const std::vector<std::pair<std::string, std::string>>& models
     f.F32(e.position.x).F32(e.position.y).F32(e.position.z).F32(e.height);
     for (int i = 0; i < 16; ++i) f.F32(i % 5 == 0 ? 1.0f : 0.0f);
     f.F32(e.fogStart).F32(e.fogEnd).F32(e.viewDistance).F32(e.animationTime).F32(0);
-    f.I32(e.keepHeight).F32(e.animationSpeed).F32(e.trackOffset.x).F32(e.trackOffset.y).F32(e.trackOffset.z);
+    f.I32(e.keepHeight)
+        .F32(e.animationSpeed)
+        .F32(e.trackOffset.x)
+        .F32(e.trackOffset.y)
+        .F32(e.trackOffset.z);
     f.I32(e.track).I32(e.startSegment).I32(e.watch).I32(0).I32(e.model);
   }
   return f;
@@ -49,12 +54,15 @@ class SceneMapTest : public ElementTest {
     FileImage model = ModelFile({}, {"body"}, {box});
     std::vector<TestKey> keys = {{0, {0, 0, 0}, {0, 0, 0, 1}}, {466, {0, 0, 0}, {0, 0, 0, 1}}};
     FileImage animation = AnimationFile(466, 466, 1, keys);
-    UsePack(ScenePackBuilder().File("Models\\box.EMD", model.bytes).File("Models\\box.ESA", animation.bytes));
+    UsePack(ScenePackBuilder()
+                .File("Models\\box.EMD", model.bytes)
+                .File("Models\\box.ESA", animation.bytes));
     // One straight track of one segment, 3 units long, travelled at 1 unit per time unit.
     TrackSpec track;
     for (int k = 0; k < 4; ++k) track.keys.push_back({static_cast<float>(k), 0, 0});
     auto tracks = TrackFileBuilder().Track(track).Build();
-    follower.LoadTracks("Data/Cam_Tracks.evd", tracks.data(), static_cast<std::uint32_t>(tracks.size()));
+    follower.LoadTracks("Data/Cam_Tracks.evd", tracks.data(),
+                        static_cast<std::uint32_t>(tracks.size()));
     SetDeviceTransform(device_, D3DTS_VIEW, Mat4Identity());
   }
 
@@ -135,14 +143,15 @@ TEST_F(SceneMapTest, FogFollowsTheEntryDepth) {
   for (const TraceCall& c : Log().Since(mark)) calls.Record(c);
   std::vector<std::pair<DWORD, DWORD>> fog;
   for (const auto& st : calls.RenderStates())
-    if (st.first == D3DRS_FOGSTART || st.first == D3DRS_FOGEND || st.first == D3DRS_FOGCOLOR) fog.push_back(st);
+    if (st.first == D3DRS_FOGSTART || st.first == D3DRS_FOGEND || st.first == D3DRS_FOGCOLOR)
+      fog.push_back(st);
   auto bits = [](float f) {
     DWORD b;
     std::memcpy(&b, &f, 4);
     return b;
   };
   const std::vector<std::pair<DWORD, DWORD>> expected = {
-      {D3DRS_FOGSTART, bits(-27.5f)}, {D3DRS_FOGEND, bits(75.0f)}, {D3DRS_FOGCOLOR, 0xFF0C699B},
+      {D3DRS_FOGSTART, bits(-27.5f)}, {D3DRS_FOGEND, bits(75.0f)},  {D3DRS_FOGCOLOR, 0xFF0C699B},
       {D3DRS_FOGSTART, bits(20.0f)},  {D3DRS_FOGEND, bits(150.0f)}, {D3DRS_FOGCOLOR, 0xFF0F88C8}};
   EXPECT_EQ(expected, fog);
 
@@ -152,7 +161,9 @@ TEST_F(SceneMapTest, FogFollowsTheEntryDepth) {
   const auto mark2 = Log().Mark();
   other.DrawMap(device_, scene);
   for (const TraceCall& c : Log().Since(mark2))
-    if (c.name == "SetRenderState") { EXPECT_NE(static_cast<DWORD>(D3DRS_FOGCOLOR), c.Arg(0)); }
+    if (c.name == "SetRenderState") {
+      EXPECT_NE(static_cast<DWORD>(D3DRS_FOGCOLOR), c.Arg(0));
+    }
 }
 
 TEST_F(SceneMapTest, AnimationClockWrapsAndFollowsItsSpeed) {
@@ -161,7 +172,7 @@ TEST_F(SceneMapTest, AnimationClockWrapsAndFollowsItsSpeed) {
   fast.animationTime = 100.0f;
   fast.animationSpeed = 2.0f;
   Load({slow, fast});
-  map.UpdateMap(0.1f);  // 10 ms of scene time
+  map.UpdateMap(0.1f);                                     // 10 ms of scene time
   EXPECT_NEAR(4.0f, map.entries[0].animationTime, 1e-3f);  // 470 wraps to 4
   EXPECT_NEAR(120.0f, map.entries[1].animationTime, 1e-3f);
   map.entries[0].animationTime = 456.0f;

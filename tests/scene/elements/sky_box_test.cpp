@@ -45,7 +45,8 @@ TEST_F(SkyBoxTest, DrawsAroundTheEyeAndRestoresTheView) {
 
   std::vector<Mat4> viewsAtDraws;
   context_->config.failWhen = [&](const TraceCall& call) {
-    if (call.name == "DrawPrimitive") viewsAtDraws.push_back(FromDeviceMatrix(device_->Transform(D3DTS_VIEW)));
+    if (call.name == "DrawPrimitive")
+      viewsAtDraws.push_back(FromDeviceMatrix(device_->Transform(D3DTS_VIEW)));
     return D3D_OK;
   };
   sky.DrawSkyBox(device_, scene_, 0);

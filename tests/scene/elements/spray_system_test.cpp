@@ -10,11 +10,13 @@ class SprayTest : public ElementTest {
  protected:
   void SetUp() override {
     ElementTest::SetUp();
-    UsePack(ScenePackBuilder().File("shaders\\WaterFall.vsh", std::string("vs.1.1\nmov oPos, v0\n")));
+    UsePack(
+        ScenePackBuilder().File("shaders\\WaterFall.vsh", std::string("vs.1.1\nmov oPos, v0\n")));
   }
   void AddStartUpParticles(SpraySystem& spray, int count) {
     for (int i = 0; i < count; ++i)
-      spray.AddSprayParticle({33.0f, 28.0f, -7.0f + 0.025f * i}, 0.55f, -0.3f, 0, 0, 1.5f, 2.5f, 33.0f, 100, 29.0f);
+      spray.AddSprayParticle({33.0f, 28.0f, -7.0f + 0.025f * i}, 0.55f, -0.3f, 0, 0, 1.5f, 2.5f,
+                             33.0f, 100, 29.0f);
   }
 };
 
@@ -26,7 +28,8 @@ TEST_F(SprayTest, LoadCreatesTheBufferAndTheShaderFromThePack) {
   ASSERT_NE(0u, spray.shader);
   const TraceVertexShader* shader = device_->Shader(spray.shader);
   ASSERT_NE(nullptr, shader);
-  EXPECT_EQ(std::vector<DWORD>(kWaterfallDeclaration, kWaterfallDeclaration + 7), shader->declaration);
+  EXPECT_EQ(std::vector<DWORD>(kWaterfallDeclaration, kWaterfallDeclaration + 7),
+            shader->declaration);
   EXPECT_EQ(0.0f, spray.quad[0].position.z);
   EXPECT_EQ(-1.0f, spray.quad[0].position.x);
   EXPECT_EQ(1.0f, spray.quad[3].position.y);

@@ -34,7 +34,8 @@ class SunFlareTest : public ElementTest {
   void LookBelowSun(float below) {
     const float e = (29.0f - below) * kPi / 180.0f, a = 45.0f * kPi / 180.0f;
     Mat4 view;
-    ViewMatrixLookAt(view, {0, 0, 0}, {std::cos(e) * std::cos(a), std::sin(e), std::cos(e) * std::sin(a)},
+    ViewMatrixLookAt(view, {0, 0, 0},
+                     {std::cos(e) * std::cos(a), std::sin(e), std::cos(e) * std::sin(a)},
                      {0, 1, 0});
     SetDeviceTransform(device_, D3DTS_VIEW, view);
   }
@@ -45,7 +46,9 @@ class SunFlareTest : public ElementTest {
     float left, top, right, bottom;
     DWORD colour;
   };
-  std::vector<Quad> CaptureQuads(void (SunFlare::*draw)(IDirect3DDevice8*, const SceneContext&, float), float brightness) {
+  std::vector<Quad> CaptureQuads(void (SunFlare::*draw)(IDirect3DDevice8*, const SceneContext&,
+                                                        float),
+                                 float brightness) {
     std::vector<Quad> quads;
     context_->config.failWhen = [&](const TraceCall& call) {
       if (call.name == "DrawPrimitive") {
@@ -119,7 +122,8 @@ TEST_F(SunFlareTest, FlareElementsLieOnTheLineThroughTheCentre) {
   // the sun's screen point through the centre.
   const float e = 25.0f * kPi / 180.0f, a = 50.0f * kPi / 180.0f;
   Mat4 view;
-  ViewMatrixLookAt(view, {0, 0, 0}, {std::cos(e) * std::cos(a), std::sin(e), std::cos(e) * std::sin(a)}, {0, 1, 0});
+  ViewMatrixLookAt(view, {0, 0, 0},
+                   {std::cos(e) * std::cos(a), std::sin(e), std::cos(e) * std::sin(a)}, {0, 1, 0});
   SetDeviceTransform(device_, D3DTS_VIEW, view);
   auto quads = CaptureQuads(&SunFlare::DrawSunFlare, 0.5f);
   ASSERT_EQ(7u, quads.size());
@@ -129,8 +133,10 @@ TEST_F(SunFlareTest, FlareElementsLieOnTheLineThroughTheCentre) {
   for (int i = 0; i < 6; ++i) {
     const FlareElement& element = sun.elements[i];
     const Quad& q = quads[1 + i];
-    EXPECT_NEAR((0.5f - (sx - 0.5f) * element.position) * 640.0f, (q.left + q.right) / 2, 0.05f) << i;
-    EXPECT_NEAR((0.5f - (sy - 0.5f) * element.position) * 480.0f, (q.top + q.bottom) / 2, 0.05f) << i;
+    EXPECT_NEAR((0.5f - (sx - 0.5f) * element.position) * 640.0f, (q.left + q.right) / 2, 0.05f)
+        << i;
+    EXPECT_NEAR((0.5f - (sy - 0.5f) * element.position) * 480.0f, (q.top + q.bottom) / 2, 0.05f)
+        << i;
     EXPECT_NEAR(element.size * 480.0f, q.bottom - q.top, 0.01f);
     EXPECT_EQ(127u, q.colour >> 24);  // brightness 0.5 halves the alpha
   }

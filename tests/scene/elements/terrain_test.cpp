@@ -10,7 +10,8 @@ namespace {
 // A regular grid of `columns` x `rows` over size x size, column 0 at -size/2, row 0 at +size/2
 // (rows running toward -z), height from `height(x, z)` and texture slot from `slot(c, r)`.
 template <typename Height, typename Slot>
-FileImage GridFile(int names, int columns, int rows, float sizeX, float sizeZ, Height height, Slot slot) {
+FileImage GridFile(int names, int columns, int rows, float sizeX, float sizeZ, Height height,
+                   Slot slot) {
   FileImage f;
   f.U32(static_cast<std::uint32_t>(names));
   for (int k = 1; k <= names; ++k) f.Str("ground" + std::to_string(k) + ".jpg");
@@ -47,7 +48,8 @@ TEST_F(TerrainTest, ThreeTexturesInOneTriangleBlendOverABlackBase) {
     if (c == 1 && r == 1) return 3;
     return 1;
   };
-  FileImage file = GridFile(3, 2, 2, 10, 10, [](float, float) { return 0.0f; }, slot);
+  FileImage file = GridFile(
+      3, 2, 2, 10, 10, [](float, float) { return 0.0f; }, slot);
   Terrain t;
   t.LoadTerrain(device_, "Data/Land.eld", file.data(), file.size());
   ASSERT_EQ(4, t.layerCount);
@@ -81,18 +83,21 @@ TEST_F(TerrainTest, ThreeTexturesInOneTriangleBlendOverABlackBase) {
 }
 
 TEST_F(TerrainTest, OneTextureCellGivesTwoSolidTriangles) {
-  FileImage file = GridFile(2, 2, 2, 10, 10, [](float, float) { return 1.0f; }, [](int, int) { return 2; });
+  FileImage file = GridFile(
+      2, 2, 2, 10, 10, [](float, float) { return 1.0f; }, [](int, int) { return 2; });
   Terrain t;
   t.LoadTerrain(device_, "Data/Land.eld", file.data(), file.size());
   for (int k = 0; k < t.layerCount; ++k) {
     EXPECT_EQ(k == 2 ? 2 : 0, t.layers[k].solidCount) << k;
     EXPECT_EQ(0, t.layers[k].blendCount) << k;
   }
-  for (const SceneVertex& v : Solid(t, 2)) EXPECT_NEAR(1.0f, v.normal.y, 1e-6f);  // flat: straight up
+  for (const SceneVertex& v : Solid(t, 2))
+    EXPECT_NEAR(1.0f, v.normal.y, 1e-6f);  // flat: straight up
 }
 
 TEST_F(TerrainTest, TextureRepeatsEveryThreeCells) {
-  FileImage file = GridFile(1, 5, 2, 20, 5, [](float, float) { return 0.0f; }, [](int, int) { return 1; });
+  FileImage file = GridFile(
+      1, 5, 2, 20, 5, [](float, float) { return 0.0f; }, [](int, int) { return 1; });
   Terrain t;
   t.LoadTerrain(device_, "Data/Land.eld", file.data(), file.size());
   // The vertex of column 3 (x = 5) ends the repeat of the cell starting at column 2 and starts
@@ -117,7 +122,8 @@ TEST_F(TerrainTest, HeightFollowsTheGroundPlaneAndItsBorderOutside) {
   struct Case {
     float x, z;
     int layer;
-  } cases[] = {{1.0f, 2.0f, 0}, {-7.0f, 12.0f, 0}, {4.0f, -4.0f, 1}, {-100.0f, 3.0f, 0}, {60.0f, -90.0f, 2}};
+  } cases[] = {
+      {1.0f, 2.0f, 0}, {-7.0f, 12.0f, 0}, {4.0f, -4.0f, 1}, {-100.0f, 3.0f, 0}, {60.0f, -90.0f, 2}};
   for (const Case& c : cases) {
     float y = -1.0f;
     ASSERT_TRUE(t.TerrainHeightAt(c.x, &y, c.z, c.layer));
@@ -127,7 +133,8 @@ TEST_F(TerrainTest, HeightFollowsTheGroundPlaneAndItsBorderOutside) {
 }
 
 TEST_F(TerrainTest, BrokenFilesLeaveNoTerrain) {
-  FileImage good = GridFile(2, 3, 3, 10, 10, [](float, float) { return 0.0f; }, [](int, int) { return 1; });
+  FileImage good = GridFile(
+      2, 3, 3, 10, 10, [](float, float) { return 0.0f; }, [](int, int) { return 1; });
   FileImage tooManyNames;
   tooManyNames.U32(50);
   FileImage hugeGrid;
@@ -144,7 +151,8 @@ TEST_F(TerrainTest, BrokenFilesLeaveNoTerrain) {
   };
   for (const Case& c : cases) {
     Terrain t;
-    t.LoadTerrain(device_, "Data/Land.eld", c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size()));
+    t.LoadTerrain(device_, "Data/Land.eld", c.bytes.data(),
+                  static_cast<std::uint32_t>(c.bytes.size()));
     float y = 0.0f;
     EXPECT_FALSE(t.TerrainHeightAt(0, &y, 0, 0)) << c.what;
     EXPECT_EQ(0, t.layerCount) << c.what;
@@ -152,7 +160,8 @@ TEST_F(TerrainTest, BrokenFilesLeaveNoTerrain) {
 }
 
 TEST_F(TerrainTest, SlotTheFileDoesNotNameIsDrawnAsTheBlackBase) {
-  FileImage file = GridFile(1, 2, 2, 10, 10, [](float, float) { return 0.0f; }, [](int, int) { return 7; });
+  FileImage file = GridFile(
+      1, 2, 2, 10, 10, [](float, float) { return 0.0f; }, [](int, int) { return 7; });
   Terrain t;
   t.LoadTerrain(device_, "Data/Land.eld", file.data(), file.size());
   ASSERT_EQ(2, t.layerCount);
@@ -160,8 +169,9 @@ TEST_F(TerrainTest, SlotTheFileDoesNotNameIsDrawnAsTheBlackBase) {
 }
 
 TEST_F(TerrainTest, RenderLeavesTheStatesLaterDrawsRelyOn) {
-  FileImage file = GridFile(2, 3, 3, 10, 10, [](float, float) { return 0.0f; },
-                            [](int c, int) { return c == 0 ? 1 : 2; });
+  FileImage file = GridFile(
+      2, 3, 3, 10, 10, [](float, float) { return 0.0f; },
+      [](int c, int) { return c == 0 ? 1 : 2; });
   Terrain t;
   t.LoadTerrain(device_, "Data/Land.eld", file.data(), file.size());
   const auto mark = Log().Mark();
@@ -171,9 +181,10 @@ TEST_F(TerrainTest, RenderLeavesTheStatesLaterDrawsRelyOn) {
   auto states = after.RenderStates();
   ASSERT_GE(states.size(), 10u);
   const std::vector<std::pair<DWORD, DWORD>> closing = {
-      {D3DRS_ZWRITEENABLE, FALSE}, {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA}, {D3DRS_DESTBLEND, D3DBLEND_ONE},
-      {D3DRS_ALPHABLENDENABLE, TRUE}, {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
-      {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA}, {D3DRS_ZWRITEENABLE, FALSE}, {D3DRS_ZWRITEENABLE, FALSE},
+      {D3DRS_ZWRITEENABLE, FALSE},         {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+      {D3DRS_DESTBLEND, D3DBLEND_ONE},     {D3DRS_ALPHABLENDENABLE, TRUE},
+      {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA}, {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
+      {D3DRS_ZWRITEENABLE, FALSE},         {D3DRS_ZWRITEENABLE, FALSE},
       {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA}, {D3DRS_DESTBLEND, D3DBLEND_ONE}};
   const std::vector<std::pair<DWORD, DWORD>> last(states.end() - 10, states.end());
   EXPECT_EQ(closing, last);

@@ -171,11 +171,26 @@ BOOL FakeFree() {
 }
 
 const AudioEntryPoints kTable = {
-    FakeInit,           FakeErrorGetCode,     FakeStart,        FakeGetVolume,
-    FakeSetVolume,      FakeSet3DFactors,     FakeApply3D,      FakeSampleLoad,
-    FakeSampleGetChannel, FakeSampleStop,     FakeSampleFree,   FakeStreamCreateFile,
-    FakeStreamFree,     FakeChannelIsActive,  FakeChannelPlay,  FakeChannelSetFlags,
-    FakeChannelSet3DAttributes, FakeChannelSet3DPosition, FakeStop, FakeFree,
+    FakeInit,
+    FakeErrorGetCode,
+    FakeStart,
+    FakeGetVolume,
+    FakeSetVolume,
+    FakeSet3DFactors,
+    FakeApply3D,
+    FakeSampleLoad,
+    FakeSampleGetChannel,
+    FakeSampleStop,
+    FakeSampleFree,
+    FakeStreamCreateFile,
+    FakeStreamFree,
+    FakeChannelIsActive,
+    FakeChannelPlay,
+    FakeChannelSetFlags,
+    FakeChannelSet3DAttributes,
+    FakeChannelSet3DPosition,
+    FakeStop,
+    FakeFree,
 };
 
 }  // namespace

@@ -14,10 +14,10 @@ struct RecordingAudio {
 
   // Scripted results.
   BOOL initSucceeds = TRUE;
-  int initError = AUDIO_ERROR_DEVICE;  // reported by ErrorGetCode after a failed Init
-  int volume = 57;                     // what GetVolume reports before any SetVolume
-  int sampleLoadCount = 0;             // SampleLoad calls so far (1-based numbering below)
-  std::vector<int> failingSampleLoads; // SampleLoad calls that return 0
+  int initError = AUDIO_ERROR_DEVICE;   // reported by ErrorGetCode after a failed Init
+  int volume = 57;                      // what GetVolume reports before any SetVolume
+  int sampleLoadCount = 0;              // SampleLoad calls so far (1-based numbering below)
+  std::vector<int> failingSampleLoads;  // SampleLoad calls that return 0
   int streamCreateCount = 0;
   std::vector<int> failingStreamCreates;
 
@@ -26,8 +26,8 @@ struct RecordingAudio {
   DWORD nextSample = 0x100;
   DWORD nextChannel = 0x200;
   DWORD nextStream = 0x300;
-  std::map<DWORD, DWORD> channelState;    // channel or stream -> AUDIO_ACTIVE_*
-  std::map<DWORD, DWORD> channelSample;   // channel -> its sample
+  std::map<DWORD, DWORD> channelState;   // channel or stream -> AUDIO_ACTIVE_*
+  std::map<DWORD, DWORD> channelSample;  // channel -> its sample
   std::map<DWORD, AudioVector> channelPosition;
 
   // Lines of the log whose operation name is op ("ChannelPlay").

@@ -84,7 +84,8 @@ bool RenderLoopbackCapture(double milliseconds) {
     }
     // The file is little-endian, as is every machine this runs on.
     std::size_t values = g_capture.block.size();
-    if (std::fwrite(g_capture.block.data(), sizeof(std::int16_t), values, g_capture.file) != values) {
+    if (std::fwrite(g_capture.block.data(), sizeof(std::int16_t), values, g_capture.file) !=
+        values) {
       g_capture.failed = true;
     }
     g_capture.frames += static_cast<std::uint64_t>(n);

@@ -21,9 +21,12 @@ size_t OggMemoryDecoder::ReadCallback(void* ptr, size_t size, size_t count, void
 int OggMemoryDecoder::SeekCallback(void* self, ogg_int64_t offset, int whence) {
   auto* d = static_cast<OggMemoryDecoder*>(self);
   ogg_int64_t base = 0;
-  if (whence == SEEK_CUR) base = static_cast<ogg_int64_t>(d->cursor_);
-  else if (whence == SEEK_END) base = static_cast<ogg_int64_t>(d->length_);
-  else if (whence != SEEK_SET) return -1;
+  if (whence == SEEK_CUR)
+    base = static_cast<ogg_int64_t>(d->cursor_);
+  else if (whence == SEEK_END)
+    base = static_cast<ogg_int64_t>(d->length_);
+  else if (whence != SEEK_SET)
+    return -1;
   ogg_int64_t target = base + offset;
   if (target < 0 || target > static_cast<ogg_int64_t>(d->length_)) return -1;
   d->cursor_ = static_cast<std::size_t>(target);

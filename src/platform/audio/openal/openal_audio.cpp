@@ -296,9 +296,11 @@ void GlidePoint(const Path& gl, double s, double out[3]) {
       w[2] = -1.0;
       lw = 1.0;
     }
-    for (int i = 0; i < 3; ++i) u[i] = std::cos(s * angle) * ua[i] + std::sin(s * angle) * w[i] / lw;
+    for (int i = 0; i < 3; ++i)
+      u[i] = std::cos(s * angle) * ua[i] + std::sin(s * angle) * w[i] / lw;
   } else {
-    double wa = std::sin((1.0 - s) * angle) / std::sin(angle), wb = std::sin(s * angle) / std::sin(angle);
+    double wa = std::sin((1.0 - s) * angle) / std::sin(angle),
+           wb = std::sin(s * angle) / std::sin(angle);
     for (int i = 0; i < 3; ++i) u[i] = wa * ua[i] + wb * ub[i];
   }
   double da = DistanceDecibels(gl, la), db = DistanceDecibels(gl, lb);
@@ -376,13 +378,22 @@ void PaceGlides() {
     ALint state = AL_STOPPED;
     alGetSourcei(glide->source, AL_SOURCE_STATE, &state);
     if (state != AL_PLAYING) continue;  // silent: no part of the mix
-    GlideView v{glide, glide->duration > 0.0, glide->cut, {}, {}, {},
-                glide->minDistance, glide->maxDistance, glide->rolloff, glide->loudness};
+    GlideView v{glide,
+                glide->duration > 0.0,
+                glide->cut,
+                {},
+                {},
+                {},
+                glide->minDistance,
+                glide->maxDistance,
+                glide->rolloff,
+                glide->loudness};
     std::copy(glide->from, glide->from + 3, v.from);
     std::copy(glide->to, glide->to + 3, v.to);
     std::copy(glide->heard, glide->heard + 3, v.heard);
     views.push_back(v);
-    if (v.gliding && std::find(cuts.begin(), cuts.end(), v.cut) == cuts.end()) cuts.push_back(v.cut);
+    if (v.gliding && std::find(cuts.begin(), cuts.end(), v.cut) == cuts.end())
+      cuts.push_back(v.cut);
   }
   for (long cut : cuts) {
     double cost[kPaceSteps + 1] = {}, before[2] = {0, 0};
@@ -400,7 +411,8 @@ void PaceGlides() {
       }
       const double now[2] = {10.0 * std::log10(power[0]), 10.0 * std::log10(power[1])};
       if (i > 0) {
-        cost[i] = cost[i - 1] + std::max(std::fabs(now[0] - before[0]), std::fabs(now[1] - before[1])) +
+        cost[i] = cost[i - 1] +
+                  std::max(std::fabs(now[0] - before[0]), std::fabs(now[1] - before[1])) +
                   kPaceEvenDecibels / kPaceSteps;
       }
       before[0] = now[0];
@@ -412,7 +424,8 @@ void PaceGlides() {
       const double wanted = cost[kPaceSteps] * k / kPaceSteps;
       while (j < kPaceSteps - 1 && cost[j + 1] < wanted) ++j;
       const double span = cost[j + 1] - cost[j];
-      const double part = span > 0.0 ? std::min(1.0, std::max(0.0, (wanted - cost[j]) / span)) : 0.0;
+      const double part =
+          span > 0.0 ? std::min(1.0, std::max(0.0, (wanted - cost[j]) / span)) : 0.0;
       pace[k] = (j + part) / kPaceSteps;
     }
     pace[kPaceSteps] = 1.0;
@@ -444,7 +457,8 @@ void HearAt(Glide& gl, const double p[3]) {
 void GlideTo(Glide& gl, const double target[3], const Spatial& s, bool firstPlace) {
   std::lock_guard<std::mutex> lock(gl.mutex);
   gl.minDistance = std::max(1e-3, static_cast<double>(s.minDistance));
-  gl.maxDistance = s.maxDistance > 0.0f ? std::max(gl.minDistance, static_cast<double>(s.maxDistance)) : FLT_MAX;
+  gl.maxDistance =
+      s.maxDistance > 0.0f ? std::max(gl.minDistance, static_cast<double>(s.maxDistance)) : FLT_MAX;
   gl.rolloff = g.rolloff;
   // Until a playback is given a position it sits at the default one, which is no place to glide
   // from or to.
@@ -455,7 +469,8 @@ void GlideTo(Glide& gl, const double target[3], const Spatial& s, bool firstPlac
     HearAt(gl, target);
     return;
   }
-  bool jump = std::fabs(DistanceDecibels(gl, Length(target)) - DistanceDecibels(gl, Length(gl.to))) > kJumpDecibels ||
+  bool jump = std::fabs(DistanceDecibels(gl, Length(target)) -
+                        DistanceDecibels(gl, Length(gl.to))) > kJumpDecibels ||
               AngleBetween(target, gl.to) > kJumpRadians;
   bool gliding = gl.duration > 0.0;
   std::copy(target, target + 3, gl.to);
@@ -666,8 +681,8 @@ BOOL AlInit(int device, DWORD frequency, DWORD flags, HWND, const void*) {
         alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
         alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
-    g.renderSamples =
-        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    g.renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
+        alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (!open || !supported || !g.renderSamples) return Fail(AUDIO_ERROR_DEVICE);
     dev = open(nullptr);
     if (dev == nullptr) return Fail(AUDIO_ERROR_DEVICE);
@@ -676,8 +691,14 @@ BOOL AlInit(int device, DWORD frequency, DWORD flags, HWND, const void*) {
       return Fail(AUDIO_ERROR_DEVICE);
     }
     // Plain stereo panning, so that what the tests measure is the mix and not a head model.
-    attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                  ALC_FREQUENCY, static_cast<ALCint>(frequency), ALC_HRTF_SOFT, ALC_FALSE};
+    attributes = {ALC_FORMAT_CHANNELS_SOFT,
+                  ALC_STEREO_SOFT,
+                  ALC_FORMAT_TYPE_SOFT,
+                  ALC_SHORT_SOFT,
+                  ALC_FREQUENCY,
+                  static_cast<ALCint>(frequency),
+                  ALC_HRTF_SOFT,
+                  ALC_FALSE};
   } else {
     dev = alcOpenDevice(nullptr);
     if (dev == nullptr) {
@@ -699,8 +720,9 @@ BOOL AlInit(int device, DWORD frequency, DWORD flags, HWND, const void*) {
   g.context = context;
   g.loopback = g_wantLoopback;
   const ALCchar* deviceName = alcGetString(dev, ALC_DEVICE_SPECIFIER);
-  Diagnose(DiagnosticLevel::Info, "audio device: %s at %lu Hz%s", deviceName ? deviceName : "(unnamed)",
-           static_cast<unsigned long>(frequency), g_wantLoopback ? " (loopback, for a headless run)" : "");
+  Diagnose(DiagnosticLevel::Info, "audio device: %s at %lu Hz%s",
+           deviceName ? deviceName : "(unnamed)", static_cast<unsigned long>(frequency),
+           g_wantLoopback ? " (loopback, for a headless run)" : "");
   g.rate = static_cast<int>(frequency);
   g.volume = 100;
   g.distanceFactor = g.rolloff = g.doppler = 1.0f;
@@ -827,8 +849,9 @@ HAUDIOSAMPLE AlSampleLoad(BOOL fromMemory, const void* file, DWORD offset, DWORD
   }
   // OpenAL positions mono data only.
   if ((flags & AUDIO_SAMPLE_3D) && info.channels != 1) return Fail(AUDIO_ERROR_FORMAT), 0;
-  ALenum format = info.channels == 1 ? (info.bitsPerSample == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16)
-                                     : (info.bitsPerSample == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16);
+  ALenum format = info.channels == 1
+                      ? (info.bitsPerSample == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16)
+                      : (info.bitsPerSample == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16);
   // Samples with the same bytes, length, format and rate share a buffer (a 64-bit match of
   // different sounds of the same length is not a practical risk).
   const std::uint64_t hash = HashPcm(info.samples, info.sampleBytes);
@@ -843,7 +866,8 @@ HAUDIOSAMPLE AlSampleLoad(BOOL fromMemory, const void* file, DWORD offset, DWORD
   if (buffer == 0) {
     alGetError();
     alGenBuffers(1, &buffer);
-    alBufferData(buffer, format, info.samples, static_cast<ALsizei>(info.sampleBytes), info.sampleRate);
+    alBufferData(buffer, format, info.samples, static_cast<ALsizei>(info.sampleBytes),
+                 info.sampleRate);
     // The library holds its own copy now: a recording read from the executable's pages need not
     // keep them in memory as well.
     ReleaseFileBytes();
@@ -900,8 +924,8 @@ void StartApartFromSharers(ChannelSlot& c) {
   const double fraction = std::fmod(others * kSharerSpread, 1.0);
   ALint at = 0;
   alGetSourcei(c.source, AL_SAMPLE_OFFSET, &at);
-  const std::size_t moved =
-      static_cast<std::size_t>(std::max(0, at)) + static_cast<std::size_t>(fraction * static_cast<double>(frames));
+  const std::size_t moved = static_cast<std::size_t>(std::max(0, at)) +
+                            static_cast<std::size_t>(fraction * static_cast<double>(frames));
   alSourcei(c.source, AL_SAMPLE_OFFSET, static_cast<ALint>(moved % frames));
 }
 
@@ -962,7 +986,8 @@ HAUDIOCHANNEL AlSampleGetChannel(HAUDIOSAMPLE handle, BOOL onlyNew) {
     Succeed();
     return MakeHandle(kChannelKind, slot);
   }
-  if (onlyNew || (sample->flags & AUDIO_SAMPLE_OVERRIDE) == 0) return Fail(AUDIO_ERROR_NO_CHANNEL), 0;
+  if (onlyNew || (sample->flags & AUDIO_SAMPLE_OVERRIDE) == 0)
+    return Fail(AUDIO_ERROR_NO_CHANNEL), 0;
   std::size_t farthest = sample->channels.front();
   for (std::size_t slot : sample->channels) {
     if (DistanceOf(g.channels[slot]) > DistanceOf(g.channels[farthest])) farthest = slot;
@@ -1224,10 +1249,26 @@ BOOL AlFree() {
 }
 
 const AudioEntryPoints kTable = {
-    AlInit,          AlErrorGetCode,     AlStart,        AlGetVolume,       AlSetVolume,
-    AlSet3DFactors,  AlApply3D,          AlSampleLoad,   AlSampleGetChannel, AlSampleStop,
-    AlSampleFree,    AlStreamCreateFile, AlStreamFree,   AlChannelIsActive, AlChannelPlay,
-    AlChannelSetFlags, AlChannelSet3DAttributes, AlChannelSet3DPosition, AlStop, AlFree,
+    AlInit,
+    AlErrorGetCode,
+    AlStart,
+    AlGetVolume,
+    AlSetVolume,
+    AlSet3DFactors,
+    AlApply3D,
+    AlSampleLoad,
+    AlSampleGetChannel,
+    AlSampleStop,
+    AlSampleFree,
+    AlStreamCreateFile,
+    AlStreamFree,
+    AlChannelIsActive,
+    AlChannelPlay,
+    AlChannelSetFlags,
+    AlChannelSet3DAttributes,
+    AlChannelSet3DPosition,
+    AlStop,
+    AlFree,
 };
 
 }  // namespace

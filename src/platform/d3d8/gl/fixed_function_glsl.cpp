@@ -59,7 +59,8 @@ std::string FixedVertexGlsl(const FixedVertexKey& k) {
   if (k.specular) s += "layout(location = 3) in vec4 aSpecular;\n";
   for (unsigned set = 0; set < 8; ++set) {
     if (k.texSource[0] == set || k.texSource[1] == set) {
-      s += "layout(location = " + std::to_string(4 + set) + ") in vec4 aTex" + std::to_string(set) + ";\n";
+      s += "layout(location = " + std::to_string(4 + set) + ") in vec4 aTex" + std::to_string(set) +
+           ";\n";
     }
   }
   s += R"(uniform mat4 uWorld;
@@ -101,9 +102,12 @@ void main() {
   s += "  vec4 vertexDiffuse = aDiffuse;\n";
   s += std::string("  vD1 = ") + (k.specular ? "aSpecular" : "vec4(0.0)") + ";\n";
   if (lit) {
-    s += "  vec4 md = " + std::string(k.diffuseFromVertex ? "vertexDiffuse" : "uMatDiffuse") + ";\n";
-    s += "  vec4 ma = " + std::string(k.ambientFromVertex ? "vertexDiffuse" : "uMatAmbient") + ";\n";
-    s += "  vec4 me = " + std::string(k.emissiveFromVertex ? "vertexDiffuse" : "uMatEmissive") + ";\n";
+    s +=
+        "  vec4 md = " + std::string(k.diffuseFromVertex ? "vertexDiffuse" : "uMatDiffuse") + ";\n";
+    s +=
+        "  vec4 ma = " + std::string(k.ambientFromVertex ? "vertexDiffuse" : "uMatAmbient") + ";\n";
+    s += "  vec4 me = " + std::string(k.emissiveFromVertex ? "vertexDiffuse" : "uMatEmissive") +
+         ";\n";
     s += "  vec3 n = mat3(uWorld) * aNormal;\n";
     if (k.normalize) s += "  n = length(n) > 0.0 ? normalize(n) : n;\n";
     s += "  vec3 color = me.rgb + ma.rgb * uAmbient.rgb;\n";
@@ -119,8 +123,8 @@ void main() {
     const unsigned set = k.texSource[stage];
     // Two-element coordinates enter the texture matrix as (u, v, 1, 0): its third row
     // translates them, as Direct3D's fixed-function texture transform does.
-    std::string coord = set < 8 ? "vec4(aTex" + std::to_string(set) + ".xy, 1.0, 0.0)"
-                                : "vec4(0.0, 0.0, 0.0, 1.0)";
+    std::string coord =
+        set < 8 ? "vec4(aTex" + std::to_string(set) + ".xy, 1.0, 0.0)" : "vec4(0.0, 0.0, 0.0, 1.0)";
     if (stage == 0 && k.texTransformCount >= 2) coord = "(uTexMatrix0 * " + coord + ")";
     s += "  vT" + std::to_string(stage) + " = " + coord + ";\n";
   }
@@ -152,15 +156,15 @@ void main() {
     const std::string coord = k.coordSet[stage] == 0 ? "vT0" : "vT1";
     s += "  vec4 tex" + st + " = texture(uTex" + st + ", " + coord + ".xy);\n";
     s += "  {\n    vec3 rgb = " +
-         Op(k.colorOp[stage], Arg(k.colorArg1[stage], stage), Arg(k.colorArg2[stage], stage),
-            "rgb", stage) +
+         Op(k.colorOp[stage], Arg(k.colorArg1[stage], stage), Arg(k.colorArg2[stage], stage), "rgb",
+            stage) +
          ";\n";
     if (k.alphaOp[stage] == D3DTOP_DISABLE) {
       s += "    float a = current.a;\n";
     } else {
       s += "    float a = " +
-           Op(k.alphaOp[stage], Arg(k.alphaArg1[stage], stage), Arg(k.alphaArg2[stage], stage),
-              "a", stage) +
+           Op(k.alphaOp[stage], Arg(k.alphaArg1[stage], stage), Arg(k.alphaArg2[stage], stage), "a",
+              stage) +
            ";\n";
     }
     s += "    current = clamp(vec4(rgb, a), 0.0, 1.0);\n  }\n";
@@ -181,9 +185,11 @@ void main() {
     s += "  float a = floor(current.a * 255.0 + 0.5);\n  float ref = uAlphaRef;\n";
     s += std::string("  if (!(") + cmp + ")) discard;\n";
   }
-  if (k.discardZeroAlpha) s += "  if (current.a <= 0.0) discard;  // blending would keep the target\n";
+  if (k.discardZeroAlpha)
+    s += "  if (current.a <= 0.0) discard;  // blending would keep the target\n";
   if (k.fog) {
-    s += "  float f = clamp((uFogRange.y - vFogDepth) / max(uFogRange.y - uFogRange.x, 1e-6), 0.0, 1.0);\n";
+    s += "  float f = clamp((uFogRange.y - vFogDepth) / max(uFogRange.y - uFogRange.x, 1e-6), 0.0, "
+         "1.0);\n";
     s += "  current.rgb = mix(uFogColor.rgb, current.rgb, f);\n";
   }
   s += "  fragColor = current;\n}\n";

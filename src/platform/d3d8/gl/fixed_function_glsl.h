@@ -16,10 +16,10 @@
 constexpr std::uint8_t kNoTexCoord = 0xFF;  // a stage's coordinates are the constant (0, 0, 0, 1)
 
 struct FixedVertexKey {
-  std::uint8_t pretransformed = 0;     // XYZRHW positions
-  std::uint8_t specular = 0;           // the format carries a specular colour
-  std::uint8_t lighting = 0;           // lighting on (only for untransformed vertices with normals)
-  std::uint8_t lightOn = 0;            // a light enabled (lit as directional)
+  std::uint8_t pretransformed = 0;  // XYZRHW positions
+  std::uint8_t specular = 0;        // the format carries a specular colour
+  std::uint8_t lighting = 0;        // lighting on (only for untransformed vertices with normals)
+  std::uint8_t lightOn = 0;         // a light enabled (lit as directional)
   std::uint8_t normalize = 0;
   std::uint8_t diffuseFromVertex = 0;  // material sources: only when the format has a diffuse
   std::uint8_t ambientFromVertex = 0;
@@ -29,7 +29,7 @@ struct FixedVertexKey {
   // stage reads none.
   std::uint8_t texSource[2] = {kNoTexCoord, kNoTexCoord};
   std::uint8_t texTransformCount = 0;  // 0: stage 0 coordinates untransformed; else 2..4
-  std::uint8_t unused = 0;  // keys are compared as bytes: no padding may hold garbage
+  std::uint8_t unused = 0;             // keys are compared as bytes: no padding may hold garbage
   bool operator==(const FixedVertexKey&) const = default;
 };
 
@@ -55,8 +55,7 @@ struct FragmentKey {
 // colour write mask do not matter: the test only removes more fragments, fog leaves alpha
 // alone, and a mask only keeps more of the target. Alpha at or below 0 is clamped to 0 by the
 // fixed-point targets before it blends.
-bool NoOpAtZeroAlpha(bool blend, DWORD sourceBlend, DWORD destBlend, bool depthWrite,
-                     bool stencil);
+bool NoOpAtZeroAlpha(bool blend, DWORD sourceBlend, DWORD destBlend, bool depthWrite, bool stencil);
 
 std::string FixedVertexGlsl(const FixedVertexKey& key);
 std::string FragmentGlsl(const FragmentKey& key);

@@ -15,7 +15,7 @@ struct SDL_Window;
 // One presented frame, handed to the present observer before the window's buffers swap.
 class GlPresentedFrame {
  public:
-  UINT width = 0;   // the window's drawable size
+  UINT width = 0;  // the window's drawable size
   UINT height = 0;
   // Reads the presented image (gamma applied) as RGBA bytes, top row first; the read costs a
   // GPU round trip, so it happens only when an observer asks.
@@ -70,9 +70,9 @@ struct GlCounters {
   std::uint64_t glCalls = 0;       // every OpenGL function the back end calls
   std::uint64_t glslCompiles = 0;  // GLSL shader objects compiled
   std::uint64_t programLinks = 0;
-  std::uint64_t deviceCalls = 0;   // device-layer calls made on GL devices
-  std::uint64_t frames = 0;        // Presents
-  std::uint64_t weldedDraws = 0;   // triangle lists drawn from their welded form
+  std::uint64_t deviceCalls = 0;  // device-layer calls made on GL devices
+  std::uint64_t frames = 0;       // Presents
+  std::uint64_t weldedDraws = 0;  // triangle lists drawn from their welded form
   // Bytes held right now as CPU copies of buffers and texture levels (not a running sum).
   std::uint64_t cpuCopyBytes = 0;
 };

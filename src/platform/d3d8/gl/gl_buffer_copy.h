@@ -41,5 +41,5 @@ class GlBufferCopy {
   UINT pendingBegin_ = 0, pendingEnd_;  // the whole buffer until its first upload
   bool allocated_ = false;              // the GL buffer has storage of the copy's size
   unsigned wholeUploads_ = 0;
-  bool keepsCopy_ = false;              // locked again after an upload: rewritten data
+  bool keepsCopy_ = false;  // locked again after an upload: rewritten data
 };

@@ -44,7 +44,10 @@ double GlSwapPacingRefreshHz() { return g_swapPacingRefreshHz; }
 
 GlDevice::GlDevice(GlDirect3D* d3d, SDL_Window* window, bool ownsWindow, SDL_GLContext context,
                    const D3DPRESENT_PARAMETERS& parameters)
-    : d3d_(d3d), window_(window), ownsWindow_(ownsWindow), context_(context),
+    : d3d_(d3d),
+      window_(window),
+      ownsWindow_(ownsWindow),
+      context_(context),
       parameters_(parameters) {
   d3d_->AddRef();
   hiddenAtCreation_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0;
@@ -108,7 +111,8 @@ bool GlDevice::Initialise() {
   if (!CreateBackBuffer()) return false;
   ResetStates();
 
-  softwareRenderer_ = IsSoftwareRenderer(reinterpret_cast<const char*>(GLC(glGetString(GL_RENDERER))));
+  softwareRenderer_ =
+      IsSoftwareRenderer(reinterpret_cast<const char*>(GLC(glGetString(GL_RENDERER))));
   const GlBackendOptions& options = d3d_->Options();
   if (options.renderScale > 0.0f) {
     scale_ = std::clamp(options.renderScale, 0.5f, 1.0f);
@@ -130,11 +134,14 @@ bool GlDevice::Initialise() {
 
 bool GlDevice::CreateBackBuffer() {
   samples_ = parameters_.MultiSampleType >= 2 ? static_cast<UINT>(parameters_.MultiSampleType) : 0;
-  D3DSURFACE_DESC desc{parameters_.BackBufferFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET,
+  D3DSURFACE_DESC desc{parameters_.BackBufferFormat,
+                       D3DRTYPE_SURFACE,
+                       D3DUSAGE_RENDERTARGET,
                        D3DPOOL_DEFAULT,
                        FormatLevelSize(parameters_.BackBufferFormat, parameters_.BackBufferWidth,
                                        parameters_.BackBufferHeight),
-                       parameters_.MultiSampleType, parameters_.BackBufferWidth,
+                       parameters_.MultiSampleType,
+                       parameters_.BackBufferWidth,
                        parameters_.BackBufferHeight};
   backBuffer_ = new GlSurface(this, desc, nullptr, 0);
   backBuffer_->Allocate();
@@ -155,8 +162,8 @@ bool GlDevice::CreateBackBuffer() {
     GLC(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR));
     GLC(glGenFramebuffers(1, &resolveFbo_));
     cache_.BindFramebuffer(resolveFbo_);
-    GLC(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                               resolveTexture_, 0));
+    GLC(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveTexture_,
+                               0));
   }
   const GLuint fbo = framebuffers_.For(backBuffer_, autoDepth_);
   return fbo != 0;
@@ -280,8 +287,8 @@ void GlDevice::GetGammaRamp(D3DGAMMARAMP* ramp) {
 
 // ---- resources ----
 
-HRESULT GlDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
-                                D3DFORMAT format, D3DPOOL pool, IDirect3DTexture8** texture) {
+HRESULT GlDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                                D3DPOOL pool, IDirect3DTexture8** texture) {
   COUNT_CALL();
   if (texture == nullptr) return D3DERR_INVALIDCALL;
   *texture = nullptr;
@@ -314,8 +321,8 @@ HRESULT GlDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOO
   *buffer = nullptr;
   if (FAILED(CheckVertexBufferCreation(length, fvf))) return D3DERR_INVALIDCALL;
   MakeCurrent();
-  *buffer = new GlVertexBuffer(
-      this, D3DVERTEXBUFFER_DESC{D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, usage, pool, length, fvf});
+  *buffer = new GlVertexBuffer(this, D3DVERTEXBUFFER_DESC{D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER,
+                                                          usage, pool, length, fvf});
   return D3D_OK;
 }
 
@@ -329,8 +336,8 @@ HRESULT GlDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, 
     return D3DERR_INVALIDCALL;
   }
   MakeCurrent();
-  *buffer = new GlIndexBuffer(this, D3DINDEXBUFFER_DESC{format, D3DRTYPE_INDEXBUFFER, usage, pool,
-                                                        length});
+  *buffer = new GlIndexBuffer(
+      this, D3DINDEXBUFFER_DESC{format, D3DRTYPE_INDEXBUFFER, usage, pool, length});
   return D3D_OK;
 }
 
@@ -343,8 +350,14 @@ HRESULT GlDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT f
   if (FAILED(CheckDepthStencilCreation(deviceCaps_, width, height, format))) {
     return D3DERR_INVALIDCALL;
   }
-  D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
-                       FormatLevelSize(format, width, height), multiSample, width, height};
+  D3DSURFACE_DESC desc{format,
+                       D3DRTYPE_SURFACE,
+                       D3DUSAGE_DEPTHSTENCIL,
+                       D3DPOOL_DEFAULT,
+                       FormatLevelSize(format, width, height),
+                       multiSample,
+                       width,
+                       height};
   auto* created = new GlSurface(this, desc, nullptr, 0);
   created->Allocate();
   *surface = created;
@@ -405,13 +418,14 @@ void GlDevice::ApplyTarget() {
   cache_.BindFramebuffer(TargetFramebuffer());
   GLint r[4];
   TargetRect(static_cast<LONG>(core_.Viewport().X), static_cast<LONG>(core_.Viewport().Y),
-             static_cast<LONG>(core_.Viewport().Width), static_cast<LONG>(core_.Viewport().Height), r);
+             static_cast<LONG>(core_.Viewport().Width), static_cast<LONG>(core_.Viewport().Height),
+             r);
   cache_.Viewport(r[0], r[1], r[2], r[3]);
   cache_.DepthRange(core_.Viewport().MinZ, core_.Viewport().MaxZ);
 }
 
-HRESULT GlDevice::Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DCOLOR color,
-                        float z, DWORD stencil) {
+HRESULT GlDevice::Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                        DWORD stencil) {
   COUNT_CALL();
   if (FAILED(CheckClear(rectCount, rects, flags, z, depthStencil_ != nullptr))) {
     return D3DERR_INVALIDCALL;
@@ -445,7 +459,8 @@ HRESULT GlDevice::Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DC
   const DWORD count = rectCount == 0 ? 1 : rectCount;
   for (DWORD i = 0; i < count; ++i) {
     LONG x1 = static_cast<LONG>(core_.Viewport().X), y1 = static_cast<LONG>(core_.Viewport().Y);
-    LONG x2 = x1 + static_cast<LONG>(core_.Viewport().Width), y2 = y1 + static_cast<LONG>(core_.Viewport().Height);
+    LONG x2 = x1 + static_cast<LONG>(core_.Viewport().Width),
+         y2 = y1 + static_cast<LONG>(core_.Viewport().Height);
     if (rectCount != 0) {
       x1 = std::max(x1, rects[i].x1);
       y1 = std::max(y1, rects[i].y1);
@@ -530,17 +545,23 @@ HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   switch (state) {
     case D3DRS_AMBIENT: ++lightVersion_; break;
     // The states in a program's key.
-    case D3DRS_LIGHTING: case D3DRS_NORMALIZENORMALS: case D3DRS_COLORVERTEX:
-    case D3DRS_DIFFUSEMATERIALSOURCE: case D3DRS_AMBIENTMATERIALSOURCE:
-    case D3DRS_EMISSIVEMATERIALSOURCE: case D3DRS_ALPHATESTENABLE: case D3DRS_ALPHAFUNC:
-    case D3DRS_FOGENABLE: case D3DRS_ALPHABLENDENABLE: case D3DRS_SRCBLEND:
-    case D3DRS_DESTBLEND:
-      programDirty_ = true;
-      break;
-    case D3DRS_ALPHAREF: case D3DRS_FOGCOLOR: case D3DRS_FOGSTART: case D3DRS_FOGEND:
-    case D3DRS_TEXTUREFACTOR:
-      ++fragmentVersion_;
-      break;
+    case D3DRS_LIGHTING:
+    case D3DRS_NORMALIZENORMALS:
+    case D3DRS_COLORVERTEX:
+    case D3DRS_DIFFUSEMATERIALSOURCE:
+    case D3DRS_AMBIENTMATERIALSOURCE:
+    case D3DRS_EMISSIVEMATERIALSOURCE:
+    case D3DRS_ALPHATESTENABLE:
+    case D3DRS_ALPHAFUNC:
+    case D3DRS_FOGENABLE:
+    case D3DRS_ALPHABLENDENABLE:
+    case D3DRS_SRCBLEND:
+    case D3DRS_DESTBLEND: programDirty_ = true; break;
+    case D3DRS_ALPHAREF:
+    case D3DRS_FOGCOLOR:
+    case D3DRS_FOGSTART:
+    case D3DRS_FOGEND:
+    case D3DRS_TEXTUREFACTOR: ++fragmentVersion_; break;
     default: break;
   }
   return D3D_OK;
@@ -576,12 +597,12 @@ HRESULT GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE typ
   if (FAILED(hr)) return hr;
   switch (type) {
     // Sampler states are looked up at each draw; the others are in a program's key.
-    case D3DTSS_ADDRESSU: case D3DTSS_ADDRESSV: case D3DTSS_MAGFILTER: case D3DTSS_MINFILTER:
-    case D3DTSS_MIPFILTER:
-      break;
-    default:
-      programDirty_ = true;
-      break;
+    case D3DTSS_ADDRESSU:
+    case D3DTSS_ADDRESSV:
+    case D3DTSS_MAGFILTER:
+    case D3DTSS_MINFILTER:
+    case D3DTSS_MIPFILTER: break;
+    default: programDirty_ = true; break;
   }
   return D3D_OK;
 }
@@ -613,8 +634,8 @@ HRESULT GlDevice::SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex
 
 // ---- vertex shaders ----
 
-HRESULT GlDevice::CreateVertexShader(const DWORD* declaration, const DWORD* function,
-                                     DWORD* handle, DWORD) {
+HRESULT GlDevice::CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle,
+                                     DWORD) {
   COUNT_CALL();
   if (handle == nullptr) return D3DERR_INVALIDCALL;
   VertexShaderTokens tokens;
@@ -625,8 +646,8 @@ HRESULT GlDevice::CreateVertexShader(const DWORD* declaration, const DWORD* func
     auto program = std::make_unique<Vs11Program>();  // large: kept off the stack
     if (FAILED(Vs11Decode(function, tokens.functionLength, *program))) return D3DERR_INVALIDCALL;
     MakeCurrent();
-    shader.shader = GlProgramCache::CompileShader(GL_VERTEX_SHADER,
-                                                  TranslateVs11ToGlsl(*program, shader.declaration));
+    shader.shader = GlProgramCache::CompileShader(
+        GL_VERTEX_SHADER, TranslateVs11ToGlsl(*program, shader.declaration));
     if (shader.shader == 0) return D3DERR_INVALIDCALL;
   }
   const DWORD newHandle = core_.NewVertexShaderHandle();

@@ -179,14 +179,14 @@ class GlDevice final : public RefCounted<IDirect3DDevice8> {
   bool programDirty_ = true;
   GLuint whiteTexture_ = 0;  // what a stage without a texture samples
   std::map<std::uint64_t, GLuint> samplers_;
-  std::set<GLuint> borderSamplers_;  // samplers that can read the border colour
-  GLuint upBuffer_ = 0;  // vertices of DrawPrimitiveUP
+  std::set<GLuint> borderSamplers_;    // samplers that can read the border colour
+  GLuint upBuffer_ = 0;                // vertices of DrawPrimitiveUP
   std::set<GlDeviceChild*> children_;  // live resources, orphaned if the device goes first
-  bool softwareRenderer_ = false;  // llvmpipe, softpipe, swrast
+  bool softwareRenderer_ = false;      // llvmpipe, softpipe, swrast
   bool adaptiveScale_ = false;
   RenderScaleChooser scaleChooser_;
-  float scale_ = 1.0f;       // this frame's scene scale
-  bool scenePhase_ = true;   // until the overlay or Present
+  float scale_ = 1.0f;          // this frame's scene scale
+  bool scenePhase_ = true;      // until the overlay or Present
   double frameStartMs_ = -1.0;  // the frame's first BeginScene, wall clock
   double lastCpuMs_ = -1.0;     // process CPU time at the last Present
 };

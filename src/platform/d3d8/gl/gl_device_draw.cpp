@@ -145,8 +145,7 @@ GlProgram* GlDevice::BuildProgram() {
       KeepsCurrent(st1[D3DTSS_COLOROP], st1[D3DTSS_COLORARG1], st1[D3DTSS_COLORARG2]) &&
       (st1[D3DTSS_ALPHAOP] == D3DTOP_DISABLE ||
        KeepsCurrent(st1[D3DTSS_ALPHAOP], st1[D3DTSS_ALPHAARG1], st1[D3DTSS_ALPHAARG2]));
-  const bool enabled[2] = {stage0,
-                           stage0 && st1[D3DTSS_COLOROP] != D3DTOP_DISABLE && !stage1Idle};
+  const bool enabled[2] = {stage0, stage0 && st1[D3DTSS_COLOROP] != D3DTOP_DISABLE && !stage1Idle};
   const GlVertexShader* vs = nullptr;
   std::string vertexKey;
   FixedVertexKey fixed;
@@ -168,12 +167,16 @@ GlProgram* GlDevice::BuildProgram() {
       fixed.normalize = core_.RenderState(D3DRS_NORMALIZENORMALS) ? 1 : 0;
       // A material source naming a colour the format lacks takes the material's own.
       const bool colorVertex = core_.RenderState(D3DRS_COLORVERTEX) != 0 && diffuse;
-      fixed.diffuseFromVertex = colorVertex && core_.RenderState(D3DRS_DIFFUSEMATERIALSOURCE) == D3DMCS_COLOR1;
-      fixed.ambientFromVertex = colorVertex && core_.RenderState(D3DRS_AMBIENTMATERIALSOURCE) == D3DMCS_COLOR1;
-      fixed.emissiveFromVertex = colorVertex && core_.RenderState(D3DRS_EMISSIVEMATERIALSOURCE) == D3DMCS_COLOR1;
+      fixed.diffuseFromVertex =
+          colorVertex && core_.RenderState(D3DRS_DIFFUSEMATERIALSOURCE) == D3DMCS_COLOR1;
+      fixed.ambientFromVertex =
+          colorVertex && core_.RenderState(D3DRS_AMBIENTMATERIALSOURCE) == D3DMCS_COLOR1;
+      fixed.emissiveFromVertex =
+          colorVertex && core_.RenderState(D3DRS_EMISSIVEMATERIALSOURCE) == D3DMCS_COLOR1;
     }
     const DWORD flags = core_.StageState(0, D3DTSS_TEXTURETRANSFORMFLAGS) & 0xFF;
-    fixed.texTransformCount = rhw || !stage0 ? 0 : static_cast<std::uint8_t>(flags >= 2 ? flags : 0);
+    fixed.texTransformCount =
+        rhw || !stage0 ? 0 : static_cast<std::uint8_t>(flags >= 2 ? flags : 0);
     for (int s = 0; s < 2; ++s) {
       if (!enabled[s]) continue;
       const UINT set = core_.StageState(s, D3DTSS_TEXCOORDINDEX) & 0x7;
@@ -192,8 +195,9 @@ GlProgram* GlDevice::BuildProgram() {
     frag.alphaOp[s] = static_cast<std::uint8_t>(core_.StageState(s, D3DTSS_ALPHAOP));
     frag.alphaArg1[s] = static_cast<std::uint8_t>(core_.StageState(s, D3DTSS_ALPHAARG1));
     frag.alphaArg2[s] = static_cast<std::uint8_t>(core_.StageState(s, D3DTSS_ALPHAARG2));
-    frag.coordSet[s] = programmable ? static_cast<std::uint8_t>(core_.StageState(s, D3DTSS_TEXCOORDINDEX) & 1)
-                                    : static_cast<std::uint8_t>(s);
+    frag.coordSet[s] =
+        programmable ? static_cast<std::uint8_t>(core_.StageState(s, D3DTSS_TEXCOORDINDEX) & 1)
+                     : static_cast<std::uint8_t>(s);
     DropUnreadArguments(frag.colorOp[s], frag.colorArg1[s], frag.colorArg2[s]);
     DropUnreadArguments(frag.alphaOp[s], frag.alphaArg1[s], frag.alphaArg2[s]);
   }
@@ -211,23 +215,24 @@ GlProgram* GlDevice::BuildProgram() {
   if (frag.alphaFunc == D3DCMP_ALWAYS) frag.alphaFunc = 0;
   frag.fog = core_.RenderState(D3DRS_FOGENABLE) ? 1 : 0;
   {
-    const bool depthWrite = depthStencil_ != nullptr && core_.RenderState(D3DRS_ZENABLE) != D3DZB_FALSE &&
+    const bool depthWrite = depthStencil_ != nullptr &&
+                            core_.RenderState(D3DRS_ZENABLE) != D3DZB_FALSE &&
                             core_.RenderState(D3DRS_ZWRITEENABLE) != FALSE;
     frag.discardZeroAlpha =
         d3d_->Options().discardNoOpFragments &&
-        NoOpAtZeroAlpha(core_.RenderState(D3DRS_ALPHABLENDENABLE) != FALSE, core_.RenderState(D3DRS_SRCBLEND),
-                        core_.RenderState(D3DRS_DESTBLEND), depthWrite,
-                        core_.RenderState(D3DRS_STENCILENABLE) != FALSE);
+        NoOpAtZeroAlpha(core_.RenderState(D3DRS_ALPHABLENDENABLE) != FALSE,
+                        core_.RenderState(D3DRS_SRCBLEND), core_.RenderState(D3DRS_DESTBLEND),
+                        depthWrite, core_.RenderState(D3DRS_STENCILENABLE) != FALSE);
   }
   // A one-stage cascade's alpha that no alpha test, no blend factor and no target channel
   // takes is never seen, so every program that differs only in stage 0's alpha op draws the
   // same pixels: the current one if it is such (no program switch), else the one made for
   // this alpha op, else one that leaves the op out (the fragment keeps the diffuse alpha).
   const bool blend = core_.RenderState(D3DRS_ALPHABLENDENABLE) != FALSE;
-  const bool alphaSeen =
-      frag.alphaFunc != 0 || enabled[1] || FormatHasAlpha(renderTarget_->Desc().Format) ||
-      (blend && (ReadsSourceAlpha(core_.RenderState(D3DRS_SRCBLEND)) ||
-                 ReadsSourceAlpha(core_.RenderState(D3DRS_DESTBLEND))));
+  const bool alphaSeen = frag.alphaFunc != 0 || enabled[1] ||
+                         FormatHasAlpha(renderTarget_->Desc().Format) ||
+                         (blend && (ReadsSourceAlpha(core_.RenderState(D3DRS_SRCBLEND)) ||
+                                    ReadsSourceAlpha(core_.RenderState(D3DRS_DESTBLEND))));
   if (enabled[0] && !alphaSeen) {
     FragmentKey withCurrentAlpha = frag;
     withCurrentAlpha.alphaOp[0] = currentFrag_.alphaOp[0];
@@ -246,20 +251,24 @@ GlProgram* GlDevice::BuildProgram() {
   currentFrag_ = frag;
   if (GlProgram* found = programs_.Find(vertexKey, frag)) return found;
   return programs_.Make(vertexKey, programmable ? vs->shader : 0, fixed, frag,
-                        enabled[1] ? 2 : enabled[0] ? 1 : 0);
+                        enabled[1]   ? 2
+                        : enabled[0] ? 1
+                                     : 0);
 }
 
 void GlDevice::UploadUniforms(GlProgram& p, bool pretransformed) {
   if (p.transformVersion != transformVersion_) {
     p.transformVersion = transformVersion_;
-    if (p.world >= 0) GLC(glUniformMatrix4fv(p.world, 1, GL_FALSE, &core_.Transform(D3DTS_WORLD).m[0][0]));
+    if (p.world >= 0)
+      GLC(glUniformMatrix4fv(p.world, 1, GL_FALSE, &core_.Transform(D3DTS_WORLD).m[0][0]));
     const D3DMATRIX worldView = Multiply(core_.Transform(D3DTS_WORLD), core_.Transform(D3DTS_VIEW));
     if (p.worldView >= 0) GLC(glUniformMatrix4fv(p.worldView, 1, GL_FALSE, &worldView.m[0][0]));
     if (p.worldViewProj >= 0) {
       const D3DMATRIX wvp = Multiply(worldView, core_.Transform(D3DTS_PROJECTION));
       GLC(glUniformMatrix4fv(p.worldViewProj, 1, GL_FALSE, &wvp.m[0][0]));
     }
-    if (p.texMatrix0 >= 0) GLC(glUniformMatrix4fv(p.texMatrix0, 1, GL_FALSE, &core_.Transform(D3DTS_TEXTURE0).m[0][0]));
+    if (p.texMatrix0 >= 0)
+      GLC(glUniformMatrix4fv(p.texMatrix0, 1, GL_FALSE, &core_.Transform(D3DTS_TEXTURE0).m[0][0]));
   }
   if (p.lightVersion != lightVersion_ && (p.lightDir >= 0 || p.ambient >= 0)) {
     p.lightVersion = lightVersion_;
@@ -287,7 +296,8 @@ void GlDevice::UploadUniforms(GlProgram& p, bool pretransformed) {
       ColorOf(core_.RenderState(D3DRS_TEXTUREFACTOR), c);
       GLC(glUniform4fv(p.tfactor, 1, c));
     }
-    if (p.alphaRef >= 0) GLC(glUniform1f(p.alphaRef, static_cast<float>(core_.RenderState(D3DRS_ALPHAREF) & 0xFF)));
+    if (p.alphaRef >= 0)
+      GLC(glUniform1f(p.alphaRef, static_cast<float>(core_.RenderState(D3DRS_ALPHAREF) & 0xFF)));
     if (p.fogColor >= 0) {
       ColorOf(core_.RenderState(D3DRS_FOGCOLOR), c);
       GLC(glUniform4fv(p.fogColor, 1, c));
@@ -301,12 +311,16 @@ void GlDevice::UploadUniforms(GlProgram& p, bool pretransformed) {
       // Half a pixel of the target drawn to, which is smaller while the scene is scaled.
       GLint r[4];
       TargetRect(static_cast<LONG>(core_.Viewport().X), static_cast<LONG>(core_.Viewport().Y),
-                 static_cast<LONG>(core_.Viewport().Width), static_cast<LONG>(core_.Viewport().Height), r);
+                 static_cast<LONG>(core_.Viewport().Width),
+                 static_cast<LONG>(core_.Viewport().Height), r);
       GLC(glUniform2f(p.halfPixel, 1.0f / static_cast<float>(std::max<GLint>(r[2], 1)),
                       1.0f / static_cast<float>(std::max<GLint>(r[3], 1))));
     }
-    if (p.viewport >= 0) GLC(glUniform4f(p.viewport, static_cast<float>(core_.Viewport().X), static_cast<float>(core_.Viewport().Y),
-                    static_cast<float>(core_.Viewport().Width), static_cast<float>(core_.Viewport().Height)));
+    if (p.viewport >= 0)
+      GLC(glUniform4f(p.viewport, static_cast<float>(core_.Viewport().X),
+                      static_cast<float>(core_.Viewport().Y),
+                      static_cast<float>(core_.Viewport().Width),
+                      static_cast<float>(core_.Viewport().Height)));
   }
   if (p.constants >= 0 && p.constantVersion != constantVersion_) {
     p.constantVersion = constantVersion_;
@@ -374,19 +388,24 @@ void GlDevice::BindSamplers() {
       const bool minLinear = st[D3DTSS_MINFILTER] >= D3DTEXF_LINEAR;
       const DWORD mip = mipmapped ? st[D3DTSS_MIPFILTER] : D3DTEXF_NONE;
       GLenum minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
-      if (mip == D3DTEXF_POINT) minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-      if (mip >= D3DTEXF_LINEAR) minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+      if (mip == D3DTEXF_POINT)
+        minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+      if (mip >= D3DTEXF_LINEAR)
+        minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
       GLC(glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter)));
       GLC(glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
                               st[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST));
-      GLC(glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, static_cast<GLint>(AddressMode(st[D3DTSS_ADDRESSU]))));
-      GLC(glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, static_cast<GLint>(AddressMode(st[D3DTSS_ADDRESSV]))));
+      GLC(glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S,
+                              static_cast<GLint>(AddressMode(st[D3DTSS_ADDRESSU]))));
+      GLC(glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T,
+                              static_cast<GLint>(AddressMode(st[D3DTSS_ADDRESSV]))));
       const int asked = d3d_->Options().trilinearAnisotropy;
       const GLfloat trilinear = asked > 0 ? static_cast<GLfloat>(asked)
                                           : (Caps().softwareRenderer ? 1 : kGpuTrilinearAnisotropy);
-      const GLfloat anisotropy = SamplerAnisotropy(st[D3DTSS_MINFILTER], mip, st[D3DTSS_MAXANISOTROPY],
-                                                   trilinear, Caps().maxAnisotropy);
-      if (anisotropy > 1) GLC(glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy));
+      const GLfloat anisotropy = SamplerAnisotropy(
+          st[D3DTSS_MINFILTER], mip, st[D3DTSS_MAXANISOTROPY], trilinear, Caps().maxAnisotropy);
+      if (anisotropy > 1)
+        GLC(glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy));
       samplers_[key] = sampler;
       if (st[D3DTSS_ADDRESSU] == D3DTADDRESS_BORDER || st[D3DTSS_ADDRESSV] == D3DTADDRESS_BORDER) {
         borderSamplers_.insert(sampler);
@@ -413,8 +432,14 @@ void GlDevice::ApplyRasterState() {
   }
   switch (core_.RenderState(D3DRS_CULLMODE)) {
     case D3DCULL_NONE: cache_.Cull(false); break;
-    case D3DCULL_CW: cache_.Cull(true); cache_.CullFace(GL_FRONT); break;
-    default: cache_.Cull(true); cache_.CullFace(GL_BACK); break;
+    case D3DCULL_CW:
+      cache_.Cull(true);
+      cache_.CullFace(GL_FRONT);
+      break;
+    default:
+      cache_.Cull(true);
+      cache_.CullFace(GL_BACK);
+      break;
   }
   const DWORD mask = core_.RenderState(D3DRS_COLORWRITEENABLE);
   cache_.ColorMask(mask & 1, mask & 2, mask & 4, mask & 8);
@@ -452,12 +477,14 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
   }
   if (scaled_.Held()) {
     const BYTE* bytes = stream0_->CpuCopy();
-    PrepareOverlayDraw(type, bytes ? bytes + static_cast<std::size_t>(startVertex) * stride0_ : nullptr,
+    PrepareOverlayDraw(type,
+                       bytes ? bytes + static_cast<std::size_t>(startVertex) * stride0_ : nullptr,
                        PrimitiveVertexCount(type, primitiveCount), stride0_);
   }
   if (!PrepareDraw(type, primitiveCount, mode, count)) return D3DERR_INVALIDCALL;
   if (type == D3DPT_TRIANGLELIST) {
-    if (const GlWeldedList* welded = stream0_->WeldedList(startVertex, static_cast<UINT>(count), stride0_)) {
+    if (const GlWeldedList* welded =
+            stream0_->WeldedList(startVertex, static_cast<UINT>(count), stride0_)) {
       ++GlBackendCounters().weldedDraws;
       BindVertexLayout(welded->vertices, stride0_, welded->indices);
       GLC(glDrawElements(mode, count, welded->indexType, nullptr));
@@ -476,9 +503,10 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UIN
   GLenum mode;
   GLsizei count;
   if (stream0_ == nullptr || indices_ == nullptr || stride0_ == 0) return D3DERR_INVALIDCALL;
-  if (!VerticesInside(startIndex, PrimitiveVertexCount(type, primitiveCount), 2, indices_->Size()) ||
-      !VerticesInside(static_cast<std::uint64_t>(baseVertexIndex_) + minIndex, vertexCount, stride0_,
-                      stream0_->Size())) {
+  if (!VerticesInside(startIndex, PrimitiveVertexCount(type, primitiveCount), 2,
+                      indices_->Size()) ||
+      !VerticesInside(static_cast<std::uint64_t>(baseVertexIndex_) + minIndex, vertexCount,
+                      stride0_, stream0_->Size())) {
     return D3DERR_INVALIDCALL;
   }
   if (scaled_.Held()) {

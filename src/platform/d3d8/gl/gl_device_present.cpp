@@ -58,7 +58,9 @@ void GlDevice::TargetRect(LONG x, LONG y, LONG w, LONG h, GLint* out) const {
   scaled_.ToScene(x, y, w, h, out);
 }
 
-bool GlDevice::PrepareSceneTarget() { return scaled_.Prepare(this, backBuffer_, autoDepth_, scale_); }
+bool GlDevice::PrepareSceneTarget() {
+  return scaled_.Prepare(this, backBuffer_, autoDepth_, scale_);
+}
 
 // The scene phase ends (the overlay begins, or the frame is presented). A scaled scene stays
 // in its target for now: nothing of the back buffer holds it yet. (Without the direct present

@@ -17,7 +17,8 @@ namespace {
 
 bool EnsureSdlVideo(bool headless) {
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
-  const bool noDisplay = std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
+  const bool noDisplay =
+      std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
   if (headless || noDisplay) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
@@ -49,7 +50,8 @@ bool ProbeCaps(GlCaps& caps) {
   RequestCoreContext();
   // The first GL window loads the driver, which already makes a context of its own.
   XErrorTrap trap(nullptr);
-  SDL_Window* window = SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  SDL_Window* window =
+      SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (window == nullptr) return false;
   trap.Watch(XDisplayOfSdlWindow(window));
   SDL_GLContext context = trap.Failed() ? nullptr : CreateContextOrNull(window, trap);

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
-#include "platform/d3d8/gl/gl_buffer_copy.h"
 #include "platform/d3d8/gl/fixed_function_glsl.h"
 #include "platform/d3d8/gl/gl_backend.h"
+#include "platform/d3d8/gl/gl_buffer_copy.h"
 #include "platform/d3d8/gl/gl_state_cache.h"
 #include "platform/d3d8/gl/zeroed_bytes.h"
 #include "platform/d3d8/ref_counted.h"
@@ -82,8 +82,7 @@ struct GlWeldedList {
   GLenum indexType = 0;
 };
 
-class GlVertexBuffer final : public RefCounted<IDirect3DVertexBuffer8>,
-    public GlDeviceChild {
+class GlVertexBuffer final : public RefCounted<IDirect3DVertexBuffer8>, public GlDeviceChild {
  public:
   void Orphan() override;
   GlVertexBuffer(GlDevice* device, const D3DVERTEXBUFFER_DESC& desc);
@@ -119,8 +118,7 @@ class GlVertexBuffer final : public RefCounted<IDirect3DVertexBuffer8>,
   std::vector<GlWeldedList> welded_;
 };
 
-class GlIndexBuffer final : public RefCounted<IDirect3DIndexBuffer8>,
-    public GlDeviceChild {
+class GlIndexBuffer final : public RefCounted<IDirect3DIndexBuffer8>, public GlDeviceChild {
  public:
   void Orphan() override;
   GlIndexBuffer(GlDevice* device, const D3DINDEXBUFFER_DESC& desc);
@@ -143,11 +141,9 @@ class GlIndexBuffer final : public RefCounted<IDirect3DIndexBuffer8>,
 
 class GlTexture;
 
-
 // A colour or depth image the device can render to or sample: a texture level, a renderbuffer
 // (multisampled back buffer, depth surfaces), or the device's own back buffer.
-class GlSurface final : public RefCounted<IDirect3DSurface8>,
-    public GlDeviceChild {
+class GlSurface final : public RefCounted<IDirect3DSurface8>, public GlDeviceChild {
  public:
   void Orphan() override;
   GlSurface(GlDevice* device, const D3DSURFACE_DESC& desc, GlTexture* texture, UINT level);
@@ -176,12 +172,11 @@ class GlSurface final : public RefCounted<IDirect3DSurface8>,
   GLuint colorTexture_ = 0;
 };
 
-class GlTexture final : public RefCounted<IDirect3DTexture8>,
-    public GlDeviceChild {
+class GlTexture final : public RefCounted<IDirect3DTexture8>, public GlDeviceChild {
  public:
   void Orphan() override;
-  GlTexture(GlDevice* device, UINT width, UINT height, UINT levels, DWORD usage,
-            D3DFORMAT format, D3DPOOL pool);
+  GlTexture(GlDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+            D3DPOOL pool);
   ~GlTexture() override;
   HRESULT GetDevice(IDirect3DDevice8** device) override;
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
@@ -207,7 +202,7 @@ class GlTexture final : public RefCounted<IDirect3DTexture8>,
     UINT width = 0, height = 0, pitch = 0;
     ZeroedBytes bytes;  // empty unless locked or orphaned
     bool locked = false;
-    bool uploaded = false;  // the GPU's storage holds the level's texels
+    bool uploaded = false;         // the GPU's storage holds the level's texels
     GlSurface* surface = nullptr;  // the surface holds a reference on the texture
   };
   UINT LevelSize(UINT level) const;

@@ -83,7 +83,9 @@ void GlVertexBuffer::Flush() {
   copy_.Upload(buffer_);
 }
 
-HRESULT GlVertexBuffer::GetDevice(IDirect3DDevice8** device) { return ReturnDevice(device_, device); }
+HRESULT GlVertexBuffer::GetDevice(IDirect3DDevice8** device) {
+  return ReturnDevice(device_, device);
+}
 
 HRESULT GlVertexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
   ++GlBackendCounters().deviceCalls;
@@ -108,7 +110,8 @@ constexpr std::size_t kWeldedListsPerBuffer = 8;
 const GlWeldedList* GlVertexBuffer::WeldedList(UINT start, UINT count, UINT stride) {
   if (device_ == nullptr || count < kWeldMinVertices || stride == 0) return nullptr;
   for (const GlWeldedList& list : welded_) {
-    if (list.start == start && list.count == count && list.stride == stride) return list.pays ? &list : nullptr;
+    if (list.start == start && list.count == count && list.stride == stride)
+      return list.pays ? &list : nullptr;
   }
   if (drawsSinceWrite_ < kWeldAfterDraws) {
     ++drawsSinceWrite_;
@@ -125,7 +128,8 @@ const GlWeldedList* GlVertexBuffer::WeldedList(UINT start, UINT count, UINT stri
   const BYTE* contents = copy_.Contents(buffer_, scratch);
   const WeldedTriangles welded =
       WeldTriangleList(contents + static_cast<std::size_t>(start) * stride, count, stride);
-  list.pays = static_cast<std::uint64_t>(welded.uniqueCount) * 4 <= static_cast<std::uint64_t>(count) * 3;
+  list.pays =
+      static_cast<std::uint64_t>(welded.uniqueCount) * 4 <= static_cast<std::uint64_t>(count) * 3;
   if (list.pays) {
     device_->MakeCurrent();
     GLuint names[2] = {0, 0};
@@ -206,7 +210,9 @@ void GlIndexBuffer::Flush() {
   copy_.Upload(buffer_);
 }
 
-HRESULT GlIndexBuffer::GetDevice(IDirect3DDevice8** device) { return ReturnDevice(device_, device); }
+HRESULT GlIndexBuffer::GetDevice(IDirect3DDevice8** device) {
+  return ReturnDevice(device_, device);
+}
 
 HRESULT GlIndexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
   ++GlBackendCounters().deviceCalls;
@@ -230,8 +236,7 @@ HRESULT GlIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
 
 // ---- surfaces ----
 
-GlSurface::GlSurface(GlDevice* device, const D3DSURFACE_DESC& desc, GlTexture* texture,
-                     UINT level)
+GlSurface::GlSurface(GlDevice* device, const D3DSURFACE_DESC& desc, GlTexture* texture, UINT level)
     : device_(device), desc_(desc), texture_(texture), level_(level) {
   if (texture_ != nullptr) texture_->AddRef();
   device_->Adopt(this);
@@ -255,12 +260,15 @@ void GlSurface::Allocate() {
   if (texture_ != nullptr || device_ == nullptr) return;
   Free();
   device_->MakeCurrent();
-  const GLsizei samples = desc_.MultiSampleType >= 2 ? static_cast<GLsizei>(desc_.MultiSampleType) : 0;
+  const GLsizei samples =
+      desc_.MultiSampleType >= 2 ? static_cast<GLsizei>(desc_.MultiSampleType) : 0;
   if (IsDepth()) {
     GLenum internal = GL_DEPTH_COMPONENT24;
-    if (desc_.Format == D3DFMT_D16 || desc_.Format == D3DFMT_D16_LOCKABLE) internal = GL_DEPTH_COMPONENT16;
+    if (desc_.Format == D3DFMT_D16 || desc_.Format == D3DFMT_D16_LOCKABLE)
+      internal = GL_DEPTH_COMPONENT16;
     if (desc_.Format == D3DFMT_D32) internal = GL_DEPTH_COMPONENT32F;
-    if (desc_.Format == D3DFMT_D24S8 || desc_.Format == D3DFMT_D24X4S4 || desc_.Format == D3DFMT_D15S1) {
+    if (desc_.Format == D3DFMT_D24S8 || desc_.Format == D3DFMT_D24X4S4 ||
+        desc_.Format == D3DFMT_D15S1) {
       internal = GL_DEPTH24_STENCIL8;
     }
     GLC(glGenRenderbuffers(1, &renderbuffer_));
@@ -333,8 +341,9 @@ GlTexture::GlTexture(GlDevice* device, UINT width, UINT height, UINT levels, DWO
   // once instead of once a level. GPU storage starts undefined and a level reads zeros until its
   // first upload (at its Unlock, or zeros before the first draw that samples it).
   const bool renderTarget = (usage & D3DUSAGE_RENDERTARGET) != 0;
-  GLC(glTexStorage2D(GL_TEXTURE_2D, static_cast<GLsizei>(count), renderTarget ? GL_RGBA8 : f.internalFormat,
-                     static_cast<GLsizei>(width), static_cast<GLsizei>(height)));
+  GLC(glTexStorage2D(GL_TEXTURE_2D, static_cast<GLsizei>(count),
+                     renderTarget ? GL_RGBA8 : f.internalFormat, static_cast<GLsizei>(width),
+                     static_cast<GLsizei>(height)));
   for (UINT i = 0; i < count; ++i) {
     Level& l = levels_[i];
     l.width = width;
@@ -469,7 +478,8 @@ void GlTexture::Upload(UINT level, const BYTE* texels) {
   if (f.compressed) {
     GLC(glCompressedTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0,
                                   static_cast<GLsizei>(l.width), static_cast<GLsizei>(l.height),
-                                  f.internalFormat, static_cast<GLsizei>(LevelSize(level)), texels));
+                                  f.internalFormat, static_cast<GLsizei>(LevelSize(level)),
+                                  texels));
   } else {
     GLC(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
     GLC(glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0,

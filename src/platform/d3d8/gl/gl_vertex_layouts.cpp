@@ -40,7 +40,8 @@ void GlVertexLayouts::Bind(GLuint buffer, UINT stride, GLuint indexBuffer, DWORD
   if (indexBuffer != 0) GLC(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer));
   const GLsizei s = static_cast<GLsizei>(stride);
   std::uint32_t arrays = 0;
-  auto attrib = [s, &arrays](GLuint location, GLint size, GLenum type, bool normalized, UINT offset) {
+  auto attrib = [s, &arrays](GLuint location, GLint size, GLenum type, bool normalized,
+                             UINT offset) {
     arrays |= std::uint32_t{1} << location;
     GLC(glEnableVertexAttribArray(location));
     GLC(glVertexAttribPointer(location, size, type, normalized ? GL_TRUE : GL_FALSE, s,
@@ -56,7 +57,9 @@ void GlVertexLayouts::Bind(GLuint buffer, UINT stride, GLuint indexBuffer, DWORD
         case D3DVSDT_FLOAT2: attrib(e.inputRegister, 2, GL_FLOAT, false, e.offset); break;
         case D3DVSDT_FLOAT3: attrib(e.inputRegister, 3, GL_FLOAT, false, e.offset); break;
         case D3DVSDT_FLOAT4: attrib(e.inputRegister, 4, GL_FLOAT, false, e.offset); break;
-        case D3DVSDT_D3DCOLOR: attrib(e.inputRegister, GL_BGRA, GL_UNSIGNED_BYTE, true, e.offset); break;
+        case D3DVSDT_D3DCOLOR:
+          attrib(e.inputRegister, GL_BGRA, GL_UNSIGNED_BYTE, true, e.offset);
+          break;
         case D3DVSDT_UBYTE4: attrib(e.inputRegister, 4, GL_UNSIGNED_BYTE, false, e.offset); break;
         case D3DVSDT_SHORT2: attrib(e.inputRegister, 2, GL_SHORT, false, e.offset); break;
         case D3DVSDT_SHORT4: attrib(e.inputRegister, 4, GL_SHORT, false, e.offset); break;

@@ -11,6 +11,7 @@ long SoftwareRasteriserThreads(long onlineCores) {
 }
 
 void ChooseSoftwareRasteriserThreads() {
-  const std::string threads = std::to_string(SoftwareRasteriserThreads(sysconf(_SC_NPROCESSORS_ONLN)));
+  const std::string threads =
+      std::to_string(SoftwareRasteriserThreads(sysconf(_SC_NPROCESSORS_ONLN)));
   setenv("LP_NUM_THREADS", threads.c_str(), 0);  // 0: a value the user set stays
 }

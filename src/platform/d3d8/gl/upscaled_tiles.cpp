@@ -26,7 +26,8 @@ std::vector<PixelRect> UpscaledTiles::Runs(Pick pick) const {
   int since = 0;
   const auto close = [&](int row) {
     for (const auto& run : open)
-      out.push_back(PixelRect{run.first * kTile, since * kTile, std::min(run.second * kTile, width_),
+      out.push_back(PixelRect{run.first * kTile, since * kTile,
+                              std::min(run.second * kTile, width_),
                               std::min(row * kTile, height_)});
   };
   for (int r = 0; r < rows_; ++r) {
@@ -57,12 +58,13 @@ std::vector<PixelRect> UpscaledTiles::Claim(const PixelRect& area) {
   const auto at = [this](int c, int r) { return static_cast<std::size_t>(r) * columns_ + c; };
   // Tiles wanted now: the area's, and on the frame's first claim the last frame's as well.
   std::vector<std::uint8_t> wanted;
-  if (!any_) wanted = expected_;
-  else wanted.assign(claimed_.size(), 0);
+  if (!any_)
+    wanted = expected_;
+  else
+    wanted.assign(claimed_.size(), 0);
   if (!empty)
     for (int r = y0 / kTile; r < (y1 + kTile - 1) / kTile; ++r)
-      for (int c = x0 / kTile; c < (x1 + kTile - 1) / kTile; ++c)
-        wanted[at(c, r)] = 1;
+      for (int c = x0 / kTile; c < (x1 + kTile - 1) / kTile; ++c) wanted[at(c, r)] = 1;
   std::vector<PixelRect> fresh =
       Runs([&](int c, int r) { return wanted[at(c, r)] != 0 && claimed_[at(c, r)] == 0; });
   for (std::size_t i = 0; i < wanted.size(); ++i) claimed_[i] |= wanted[i];
@@ -72,5 +74,6 @@ std::vector<PixelRect> UpscaledTiles::Claim(const PixelRect& area) {
 
 std::vector<PixelRect> UpscaledTiles::Claimed() const {
   if (!any_) return {};
-  return Runs([this](int c, int r) { return claimed_[static_cast<std::size_t>(r) * columns_ + c] != 0; });
+  return Runs(
+      [this](int c, int r) { return claimed_[static_cast<std::size_t>(r) * columns_ + c] != 0; });
 }

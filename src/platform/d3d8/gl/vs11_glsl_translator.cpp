@@ -78,7 +78,11 @@ struct Translator {
       case kLit: return "LIT(" + a + ")";
       case kDst: return "vec4(1.0, (" + a + ").y * (" + b + ").y, (" + a + ").z, (" + b + ").w)";
       case kFrc: return "(" + a + " - floor(" + a + "))";
-      case kM4x4: case kM4x3: case kM3x4: case kM3x3: case kM3x2: {
+      case kM4x4:
+      case kM4x3:
+      case kM3x4:
+      case kM3x3:
+      case kM3x2: {
         const unsigned rows = MacroRows(ins.opcode);
         const bool four = MacroWidth(ins.opcode) == 4;
         std::string e = "vec4(";
@@ -89,8 +93,7 @@ struct Translator {
             continue;
           }
           const std::string row = Source(ins.src[1], r);
-          e += four ? "dot(" + a + ", " + row + ")"
-                    : "dot((" + a + ").xyz, (" + row + ").xyz)";
+          e += four ? "dot(" + a + ", " + row + ")" : "dot((" + a + ").xyz, (" + row + ").xyz)";
         }
         written = (1u << rows) - 1;
         return e + ")";
@@ -113,9 +116,12 @@ struct Translator {
     switch (d.type) {
       case kRegTemp: target = "r" + std::to_string(d.number); break;
       case kRegRastOut:
-        if (d.number == kRastPosition) target = "oPos";
-        else if (d.number == kRastFog) target = "oFog";
-        else target = "oPts";
+        if (d.number == kRastPosition)
+          target = "oPos";
+        else if (d.number == kRastFog)
+          target = "oFog";
+        else
+          target = "oPts";
         break;
       case kRegAttrOut: target = "oD" + std::to_string(d.number); break;
       case kRegTexCrdOut: target = "oT" + std::to_string(d.number); break;
@@ -180,7 +186,8 @@ std::string TranslateVs11ToGlsl(const Vs11Program& program, const VertexDeclarat
     if (reg < kInputCount) declared[reg] = true;
   }
   for (unsigned r = 0; r < kInputCount; ++r) {
-    if (declared[r]) s += "layout(location = " + std::to_string(r) + ") in vec4 v" + std::to_string(r) + ";\n";
+    if (declared[r])
+      s += "layout(location = " + std::to_string(r) + ") in vec4 v" + std::to_string(r) + ";\n";
   }
   s += "uniform vec4 c[96];\nuniform vec2 uHalfPixel;\n";
   s += "out vec4 vD0;\nout vec4 vD1;\nout vec4 vT0;\nout vec4 vT1;\nout float vFogDepth;\n";
@@ -192,7 +199,8 @@ std::string TranslateVs11ToGlsl(const Vs11Program& program, const VertexDeclarat
   for (unsigned r = 0; r < kTempCount; ++r) s += "  vec4 r" + std::to_string(r) + " = vec4(0.0);\n";
   s += "  int a0 = 0;\n  vec4 oPos = vec4(0.0);\n  float oFog = 0.0;\n  float oPts = 0.0;\n";
   s += "  vec4 oD0 = vec4(0.0);\n  vec4 oD1 = vec4(0.0);\n";
-  for (unsigned r = 0; r < kTexCoordOutCount; ++r) s += "  vec4 oT" + std::to_string(r) + " = vec4(0.0);\n";
+  for (unsigned r = 0; r < kTexCoordOutCount; ++r)
+    s += "  vec4 oT" + std::to_string(r) + " = vec4(0.0);\n";
   for (int i = 0; i < program.count; ++i) t.Emit(program.instructions[i]);
   s += t.out;
   // Direct3D samples pixel centres at integer coordinates, half a pixel from GL's.

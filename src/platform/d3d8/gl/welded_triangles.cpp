@@ -41,7 +41,8 @@ WeldedTriangles WeldTriangleList(const BYTE* vertices, UINT count, UINT stride) 
         welded.vertices.insert(welded.vertices.end(), vertex, vertex + stride);
         break;
       }
-      if (std::memcmp(welded.vertices.data() + static_cast<std::size_t>(unique) * stride, vertex, stride) == 0) {
+      if (std::memcmp(welded.vertices.data() + static_cast<std::size_t>(unique) * stride, vertex,
+                      stride) == 0) {
         welded.indices.push_back(unique);
         break;
       }

@@ -10,8 +10,8 @@
 #include "platform/os/win_types.h"
 
 struct WeldedTriangles {
-  std::vector<BYTE> vertices;           // unique vertices, `stride` bytes each, in first-use order
-  std::vector<std::uint32_t> indices;   // one per vertex of the list
+  std::vector<BYTE> vertices;          // unique vertices, `stride` bytes each, in first-use order
+  std::vector<std::uint32_t> indices;  // one per vertex of the list
   UINT uniqueCount = 0;
 };
 

@@ -28,19 +28,19 @@ struct TraceConfig {
   std::vector<TraceAdapter> adapters{DefaultTraceAdapter()};
 
   // Checks that fail, by the format or type they are asked about.
-  std::set<DWORD> failDeviceTypeFormats;   // CheckDeviceType: display or back-buffer format
-  std::set<DWORD> failCheckFormats;        // CheckDeviceFormat: the checked format
+  std::set<DWORD> failDeviceTypeFormats;  // CheckDeviceType: display or back-buffer format
+  std::set<DWORD> failCheckFormats;       // CheckDeviceFormat: the checked format
   // CheckDeviceFormat: refused unless asked with D3DUSAGE_QUERY_MAGNIFIED (a software rasteriser's
   // block formats).
   std::set<DWORD> failCheckFormatsUnlessMagnified;
-  std::set<DWORD> failDepthMatchFormats;   // CheckDepthStencilMatch: the depth format
-  std::set<DWORD> failMultiSampleTypes;    // CheckDeviceMultiSampleType: the type
+  std::set<DWORD> failDepthMatchFormats;  // CheckDepthStencilMatch: the depth format
+  std::set<DWORD> failMultiSampleTypes;   // CheckDeviceMultiSampleType: the type
 
   // Creations that fail.
-  int createDeviceFailures = 0;            // the next N CreateDevice calls fail (counts down)
+  int createDeviceFailures = 0;  // the next N CreateDevice calls fail (counts down)
   HRESULT createDeviceError = D3DERR_NOTAVAILABLE;
-  std::set<DWORD> failTextureFormats;      // CreateTexture fails for these formats
-  int texturesBeforeFailure = -1;          // >= 0: creations after that many successes fail
+  std::set<DWORD> failTextureFormats;  // CreateTexture fails for these formats
+  int texturesBeforeFailure = -1;      // >= 0: creations after that many successes fail
   HRESULT textureError = D3DERR_OUTOFVIDEOMEMORY;
   bool failVertexBuffers = false;
   bool failIndexBuffers = false;

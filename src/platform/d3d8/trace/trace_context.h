@@ -22,7 +22,7 @@ struct TraceContext {
   TraceLog log;
   std::uint64_t nextId = 1;
   std::map<std::uint64_t, std::string> live;  // id -> kind of every object not yet freed
-  TraceDirect3D* lastDirect3D = nullptr;       // the newest live ones (null once freed)
+  TraceDirect3D* lastDirect3D = nullptr;      // the newest live ones (null once freed)
   TraceDevice* lastDevice = nullptr;
 
   std::uint64_t Register(const char* kind) {

@@ -45,8 +45,7 @@ class Logged {
 }  // namespace
 
 TraceDevice::TraceDevice(std::shared_ptr<TraceContext> context, TraceDirect3D* d3d, UINT adapter,
-                         HWND focusWindow, DWORD behaviour,
-                         const D3DPRESENT_PARAMETERS& parameters)
+                         HWND focusWindow, DWORD behaviour, const D3DPRESENT_PARAMETERS& parameters)
     : TraceRefCounted(std::move(context), "Device"),
       d3d_(d3d),
       adapter_(adapter),
@@ -76,8 +75,7 @@ TraceDevice::~TraceDevice() {
 
 void TraceDevice::ApplyParameters(const D3DPRESENT_PARAMETERS& p) {
   parameters_ = p;
-  backBuffer_->Resize(p.BackBufferWidth, p.BackBufferHeight, p.BackBufferFormat,
-                      p.MultiSampleType);
+  backBuffer_->Resize(p.BackBufferWidth, p.BackBufferHeight, p.BackBufferFormat, p.MultiSampleType);
   autoDepth_->Resize(p.BackBufferWidth, p.BackBufferHeight, p.AutoDepthStencilFormat,
                      p.MultiSampleType);
 }
@@ -104,7 +102,8 @@ void TraceDevice::ResetStates() {
   std::memset(strides_, 0, sizeof strides_);
   baseVertexIndex_ = 0;
   Rebind(renderTarget_, backBuffer_);
-  Rebind(depthStencil_, parameters_.EnableAutoDepthStencil ? autoDepth_ : static_cast<TraceSurface*>(nullptr));
+  Rebind(depthStencil_,
+         parameters_.EnableAutoDepthStencil ? autoDepth_ : static_cast<TraceSurface*>(nullptr));
 }
 
 const D3DCAPS8& TraceDevice::Caps() const {
@@ -142,15 +141,14 @@ HRESULT TraceDevice::GetDirect3D(IDirect3D8** d3d) {
 
 HRESULT TraceDevice::GetDeviceCaps(D3DCAPS8* caps) {
   const TraceAdapter* adapter = d3d_->Adapter(adapter_);
-  const HRESULT hr = context_->Finish("Device::GetDeviceCaps", {},
-                                      caps && adapter ? D3D_OK : D3DERR_INVALIDCALL);
+  const HRESULT hr =
+      context_->Finish("Device::GetDeviceCaps", {}, caps && adapter ? D3D_OK : D3DERR_INVALIDCALL);
   if (SUCCEEDED(hr)) *caps = adapter->caps;
   return hr;
 }
 
 HRESULT TraceDevice::GetDisplayMode(D3DDISPLAYMODE* mode) {
-  const HRESULT hr =
-      context_->Finish("GetDisplayMode", {}, mode ? D3D_OK : D3DERR_INVALIDCALL);
+  const HRESULT hr = context_->Finish("GetDisplayMode", {}, mode ? D3D_OK : D3DERR_INVALIDCALL);
   if (SUCCEEDED(hr)) {
     *mode = D3DDISPLAYMODE{parameters_.BackBufferWidth, parameters_.BackBufferHeight,
                            parameters_.FullScreen_RefreshRateInHz, parameters_.BackBufferFormat};
@@ -163,8 +161,8 @@ HRESULT TraceDevice::Reset(D3DPRESENT_PARAMETERS* p) {
   if (SUCCEEDED(hr) && cooperative_ == D3DERR_DEVICELOST) hr = D3DERR_DEVICELOST;
   std::vector<std::uint64_t> args;
   if (p != nullptr) {
-    args = {p->BackBufferWidth, p->BackBufferHeight, p->BackBufferFormat, p->MultiSampleType,
-            p->AutoDepthStencilFormat, static_cast<std::uint64_t>(p->Windowed)};
+    args = {p->BackBufferWidth, p->BackBufferHeight,       p->BackBufferFormat,
+            p->MultiSampleType, p->AutoDepthStencilFormat, static_cast<std::uint64_t>(p->Windowed)};
   }
   TraceCall call{"Reset", args, {}, 0};
   hr = context_->Decide(call, hr);
@@ -182,9 +180,8 @@ HRESULT TraceDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND 
                              const void* dirtyRegion) {
   HRESULT hr = core_.InScene() ? D3DERR_INVALIDCALL : D3D_OK;
   if (SUCCEEDED(hr) && cooperative_ != D3D_OK) hr = D3DERR_DEVICELOST;
-  hr = context_->Finish("Present",
-                        {Given(sourceRect), Given(destRect), Given(override), Given(dirtyRegion)},
-                        hr);
+  hr = context_->Finish(
+      "Present", {Given(sourceRect), Given(destRect), Given(override), Given(dirtyRegion)}, hr);
   if (SUCCEEDED(hr)) ++presents_;
   return hr;
 }
@@ -208,7 +205,8 @@ void TraceDevice::SetGammaRamp(DWORD flags, const D3DGAMMARAMP* ramp) {
     for (WORD v : ramp->green) data.push_back(v);
     for (WORD v : ramp->blue) data.push_back(v);
   }
-  core_.SetGammaRamp(flags, ramp, Logged(*context_, "SetGammaRamp", {flags, Given(ramp)}, std::move(data)));
+  core_.SetGammaRamp(flags, ramp,
+                     Logged(*context_, "SetGammaRamp", {flags, Given(ramp)}, std::move(data)));
 }
 
 void TraceDevice::GetGammaRamp(D3DGAMMARAMP* ramp) {
@@ -262,8 +260,8 @@ HRESULT TraceDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3D
 
 HRESULT TraceDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                        IDirect3DIndexBuffer8** buffer) {
-  HRESULT hr = buffer != nullptr ? CheckIndexBufferCreation(Caps(), length, format)
-                                 : D3DERR_INVALIDCALL;
+  HRESULT hr =
+      buffer != nullptr ? CheckIndexBufferCreation(Caps(), length, format) : D3DERR_INVALIDCALL;
   if (SUCCEEDED(hr) && context_->config.failIndexBuffers) {
     hr = D3DERR_OUTOFVIDEOMEMORY;
   }
@@ -292,8 +290,14 @@ HRESULT TraceDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMA
   TraceCall call{"CreateDepthStencilSurface", {width, height, format, multiSample}, {}, 0};
   hr = context_->Decide(call, hr);
   if (SUCCEEDED(hr)) {
-    D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
-                         FormatLevelSize(format, width, height), multiSample, width, height};
+    D3DSURFACE_DESC desc{format,
+                         D3DRTYPE_SURFACE,
+                         D3DUSAGE_DEPTHSTENCIL,
+                         D3DPOOL_DEFAULT,
+                         FormatLevelSize(format, width, height),
+                         multiSample,
+                         width,
+                         height};
     auto* created = new TraceSurface(context_, this, TraceSurfaceKind::kDepthStencil, desc);
     call.args.push_back(created->TraceId());
     *surface = created;
@@ -310,9 +314,8 @@ HRESULT TraceDevice::SetRenderTarget(IDirect3DSurface8* renderTarget,
                                      IDirect3DSurface8* depthStencil) {
   auto* rt = dynamic_cast<TraceSurface*>(renderTarget);
   auto* ds = dynamic_cast<TraceSurface*>(depthStencil);
-  HRESULT hr = CheckRenderTargets(renderTarget, rt != nullptr ? &rt->Desc() : nullptr,
-                                  depthStencil, ds != nullptr ? &ds->Desc() : nullptr,
-                                  renderTarget_->Desc());
+  HRESULT hr = CheckRenderTargets(renderTarget, rt != nullptr ? &rt->Desc() : nullptr, depthStencil,
+                                  ds != nullptr ? &ds->Desc() : nullptr, renderTarget_->Desc());
   hr = context_->Finish("SetRenderTarget", {IdOf(renderTarget), IdOf(depthStencil)}, hr);
   if (SUCCEEDED(hr)) {
     if (rt != nullptr) {
@@ -376,7 +379,9 @@ HRESULT TraceDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* 
                                    matrix ? MatrixData(*matrix) : std::vector<float>{}));
 }
 
-D3DMATRIX TraceDevice::Transform(D3DTRANSFORMSTATETYPE state) const { return core_.Transform(state); }
+D3DMATRIX TraceDevice::Transform(D3DTRANSFORMSTATETYPE state) const {
+  return core_.Transform(state);
+}
 
 HRESULT TraceDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
   return core_.GetTransform(state, matrix, Logged(*context_, "GetTransform", {state}));
@@ -419,8 +424,8 @@ HRESULT TraceDevice::SetLight(DWORD index, const D3DLIGHT8* light) {
     AppendColor(data, light->Ambient);
     data.insert(data.end(), {light->Position.x, light->Position.y, light->Position.z,
                              light->Direction.x, light->Direction.y, light->Direction.z,
-                             light->Range, light->Falloff, light->Attenuation0,
-                             light->Attenuation1, light->Attenuation2, light->Theta, light->Phi});
+                             light->Range, light->Falloff, light->Attenuation0, light->Attenuation1,
+                             light->Attenuation2, light->Theta, light->Phi});
   }
   return core_.SetLight(
       index, light,
@@ -480,8 +485,7 @@ HRESULT TraceDevice::GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) {
   return hr;
 }
 
-HRESULT TraceDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
-                                          DWORD value) {
+HRESULT TraceDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
   return core_.SetTextureStageState(
       stage, type, value, Logged(*context_, "SetTextureStageState", {stage, type, value}));
 }
@@ -588,10 +592,9 @@ HRESULT TraceDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, 
       }
     }
   }
-  hr = context_->Finish("DrawIndexedPrimitive",
-                        {static_cast<DWORD>(type), minIndex, vertexCount, startIndex,
-                         primitiveCount},
-                        hr);
+  hr = context_->Finish(
+      "DrawIndexedPrimitive",
+      {static_cast<DWORD>(type), minIndex, vertexCount, startIndex, primitiveCount}, hr);
   if (SUCCEEDED(hr)) RecordDraw(type, primitiveCount, true);
   return hr;
 }
@@ -617,8 +620,8 @@ HRESULT TraceDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount,
 HRESULT TraceDevice::CreateVertexShader(const DWORD* declaration, const DWORD* function,
                                         DWORD* handle, DWORD usage) {
   VertexShaderTokens tokens;
-  HRESULT hr = handle != nullptr ? ReadVertexShader(declaration, function, tokens)
-                                 : D3DERR_INVALIDCALL;
+  HRESULT hr =
+      handle != nullptr ? ReadVertexShader(declaration, function, tokens) : D3DERR_INVALIDCALL;
   if (SUCCEEDED(hr) && function != nullptr) {
     auto program = std::make_unique<Vs11Program>();  // large: kept off the stack
     if (FAILED(Vs11Decode(function, tokens.functionLength, *program))) hr = D3DERR_INVALIDCALL;
@@ -627,7 +630,8 @@ HRESULT TraceDevice::CreateVertexShader(const DWORD* declaration, const DWORD* f
   TraceCall call{"CreateVertexShader",
                  {Given(declaration), Given(function), tokens.declaration.tokenCount,
                   tokens.functionLength, usage},
-                 {}, 0};
+                 {},
+                 0};
   hr = context_->Decide(call, hr);
   if (SUCCEEDED(hr)) {
     const DWORD newHandle = core_.NewVertexShaderHandle();
@@ -671,14 +675,12 @@ HRESULT TraceDevice::SetVertexShaderConstant(DWORD firstRegister, const void* da
     const auto* floats = static_cast<const float*>(data);
     values.assign(floats, floats + 4 * registerCount);
   }
-  return core_.SetVertexShaderConstant(
-      Caps(), firstRegister, data, registerCount,
-      Logged(*context_, "SetVertexShaderConstant", {firstRegister, registerCount},
-             std::move(values)));
+  return core_.SetVertexShaderConstant(Caps(), firstRegister, data, registerCount,
+                                       Logged(*context_, "SetVertexShaderConstant",
+                                              {firstRegister, registerCount}, std::move(values)));
 }
 
-HRESULT TraceDevice::GetVertexShaderConstant(DWORD firstRegister, void* data,
-                                             DWORD registerCount) {
+HRESULT TraceDevice::GetVertexShaderConstant(DWORD firstRegister, void* data, DWORD registerCount) {
   return core_.GetVertexShaderConstant(
       Caps(), firstRegister, data, registerCount,
       Logged(*context_, "GetVertexShaderConstant", {firstRegister, registerCount}));

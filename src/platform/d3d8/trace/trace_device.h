@@ -35,7 +35,9 @@ struct TraceDraw {
   DWORD renderStates[kRenderStateCount] = {};
   DWORD stageStates[2][kTextureStageStateCount] = {};
 
-  DWORD RenderState(DWORD state) const { return state < kRenderStateCount ? renderStates[state] : 0; }
+  DWORD RenderState(DWORD state) const {
+    return state < kRenderStateCount ? renderStates[state] : 0;
+  }
   DWORD StageState(DWORD stage, DWORD type) const {
     return stage < 2 && type < kTextureStageStateCount ? stageStates[stage][type] : 0;
   }

@@ -124,18 +124,17 @@ HRESULT TraceDirect3D::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type,
 }
 
 HRESULT TraceDirect3D::CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type,
-                                              D3DFORMAT adapterFormat,
-                                              D3DFORMAT renderTargetFormat,
+                                              D3DFORMAT adapterFormat, D3DFORMAT renderTargetFormat,
                                               D3DFORMAT depthStencilFormat) {
   HRESULT hr = Adapter(adapter) ? D3D_OK : D3DERR_INVALIDCALL;
   if (SUCCEEDED(hr) && (!IsDepthFormat(depthStencilFormat) ||
                         context_->config.failDepthMatchFormats.count(depthStencilFormat))) {
     hr = D3DERR_NOTAVAILABLE;
   }
-  return context_->Finish("CheckDepthStencilMatch",
-                          {adapter, static_cast<DWORD>(type), adapterFormat, renderTargetFormat,
-                           depthStencilFormat},
-                          hr);
+  return context_->Finish(
+      "CheckDepthStencilMatch",
+      {adapter, static_cast<DWORD>(type), adapterFormat, renderTargetFormat, depthStencilFormat},
+      hr);
 }
 
 HRESULT TraceDirect3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS8* caps) {
@@ -161,12 +160,11 @@ HRESULT TraceDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWin
   std::vector<std::uint64_t> args{adapter, static_cast<DWORD>(type),
                                   reinterpret_cast<std::uintptr_t>(focusWindow), behaviourFlags};
   if (p != nullptr) {
-    args.insert(args.end(), {p->BackBufferWidth, p->BackBufferHeight, p->BackBufferFormat,
-                             p->BackBufferCount, p->MultiSampleType,
-                             static_cast<DWORD>(p->SwapEffect),
-                             static_cast<std::uint64_t>(p->Windowed),
-                             static_cast<std::uint64_t>(p->EnableAutoDepthStencil),
-                             p->AutoDepthStencilFormat});
+    args.insert(args.end(),
+                {p->BackBufferWidth, p->BackBufferHeight, p->BackBufferFormat, p->BackBufferCount,
+                 p->MultiSampleType, static_cast<DWORD>(p->SwapEffect),
+                 static_cast<std::uint64_t>(p->Windowed),
+                 static_cast<std::uint64_t>(p->EnableAutoDepthStencil), p->AutoDepthStencilFormat});
   }
   TraceCall call{"CreateDevice", std::move(args), {}, 0};
   hr = context_->Decide(call, hr);

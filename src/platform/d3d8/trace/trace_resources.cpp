@@ -58,8 +58,8 @@ HRESULT TraceVertexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD flags
 }
 
 HRESULT TraceVertexBuffer::Unlock() {
-  HRESULT hr = context_->Finish("VertexBuffer::Unlock", {id_},
-                                locked_ ? D3D_OK : D3DERR_INVALIDCALL);
+  HRESULT hr =
+      context_->Finish("VertexBuffer::Unlock", {id_}, locked_ ? D3D_OK : D3DERR_INVALIDCALL);
   if (SUCCEEDED(hr)) {
     locked_ = false;
     ++unlocks_;
@@ -75,8 +75,8 @@ HRESULT TraceVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
 
 // ---- index buffer ----
 
-TraceIndexBuffer::TraceIndexBuffer(std::shared_ptr<TraceContext> context,
-                                   IDirect3DDevice8* device, const D3DINDEXBUFFER_DESC& desc)
+TraceIndexBuffer::TraceIndexBuffer(std::shared_ptr<TraceContext> context, IDirect3DDevice8* device,
+                                   const D3DINDEXBUFFER_DESC& desc)
     : TraceRefCounted(std::move(context), "IndexBuffer"),
       device_(device),
       desc_(desc),
@@ -96,8 +96,8 @@ HRESULT TraceIndexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD flags)
 }
 
 HRESULT TraceIndexBuffer::Unlock() {
-  HRESULT hr = context_->Finish("IndexBuffer::Unlock", {id_},
-                                locked_ ? D3D_OK : D3DERR_INVALIDCALL);
+  HRESULT hr =
+      context_->Finish("IndexBuffer::Unlock", {id_}, locked_ ? D3D_OK : D3DERR_INVALIDCALL);
   if (SUCCEEDED(hr)) locked_ = false;
   return hr;
 }
@@ -119,8 +119,7 @@ TraceSurface::TraceSurface(std::shared_ptr<TraceContext> context, IDirect3DDevic
                            TraceSurfaceKind kind, const D3DSURFACE_DESC& desc)
     : TraceRefCounted(std::move(context), "Surface"), device_(device), kind_(kind), desc_(desc) {}
 
-TraceSurface::TraceSurface(std::shared_ptr<TraceContext> context, TraceTexture* texture,
-                           UINT level)
+TraceSurface::TraceSurface(std::shared_ptr<TraceContext> context, TraceTexture* texture, UINT level)
     : TraceRefCounted(std::move(context), "Surface"),
       device_(texture->Device()),
       kind_(TraceSurfaceKind::kTextureLevel),
@@ -236,8 +235,7 @@ HRESULT TraceTexture::GetSurfaceLevel(UINT level, IDirect3DSurface8** surface) {
   return hr;
 }
 
-HRESULT TraceTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
-                               DWORD flags) {
+HRESULT TraceTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
   const bool valid = locked != nullptr && rect == nullptr && level < levels_.size() &&
                      !levels_[level].locked && (usage_ & D3DUSAGE_RENDERTARGET) == 0;
   const HRESULT hr = context_->Finish("Texture::LockRect", {id_, level, flags},

@@ -78,7 +78,8 @@ void FakeOsHost::OnQueueEmpty() {
 
 bool FakeOsHost::WaitForEvents(DWORD timeoutMs) {
   if (!script_.empty()) {
-    DWORD untilScript = static_cast<LONG>(script_.front().atTime - now_) > 0 ? script_.front().atTime - now_ : 0;
+    DWORD untilScript =
+        static_cast<LONG>(script_.front().atTime - now_) > 0 ? script_.front().atTime - now_ : 0;
     now_ += std::min(untilScript, timeoutMs);
     return true;
   }
@@ -95,7 +96,8 @@ bool FakeOsHost::CreateNativeWindow(WindowRecord&) {
 
 bool FakeOsHost::BlitToWindow(WindowRecord& window, int x, int y, int width, int height,
                               const BitmapImage& image, int sourceX, int sourceY) {
-  blits_.push_back(Blit{window.handle, x, y, width, height, sourceX, sourceY, image.width, image.height});
+  blits_.push_back(
+      Blit{window.handle, x, y, width, height, sourceX, sourceY, image.width, image.height});
   return true;
 }
 
@@ -132,8 +134,8 @@ LONG FakeOsHost::RegSetValue(HKEY key, LPCSTR name, DWORD type, const BYTE* data
   return status;
 }
 
-LONG FakeOsHost::LoadKey(const std::string& path, bool create, bool forWrite, RegistryValues* values,
-                         bool* created) {
+LONG FakeOsHost::LoadKey(const std::string& path, bool create, bool forWrite,
+                         RegistryValues* values, bool* created) {
   if (registryFailing_) {
     NoteRegistryFailure("the fake store: refused");
     return ERROR_ACCESS_DENIED;

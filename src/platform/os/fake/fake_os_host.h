@@ -50,7 +50,10 @@ class FakeOsHost : public BasicOsHost {
 
   // Windows reported as obscured (covered or unmapped) until cleared again.
   void SetObscured(HWND window, bool obscured) {
-    if (obscured) obscured_.insert(window); else obscured_.erase(window);
+    if (obscured)
+      obscured_.insert(window);
+    else
+      obscured_.erase(window);
   }
   bool IsWindowObscured(HWND window) override { return obscured_.count(window) != 0; }
   // How many waits for a message the host was asked for (the loop's idle waits).
@@ -68,7 +71,10 @@ class FakeOsHost : public BasicOsHost {
   HWND AddForeignWindow(int width, int height);
   void RemoveForeignWindow(HWND window);
 
-  void SetLocalTime(const SYSTEMTIME& time) { localTime_ = time; localTimeSet_ = true; }
+  void SetLocalTime(const SYSTEMTIME& time) {
+    localTime_ = time;
+    localTimeSet_ = true;
+  }
   // Every registry open fails from now on (an unreadable or unwritable store).
   void SetRegistryFailing(bool failing) { registryFailing_ = failing; }
   RegistryValues* RegistryKey(const std::string& path);

@@ -40,7 +40,8 @@ bool WritePngFrame(const std::string& path, unsigned width, unsigned height,
   StagedFile file;
   if (!file.Open(path)) return fail(file.error());
   PngFailure failure;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, &info);
@@ -51,7 +52,8 @@ bool WritePngFrame(const std::string& path, unsigned width, unsigned height,
     png_destroy_write_struct(&png, &info);
     file.Abandon();
     // A failed write leaves errno saying why; libpng's own text says only that it failed.
-    const std::string reason = failure.errorNumber ? std::strerror(failure.errorNumber) : failure.message;
+    const std::string reason =
+        failure.errorNumber ? std::strerror(failure.errorNumber) : failure.message;
     return fail(path + ": " + reason);
   }
   png_init_io(png, file.stream());

@@ -155,8 +155,9 @@ bool ParseHackOptions(const std::vector<std::string>& arguments, HackOptions* op
         return false;
       }
       options->frameRateSet = true;
-      options->frameRateFps = parsed == 0 ? 0.0 : delay ? 1e6 / static_cast<double>(parsed)
-                                                        : static_cast<double>(parsed);
+      options->frameRateFps = parsed == 0 ? 0.0
+                              : delay     ? 1e6 / static_cast<double>(parsed)
+                                          : static_cast<double>(parsed);
       continue;
     }
     bool matched = false;

@@ -11,10 +11,10 @@
 #include "platform/os/win_types.h"
 
 enum class HackTarget {
-  None,        // no drawing option given
-  OwnWindow,   // -window: a window of our own
-  GivenWindow, // -window-id ID
-  Root,        // -root: XSCREENSAVER_WINDOW, or else the root window
+  None,         // no drawing option given
+  OwnWindow,    // -window: a window of our own
+  GivenWindow,  // -window-id ID
+  Root,         // -root: XSCREENSAVER_WINDOW, or else the root window
 };
 
 struct HackOptions {

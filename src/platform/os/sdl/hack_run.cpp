@@ -73,7 +73,7 @@ bool PrepareHackRun(SdlOsHost& host, const HackOptions& options, void (*endRun)(
 }
 
 void InstallTerminationSignals() {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = OnTerminationSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;

@@ -20,9 +20,9 @@ namespace {
 constexpr const char* kGroup = "Quellorin";
 
 // The settings stored as 2 (on) and 1 (off): the values hand-written words may stand for.
-constexpr const char* kOnOffValues[] = {"ShowFPS", "ExitOnMouseMove",    "ShowTime",
-                                        "Music",   "SFX",                "UseDesktopSettings",
-                                        "DigClock_24H", "UseMoreGrass"};
+constexpr const char* kOnOffValues[] = {
+    "ShowFPS", "ExitOnMouseMove",    "ShowTime",     "Music",
+    "SFX",     "UseDesktopSettings", "DigClock_24H", "UseMoreGrass"};
 
 std::string ParentFolder(const std::string& file) {
   std::size_t slash = file.rfind('/');
@@ -97,8 +97,10 @@ Parse LoadKeyFile(const std::string& file, GKeyFile* keyFile, std::string* failu
     return Parse::Loaded;
   Parse result = error && error->domain == G_KEY_FILE_ERROR ? Parse::Unparsable : Parse::Unreadable;
   if (result == Parse::Unparsable) {
-    Notice(file + " cannot be parsed (" + error->message + "): its settings are not used, and the "
-           "next save sets it aside as " + file + kSetAsideSuffix);
+    Notice(file + " cannot be parsed (" + error->message +
+           "): its settings are not used, and the "
+           "next save sets it aside as " +
+           file + kSetAsideSuffix);
   } else {
     SetFailure(failure, file, error ? error->message : "cannot be read");
   }
@@ -155,7 +157,8 @@ void WriteRepeatedKeysOnce(GKeyFile* keyFile) {
     g_free(line.value);
     g_free(line.comment);
   }
-  if (groupComment && *groupComment) g_key_file_set_comment(keyFile, kGroup, nullptr, groupComment, nullptr);
+  if (groupComment && *groupComment)
+    g_key_file_set_comment(keyFile, kGroup, nullptr, groupComment, nullptr);
   g_free(groupComment);
 }
 
@@ -191,8 +194,10 @@ bool ReplaceFile(const std::string& file, const gchar* text, gsize length, int m
   for (gsize done = 0; !error && done < length;) {
     ssize_t n = ::write(fd, text + done, length - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) error = n < 0 ? errno : EIO;
-    else done += static_cast<gsize>(n);
+    if (n <= 0)
+      error = n < 0 ? errno : EIO;
+    else
+      done += static_cast<gsize>(n);
   }
   if (!error && fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && !error) error = errno;
@@ -235,7 +240,7 @@ LONG LoadSettingsFile(const std::string& file, bool create, bool forWrite, Regis
     return ERROR_ACCESS_DENIED;
   }
   values->clear();
-  struct stat info{};
+  struct stat info {};
   if (::stat(file.c_str(), &info) != 0) {
     if (errno != ENOENT) {
       SetErrnoFailure(failure, file, errno);
@@ -267,13 +272,9 @@ LONG LoadSettingsFile(const std::string& file, bool create, bool forWrite, Regis
   }
   std::unique_ptr<GKeyFile, KeyFileDeleter> keyFile(g_key_file_new());
   switch (LoadKeyFile(file, keyFile.get(), failure)) {
-    case Parse::Loaded:
-      ReadValues(file, keyFile.get(), values);
-      return ERROR_SUCCESS;
-    case Parse::Unparsable:
-      return ERROR_SUCCESS;  // read as empty; set aside by the next store
-    case Parse::Unreadable:
-      break;
+    case Parse::Loaded: ReadValues(file, keyFile.get(), values); return ERROR_SUCCESS;
+    case Parse::Unparsable: return ERROR_SUCCESS;  // read as empty; set aside by the next store
+    case Parse::Unreadable: break;
   }
   return ERROR_ACCESS_DENIED;
 }
@@ -286,7 +287,7 @@ LONG StoreSettingsFile(const std::string& file, const RegistryValues& values,
   }
   std::unique_ptr<GKeyFile, KeyFileDeleter> keyFile(g_key_file_new());
   int mode = -1;  // a new file takes the usual mode
-  struct stat info{};
+  struct stat info {};
   if (::stat(file.c_str(), &info) == 0) {
     // Keep whatever else the file holds; never write over what is not a writable regular file.
     if (!S_ISREG(info.st_mode)) {
@@ -299,8 +300,7 @@ LONG StoreSettingsFile(const std::string& file, const RegistryValues& values,
     }
     mode = static_cast<int>(info.st_mode & 07777);
     switch (LoadKeyFile(file, keyFile.get(), failure)) {
-      case Parse::Loaded:
-        break;
+      case Parse::Loaded: break;
       case Parse::Unparsable: {
         const std::string aside = file + kSetAsideSuffix;
         if (std::rename(file.c_str(), aside.c_str()) != 0) {
@@ -311,8 +311,7 @@ LONG StoreSettingsFile(const std::string& file, const RegistryValues& values,
         keyFile.reset(g_key_file_new());
         break;
       }
-      case Parse::Unreadable:
-        return ERROR_ACCESS_DENIED;
+      case Parse::Unreadable: return ERROR_ACCESS_DENIED;
     }
   } else if (errno != ENOENT) {
     SetErrnoFailure(failure, file, errno);

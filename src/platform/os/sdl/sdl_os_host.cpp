@@ -130,7 +130,8 @@ struct SdlOsHost::SuspendWatch {
   static void OnSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                        GVariant* parameters, gpointer self) {
     gboolean starting = FALSE;
-    if (g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)"))) g_variant_get(parameters, "(b)", &starting);
+    if (g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)")))
+      g_variant_get(parameters, "(b)", &starting);
     if (starting) static_cast<SuspendWatch*>(self)->pending = true;
   }
 
@@ -217,13 +218,15 @@ void SdlOsHost::LoadDisplays() {
     device.name = "\\\\.\\DISPLAY" + std::to_string(i + 1);
     const char* name = SDL_GetDisplayName(i);
     device.description = name ? name : "Display";
-    device.stateFlags = DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | (i == 0 ? DISPLAY_DEVICE_PRIMARY_DEVICE : 0);
+    device.stateFlags =
+        DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | (i == 0 ? DISPLAY_DEVICE_PRIMARY_DEVICE : 0);
     SDL_Rect bounds{};
     SDL_GetDisplayBounds(i, &bounds);
     device.bounds = RECT{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
     SDL_DisplayMode mode{};
     if (SDL_GetCurrentDisplayMode(i, &mode) == 0) {
-      device.bitsPerPixel = SDL_BITSPERPIXEL(mode.format) >= 24 ? 32 : SDL_BITSPERPIXEL(mode.format);
+      device.bitsPerPixel =
+          SDL_BITSPERPIXEL(mode.format) >= 24 ? 32 : SDL_BITSPERPIXEL(mode.format);
       device.refreshHz = mode.refresh_rate > 0 ? static_cast<DWORD>(mode.refresh_rate) : 60;
     }
     devices.push_back(device);
@@ -244,7 +247,8 @@ int SdlOsHost::MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   if ((type & 0xF0u) == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
   if ((type & 0xF0u) == MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING;
   std::fprintf(stderr, "%s: %s\n", caption, text);
-  if (!offscreen_ && !messagesToStderrOnly_) SDL_ShowSimpleMessageBox(flags, caption, text, SdlWindow(owner));
+  if (!offscreen_ && !messagesToStderrOnly_)
+    SDL_ShowSimpleMessageBox(flags, caption, text, SdlWindow(owner));
   return IDOK;
 }
 
@@ -296,7 +300,8 @@ void SdlOsHost::Translate(const SDL_Event& event) {
       auto native = natives_.find(target);
       if (native != natives_.end()) {
         Native& n = native->second;
-        const bool moved = n.pointerKnown && (n.pointerX != event.motion.x || n.pointerY != event.motion.y);
+        const bool moved =
+            n.pointerKnown && (n.pointerX != event.motion.x || n.pointerY != event.motion.y);
         n.pointerKnown = true;
         n.pointerX = event.motion.x;
         n.pointerY = event.motion.y;
@@ -308,12 +313,8 @@ void SdlOsHost::Translate(const SDL_Event& event) {
     case SDL_WINDOWEVENT: {
       HWND target = HandleOfSdlWindow(event.window.windowID);
       switch (event.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          deactivationPending_ = true;
-          break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-          deactivationPending_ = false;
-          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: deactivationPending_ = true; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: deactivationPending_ = false; break;
         case SDL_WINDOWEVENT_CLOSE:
           if (target) PostMessage(target, WM_CLOSE, 0, 0);
           break;
@@ -321,16 +322,14 @@ void SdlOsHost::Translate(const SDL_Event& event) {
         case SDL_WINDOWEVENT_SHOWN:
           if (target) MarkNeedsPaint(target);
           break;
-        default:
-          break;
+        default: break;
       }
       break;
     }
     case SDL_QUIT:
       if (HWND main = FirstTopLevel()) PostMessage(main, WM_CLOSE, 0, 0);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -473,11 +472,12 @@ bool SdlOsHost::CreateNativeWindow(WindowRecord& record) {
     Display* display = static_cast<Display*>(xDisplay_);
     ::Window parentId = static_cast<::Window>(reinterpret_cast<std::uintptr_t>(record.parent));
     XErrorTrap trap(display);
-    ::Window child = XCreateSimpleWindow(display, parentId, record.clientRect.left,
-                                       record.clientRect.top, static_cast<unsigned>(width),
-                                       static_cast<unsigned>(height), 0, 0, 0);
+    ::Window child =
+        XCreateSimpleWindow(display, parentId, record.clientRect.left, record.clientRect.top,
+                            static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0, 0);
     if (trap.Failed() || !child) return false;
-    XClassHint hint{const_cast<char*>(record.className.c_str()), const_cast<char*>(record.className.c_str())};
+    XClassHint hint{const_cast<char*>(record.className.c_str()),
+                    const_cast<char*>(record.className.c_str())};
     XSetClassHint(display, child, &hint);
     XStoreName(display, child, record.title.c_str());
     if (record.style & WS_VISIBLE) XMapWindow(display, child);
@@ -501,7 +501,8 @@ bool SdlOsHost::CreateNativeWindow(WindowRecord& record) {
     native.window = SDL_CreateWindow(record.title.c_str(), x, y, width, height, flags);
     if (!native.window) {
       // Without a GL-capable video driver the window still exists; the device reports the rest.
-      native.window = SDL_CreateWindow(record.title.c_str(), x, y, width, height, flags & ~SDL_WINDOW_OPENGL);
+      native.window =
+          SDL_CreateWindow(record.title.c_str(), x, y, width, height, flags & ~SDL_WINDOW_OPENGL);
     }
     if (!native.window) return false;
     PaintBackgroundBlack(native.window);
@@ -547,7 +548,8 @@ void SdlOsHost::ShowNativeWindow(WindowRecord& record, bool show) {
 void SdlOsHost::SetNativeTitle(WindowRecord& record) {
   auto it = natives_.find(record.handle);
   if (it != natives_.end() && it->second.adopted) return;  // another program's title
-  if (SDL_Window* window = SdlWindow(record.handle)) SDL_SetWindowTitle(window, record.title.c_str());
+  if (SDL_Window* window = SdlWindow(record.handle))
+    SDL_SetWindowTitle(window, record.title.c_str());
 }
 
 void SdlOsHost::ApplyCursor(bool visible) {
@@ -560,9 +562,9 @@ bool SdlOsHost::BlitToWindow(WindowRecord& record, int x, int y, int width, int 
   if (!window || image.width <= 0 || image.height <= 0) return false;
   SDL_Surface* target = SDL_GetWindowSurface(window);
   if (!target) return false;
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<unsigned char*>(image.rgb.data()), image.width, image.height, 24, image.width * 3,
-      SDL_PIXELFORMAT_RGB24);
+  SDL_Surface* source =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(image.rgb.data()), image.width,
+                                         image.height, 24, image.width * 3, SDL_PIXELFORMAT_RGB24);
   if (!source) return false;
   SDL_Rect from{sourceX, sourceY, width, height};
   SDL_Rect to{x, y, width, height};
@@ -596,11 +598,11 @@ void DiagnoseSettingsRead(const std::string& file, LONG result, bool created,
   } else if (result == ERROR_FILE_NOT_FOUND || (result == ERROR_SUCCESS && created)) {
     Diagnose(DiagnosticLevel::Info, "settings: %s did not exist; defaults apply", file.c_str());
   } else if (result != ERROR_SUCCESS) {
-    Diagnose(DiagnosticLevel::Warn, "settings: %s cannot be read (not a readable key file); defaults apply",
-             file.c_str());
+    Diagnose(DiagnosticLevel::Warn,
+             "settings: %s cannot be read (not a readable key file); defaults apply", file.c_str());
   } else {
-    Diagnose(DiagnosticLevel::Info, "settings: read %zu values from %s", values ? values->size() : 0,
-             file.c_str());
+    Diagnose(DiagnosticLevel::Info, "settings: read %zu values from %s",
+             values ? values->size() : 0, file.c_str());
   }
 }
 

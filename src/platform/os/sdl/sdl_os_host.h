@@ -80,9 +80,9 @@ class SdlOsHost : public BasicOsHost {
     // which comes when the window maps under a pointer that did not move.
     bool pointerKnown = false;
     int pointerX = 0, pointerY = 0;
-    unsigned long watchedXWindow = 0; // the X window whose visibility is followed
-    bool unmapped = false;            // (adopted) the foreign window is not viewable
-    bool fullyObscured = false;       // the last VisibilityNotify said fully covered
+    unsigned long watchedXWindow = 0;  // the X window whose visibility is followed
+    bool unmapped = false;             // (adopted) the foreign window is not viewable
+    bool fullyObscured = false;        // the last VisibilityNotify said fully covered
   };
 
   void Translate(const SDL_Event& event);

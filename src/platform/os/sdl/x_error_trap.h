@@ -10,7 +10,9 @@ class XErrorTrap {
  public:
   explicit XErrorTrap(void* display);
   // The display whose answers Failed and the end of the trap wait for.
-  void Watch(void* display) { if (!display_) display_ = display; }
+  void Watch(void* display) {
+    if (!display_) display_ = display;
+  }
   ~XErrorTrap();
   XErrorTrap(const XErrorTrap&) = delete;
   XErrorTrap& operator=(const XErrorTrap&) = delete;

@@ -24,7 +24,8 @@ constexpr const char* kCompactStyle =
     "checkbutton, radiobutton { padding: 0; }"
     "scale { padding: 6px 4px; }";
 
-constexpr const char* kAboutStyle = "#about-dialog * { font-family: \"Comic Sans MS\", sans-serif; }";
+constexpr const char* kAboutStyle =
+    "#about-dialog * { font-family: \"Comic Sans MS\", sans-serif; }";
 
 struct Control {
   const DialogControlTemplate* spec = nullptr;
@@ -68,10 +69,8 @@ bool TakesFocus(DialogControlKind kind) {
     case DialogControlKind::PushButton:
     case DialogControlKind::DefaultPushButton:
     case DialogControlKind::DropDownList:
-    case DialogControlKind::Trackbar:
-      return true;
-    default:
-      return false;
+    case DialogControlKind::Trackbar: return true;
+    default: return false;
   }
 }
 
@@ -157,8 +156,10 @@ class GtkDialogControls : public DialogControls {
     std::string shown = MnemonicText(text, &mnemonic);
     if (GTK_IS_LABEL(c->widget)) {
       // The label keeps the control its mnemonic moves to.
-      if (mnemonic) gtk_label_set_text_with_mnemonic(GTK_LABEL(c->widget), shown.c_str());
-      else gtk_label_set_text(GTK_LABEL(c->widget), text);
+      if (mnemonic)
+        gtk_label_set_text_with_mnemonic(GTK_LABEL(c->widget), shown.c_str());
+      else
+        gtk_label_set_text(GTK_LABEL(c->widget), text);
     } else if (GTK_IS_BUTTON(c->widget)) {
       gtk_button_set_use_underline(GTK_BUTTON(c->widget), TRUE);
       gtk_button_set_label(GTK_BUTTON(c->widget), shown.c_str());
@@ -176,7 +177,8 @@ class GtkDialogControls : public DialogControls {
       gtk_range_set_value(GTK_RANGE(c->widget), std::clamp(position, c->rangeLow, c->rangeHigh));
   }
   void SetTrackbarPageSize(int id, int size) override {
-    if (Control* c = Scale(id)) gtk_range_set_increments(GTK_RANGE(c->widget), 1, std::max(1, size));
+    if (Control* c = Scale(id))
+      gtk_range_set_increments(GTK_RANGE(c->widget), 1, std::max(1, size));
   }
   int TrackbarPos(int id) override {
     Control* c = Scale(id);
@@ -282,8 +284,8 @@ class GtkDialogControls : public DialogControls {
     int width = 0, height = 0;
     pango_layout_get_pixel_size(layout, &width, &height);
     g_object_unref(layout);
-    PangoFontMetrics* metrics = pango_context_get_metrics(
-        gtk_widget_get_pango_context(window_), nullptr, nullptr);
+    PangoFontMetrics* metrics =
+        pango_context_get_metrics(gtk_widget_get_pango_context(window_), nullptr, nullptr);
     // GTK sizes a label of N characters by the wider of the average letter and digit.
     int charUnits = std::max(pango_font_metrics_get_approximate_char_width(metrics),
                              pango_font_metrics_get_approximate_digit_width(metrics));
@@ -351,7 +353,8 @@ class GtkDialogControls : public DialogControls {
 
   // The label of a label or group box whose text has a mnemonic, else null.
   static GtkWidget* MnemonicLabelOf(GtkWidget* widget) {
-    GtkWidget* label = GTK_IS_FRAME(widget) ? gtk_frame_get_label_widget(GTK_FRAME(widget)) : widget;
+    GtkWidget* label =
+        GTK_IS_FRAME(widget) ? gtk_frame_get_label_widget(GTK_FRAME(widget)) : widget;
     if (!label || !GTK_IS_LABEL(label)) return nullptr;
     return gtk_label_get_mnemonic_keyval(GTK_LABEL(label)) != GDK_KEY_VoidSymbol ? label : nullptr;
   }
@@ -366,10 +369,10 @@ class GtkDialogControls : public DialogControls {
         (t.kind == DialogControlKind::Label || t.kind == DialogControlKind::WrappedLabel))
       mnemonic = false;
     switch (t.kind) {
-      case DialogControlKind::GroupBox:
-      {
+      case DialogControlKind::GroupBox: {
         w = gtk_frame_new(nullptr);
-        GtkWidget* title = mnemonic ? gtk_label_new_with_mnemonic(text.c_str()) : gtk_label_new(t.text);
+        GtkWidget* title =
+            mnemonic ? gtk_label_new_with_mnemonic(text.c_str()) : gtk_label_new(t.text);
         gtk_widget_show(title);
         gtk_frame_set_label_widget(GTK_FRAME(w), title);
         break;
@@ -467,17 +470,13 @@ class GtkDialogControls : public DialogControls {
       case GTK_SCROLL_STEP_UP:
       case GTK_SCROLL_STEP_DOWN:
       case GTK_SCROLL_STEP_LEFT:
-      case GTK_SCROLL_STEP_RIGHT:
-        code = lower ? TB_LINEUP : TB_LINEDOWN;
-        break;
+      case GTK_SCROLL_STEP_RIGHT: code = lower ? TB_LINEUP : TB_LINEDOWN; break;
       case GTK_SCROLL_PAGE_BACKWARD:
       case GTK_SCROLL_PAGE_FORWARD:
       case GTK_SCROLL_PAGE_UP:
       case GTK_SCROLL_PAGE_DOWN:
       case GTK_SCROLL_PAGE_LEFT:
-      case GTK_SCROLL_PAGE_RIGHT:
-        code = lower ? TB_PAGEUP : TB_PAGEDOWN;
-        break;
+      case GTK_SCROLL_PAGE_RIGHT: code = lower ? TB_PAGEUP : TB_PAGEDOWN; break;
       case GTK_SCROLL_JUMP: {
         // A drag or a click on the trough; the mouse wheel steps a line, as on a trackbar.
         GdkEvent* event = gtk_get_current_event();
@@ -486,14 +485,9 @@ class GtkDialogControls : public DialogControls {
         code = wheel ? (lower ? TB_LINEUP : TB_LINEDOWN) : TB_THUMBTRACK;
         break;
       }
-      case GTK_SCROLL_START:
-        code = TB_TOP;
-        break;
-      case GTK_SCROLL_END:
-        code = TB_BOTTOM;
-        break;
-      default:
-        break;
+      case GTK_SCROLL_START: code = TB_TOP; break;
+      case GTK_SCROLL_END: code = TB_BOTTOM; break;
+      default: break;
     }
     {
       Quiet quiet(*c);
