@@ -43,6 +43,18 @@ HRESULT CheckDepthStencilCreation(const D3DCAPS8& caps, UINT width, UINT height,
   return D3D_OK;
 }
 
+D3DSURFACE_DESC DepthStencilSurfaceDesc(D3DFORMAT format, UINT width, UINT height,
+                                        D3DMULTISAMPLE_TYPE multiSample) {
+  return D3DSURFACE_DESC{format,
+                         D3DRTYPE_SURFACE,
+                         D3DUSAGE_DEPTHSTENCIL,
+                         D3DPOOL_DEFAULT,
+                         FormatLevelSize(format, width, height),
+                         multiSample,
+                         width,
+                         height};
+}
+
 HRESULT ReadVertexShader(const DWORD* declaration, const DWORD* function, VertexShaderTokens& out) {
   if (FAILED(ParseVertexDeclaration(declaration, out.declaration))) return D3DERR_INVALIDCALL;
   if (function == nullptr) return D3D_OK;

@@ -26,6 +26,9 @@ HRESULT CheckVertexBufferCreation(UINT length, DWORD fvf);
 // 16-bit indices; 32-bit ones where the caps index past 0xFFFF.
 HRESULT CheckIndexBufferCreation(const D3DCAPS8& caps, UINT length, D3DFORMAT format);
 HRESULT CheckDepthStencilCreation(const D3DCAPS8& caps, UINT width, UINT height, D3DFORMAT format);
+// What a depth-stencil surface made by CreateDepthStencilSurface describes itself as.
+D3DSURFACE_DESC DepthStencilSurfaceDesc(D3DFORMAT format, UINT width, UINT height,
+                                        D3DMULTISAMPLE_TYPE multiSample);
 
 // Both token lists of CreateVertexShader, as far as they could be read.
 struct VertexShaderTokens {

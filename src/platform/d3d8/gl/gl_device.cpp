@@ -350,14 +350,7 @@ HRESULT GlDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT f
   if (FAILED(CheckDepthStencilCreation(deviceCaps_, width, height, format))) {
     return D3DERR_INVALIDCALL;
   }
-  D3DSURFACE_DESC desc{format,
-                       D3DRTYPE_SURFACE,
-                       D3DUSAGE_DEPTHSTENCIL,
-                       D3DPOOL_DEFAULT,
-                       FormatLevelSize(format, width, height),
-                       multiSample,
-                       width,
-                       height};
+  const D3DSURFACE_DESC desc = DepthStencilSurfaceDesc(format, width, height, multiSample);
   auto* created = new GlSurface(this, desc, nullptr, 0);
   created->Allocate();
   *surface = created;

@@ -290,14 +290,7 @@ HRESULT TraceDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMA
   TraceCall call{"CreateDepthStencilSurface", {width, height, format, multiSample}, {}, 0};
   hr = context_->Decide(call, hr);
   if (SUCCEEDED(hr)) {
-    D3DSURFACE_DESC desc{format,
-                         D3DRTYPE_SURFACE,
-                         D3DUSAGE_DEPTHSTENCIL,
-                         D3DPOOL_DEFAULT,
-                         FormatLevelSize(format, width, height),
-                         multiSample,
-                         width,
-                         height};
+    const D3DSURFACE_DESC desc = DepthStencilSurfaceDesc(format, width, height, multiSample);
     auto* created = new TraceSurface(context_, this, TraceSurfaceKind::kDepthStencil, desc);
     call.args.push_back(created->TraceId());
     *surface = created;
