@@ -191,6 +191,9 @@ int CSaverApp::Shutdown() {
   }
   textureStore.ReleaseAllTextures();
   FreeScene();
+  // The pool's buffers go before their device: the pool is the application's, so nothing would
+  // be left to release them once the application object is gone.
+  bufferPool.Reset();
   if (device) {
     device->Release();
     device = nullptr;
