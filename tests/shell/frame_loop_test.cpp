@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gfx/render_device.h"
+#include "math/vertex_types.h"
 #include "platform/d3d8/trace/trace_environment.h"
 #include "shell_test_support.h"
 
@@ -149,6 +150,11 @@ TEST_F(FrameLoopTest, ShutdownRunsInOrderAndReleasesEverything) {
   StartTestMode();
   CreateDevice();
   SetTimer(app.windows.mainWindow, kFrameRateTimerId, kFrameRateTimerMs, nullptr);
+  // Buffers of the application's pool, as a scene leaves them: Shutdown releases them too.
+  std::int32_t vertices = -1, indices = -1;
+  app.bufferPool.CreateVB(vertices, kScreenVertexFormat, 4);
+  app.bufferPool.CreateIB(indices, 6);
+  ASSERT_GE(trace.LiveCount(), 4u) << ::testing::PrintToString(trace.LiveObjects());
   std::size_t gammaBefore = trace.Log().Count("SetGammaRamp");
   app.calls.clear();
   EXPECT_EQ(app.RequestEnd(), 1);
