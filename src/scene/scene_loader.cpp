@@ -39,7 +39,7 @@ int CNatureSaver::ShowLoadingScreen(IDirect3DDevice8* device) {
 int CNatureSaver::LoadScene(IDirect3DDevice8* device) {
   AwaitSceneTexturePrefetchQueue();
   // 1-3: the generator, the fade's pause timer, the pack.
-  std::srand(SaverRandomSeed());
+  SeedSceneRandom(SaverRandomSeed());
   fadePauseTimer.timer = 0.0f;
   fadePauseTimer.period = 2.0f;
   MediaPack pack{};

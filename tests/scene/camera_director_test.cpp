@@ -7,6 +7,7 @@
 
 #include "scene/camera_director.h"
 #include "scene/elements/scene_map.h"
+#include "scene/scene_random.h"
 #include "scene/shot_playlist.h"
 #include "scene/track_follower.h"
 #include "track_file_builder.h"
@@ -54,7 +55,7 @@ TEST(ShotPlaylist, HoldsEveryUsableTrackAndWatchedCreature) {
   rig.Creature(1, 2);  // its track cannot be travelled
   rig.Creature(2, 1).watchFlag = 0;
   rig.Creature(3, 0);
-  std::srand(7);
+  SeedSceneRandom(7);
   BuildShotPlaylist(&rig.director.playlist, *rig.follower, *rig.map);
   const ShotPlaylist& list = rig.director.playlist;
   ASSERT_EQ(4, list.count);
@@ -72,7 +73,7 @@ TEST(ShotPlaylist, ReshuffleNeverRepeatsTheLastShot) {
   for (int t = 0; t < 3; ++t) tracks.Track(StraightTrack(1));
   Rig rig(tracks);
   ShotPlaylist& list = rig.director.playlist;
-  std::srand(11);
+  SeedSceneRandom(11);
   BuildShotPlaylist(&list, *rig.follower, *rig.map);
   for (int round = 0; round < 300; ++round) {
     ShotEntry last = list.entries[list.count - 1];
@@ -209,7 +210,7 @@ TEST(CameraDirector, RandomTrackFilesNeverHangOrGoNonFinite) {
       tracks.Track(spec);
     }
     Rig rig(tracks);
-    std::srand(static_cast<unsigned>(file));
+    SeedSceneRandom(static_cast<unsigned>(file));
     rig.Start();
     for (int frame = 0; frame < 400; ++frame) {
       rig.director.Step(static_cast<float>(random() % 300) * 0.01f);

@@ -15,6 +15,7 @@
 #include "scene/camera_director.h"
 #include "scene/elements/scene_map.h"
 #include "scene/elements/terrain.h"
+#include "scene/scene_random.h"
 #include "scene/shot_playlist.h"
 #include "scene/track_follower.h"
 #include "scene_device_fixture.h"
@@ -183,7 +184,7 @@ class CameraShotsTest : public SceneDeviceTest {
       e.pitch = follower->pitch;
     }
     follower->useTargets = true;
-    std::srand(seed);
+    SeedSceneRandom(seed);
     auto director = std::make_unique<CameraDirector>();
     director->Attach(follower.get(), &map, nullptr, nullptr);
     BuildShotPlaylist(&director->playlist, *follower, map);

@@ -1,4 +1,5 @@
 #include "scene/elements/grass_fixture.h"
+#include "scene/scene_random.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,7 +12,7 @@ TEST_F(GrassTest, DensitySettingScalesEachPatch) {
   FileImage f;
   f.I32(1).F32(-20).F32(0).F32(-20).I32(30);
   LoadPatches(f);
-  std::srand(7);
+  SeedSceneRandom(7);
   grass.BuildGrass(device_, t, false);
   EXPECT_EQ(22, BladeCount());
   grass.BuildGrass(device_, t, true);

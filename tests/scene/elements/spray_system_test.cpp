@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "scene/elements/element_fixture.h"
+#include "scene/scene_random.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST_F(SprayTest, FirstDrawWritesOnceAndEveryDrawIssuesOneCall) {
   SpraySystem spray;
   spray.LoadWaterfall(device_);
   AddStartUpParticles(spray, 200);
-  std::srand(3);
+  SeedSceneRandom(3);
   spray.DrawSpray(device_, scene_);
   auto v = Contents<SceneVertex2>(spray.particleBuffer);
   EXPECT_EQ(1.5f, v[1199].u1);  // 200 particles x 6 vertices written, at their start size
