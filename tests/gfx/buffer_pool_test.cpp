@@ -139,6 +139,8 @@ TEST_F(BufferPoolTest, WriteScreenQuadUsesTheViewportReadAtAttach) {
 }
 
 TEST_F(BufferPoolTest, BindSetsTheFormatThenTheStream) {
+  // A device with a second stream, so the bind to stream 1 is one the device takes.
+  trace.Config().adapters[0].caps.MaxStreams = 2;
   pool->AttachDevice(device);
   std::int32_t vb = -1, ib = -1;
   pool->CreateVB(vb, kSceneVertex2Format, 3);
@@ -153,6 +155,7 @@ TEST_F(BufferPoolTest, BindSetsTheFormatThenTheStream) {
   EXPECT_EQ(calls[1].Arg(0), 1u);
   EXPECT_EQ(calls[1].Arg(1), Traced(vb)->TraceId());
   EXPECT_EQ(calls[1].Arg(2), 44u);
+  EXPECT_EQ(calls[1].result, D3D_OK);
   EXPECT_EQ(calls[2].name, "SetIndices");
   EXPECT_EQ(calls[2].Arg(1), 0u);
 }
