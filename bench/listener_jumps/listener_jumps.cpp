@@ -300,12 +300,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   host.SetSettingsOverrides(RunOverrides(hack, false));
-  SYSTEMTIME start{};  // as a seeded headless run: the clock on screen starts at 10:00:00
-  start.wYear = 2026;
-  start.wMonth = 1;
-  start.wDay = 1;
-  start.wHour = 10;
-  host.SetStartLocalTime(start);
+  host.StartAtRepeatableTime();  // as a seeded headless run
   SetOsHost(&host);
   g_run = &run;
   SetFrameObserver(OnFrame);

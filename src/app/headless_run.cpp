@@ -154,12 +154,7 @@ int RunHeadless(std::unique_ptr<SdlOsHost>& owner, const Options& options, const
   host.SetSettingsOverrides(RunOverrides(options.hack, false));
   if (options.seedGiven) {
     // A repeatable run: the clock on screen starts at 10:00:00 and follows the virtual clock.
-    SYSTEMTIME start{};
-    start.wYear = 2026;
-    start.wMonth = 1;
-    start.wDay = 1;
-    start.wHour = 10;
-    host.SetStartLocalTime(start);
+    host.StartAtRepeatableTime();
   }
   SetOsHost(&host);
 

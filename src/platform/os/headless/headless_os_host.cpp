@@ -37,6 +37,15 @@ void HeadlessOsHost::SetStartLocalTime(const SYSTEMTIME& start) {
   startSet_ = true;
 }
 
+void HeadlessOsHost::StartAtRepeatableTime() {
+  SYSTEMTIME start{};
+  start.wYear = 2026;
+  start.wMonth = 1;
+  start.wDay = 1;
+  start.wHour = 10;
+  SetStartLocalTime(start);
+}
+
 void HeadlessOsHost::GetLocalTime(SYSTEMTIME* out) {
   if (!startSet_) {
     SYSTEMTIME real{};

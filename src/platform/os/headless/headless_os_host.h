@@ -16,6 +16,8 @@ class HeadlessOsHost : public SdlOsHost {
   // The local time follows the virtual clock from a starting time: the real local time when the
   // host starts, or the one set here (a repeatable run fixes it).
   void SetStartLocalTime(const SYSTEMTIME& start);
+  // The start of a repeatable run: the clock on screen shows 10:00:00 (1 January 2026) first.
+  void StartAtRepeatableTime();
   void GetLocalTime(SYSTEMTIME* time) override;
   void Sleep(DWORD ms) override { now_ += ms; }
   HWND FindWindow(LPCSTR className, LPCSTR title) override {
