@@ -16,6 +16,7 @@
 #include "platform/os/embedded_resources.h"
 #include "platform/os/fake/fake_os_host.h"
 #include "platform/os/os_host.h"
+#include "saver_teardown.h"
 #include "scene/nature_saver.h"
 #include "shell/saver_entry.h"
 
@@ -60,12 +61,7 @@ struct GlWorldRig {
   }
 
   ~GlWorldRig() {
-    if (saver) {
-      saver->FreeScene();
-      saver->textureStore.ReleaseAllTextures();
-      saver->textureStore.Reset();
-      saver->bufferPool.Reset();
-    }
+    if (saver) ReleaseSaverResources(*saver);
     saver.reset();
     if (device) device->Release();
     if (d3d) d3d->Release();

@@ -13,6 +13,7 @@
 #include "platform/os/embedded_resources.h"
 #include "platform/os/fake/fake_os_host.h"
 #include "platform/os/os_host.h"
+#include "saver_teardown.h"
 #include "scene/nature_saver.h"
 #include "support/trace_device_fixture.h"
 
@@ -43,10 +44,7 @@ class SceneRig {
     saver->SetDeviceStates(device);
   }
   ~SceneRig() {
-    saver->FreeScene();
-    saver->textureStore.ReleaseAllTextures();
-    saver->textureStore.Reset();
-    saver->bufferPool.Reset();
+    ReleaseSaverResources(*saver);
     saver.reset();
     if (device) device->Release();
     if (d3d) d3d->Release();
